@@ -1,0 +1,321 @@
+#include "host/core/database.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fmt/format.h>
+#include <libpq-fe.h>
+#include <random>
+
+namespace zenta {
+
+namespace {
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return out;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+bool isNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
+}
+
+// Type identifiers of the built-in types that the results convert.
+enum : Oid {
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kDate = 1082,
+    kTimestamp = 1114,
+    kTimestampTz = 1184,
+    kNumeric = 1700,
+};
+
+std::string serverMessage(const PGresult* result, const PGconn* conn) {
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    std::string message = primary ? primary : (conn ? PQerrorMessage(conn) : "");
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    if (message.empty())
+        message = "database error";
+    return message;
+}
+
+std::string sqlStateOf(const PGresult* result) {
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return state ? state : "";
+}
+
+} // namespace
+
+namespace sql {
+
+Translated translateBinds(std::string_view s) {
+    Translated out;
+    out.text.reserve(s.size());
+    std::size_t i = 0;
+    auto copyUntil = [&](std::string_view terminator) {
+        const auto end = s.find(terminator, i);
+        const auto stop = end == std::string_view::npos ? s.size() : end + terminator.size();
+        out.text.append(s.substr(i, stop - i));
+        i = stop;
+    };
+    while (i < s.size()) {
+        const char c = s[i];
+        if (c == '\'') {
+            // A doubled quote inside a literal ends one literal and starts the next: same effect.
+            out.text += c;
+            ++i;
+            copyUntil("'");
+        } else if (c == '"') {
+            out.text += c;
+            ++i;
+            copyUntil("\"");
+        } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+            copyUntil("\n");
+        } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+            copyUntil("*/");
+        } else if (c == ':' && i + 1 < s.size() && (s[i + 1] == ':' || s[i + 1] == '=')) {
+            out.text.append(s.substr(i, 2));
+            i += 2;
+        } else if (c == ':' && i + 1 < s.size() && isNameChar(s[i + 1]) &&
+                   (i == 0 || s[i - 1] != ':')) {
+            std::size_t j = i + 1;
+            while (j < s.size() && isNameChar(s[j]))
+                ++j;
+            const std::string name = upper(s.substr(i + 1, j - i - 1));
+            auto found = std::find(out.names.begin(), out.names.end(), name);
+            if (found == out.names.end()) {
+                out.names.push_back(name);
+                found = out.names.end() - 1;
+            }
+            out.text += '$';
+            out.text += std::to_string(found - out.names.begin() + 1);
+            i = j;
+        } else {
+            out.text += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+} // namespace sql
+
+void Result::Clear::operator()(pg_result* r) const { PQclear(r); }
+
+Result::Result(pg_result* result) : m_result(result, Clear{}) {}
+
+int Result::rowCount() const { return m_result ? PQntuples(m_result.get()) : 0; }
+int Result::columnCount() const { return m_result ? PQnfields(m_result.get()) : 0; }
+std::string Result::columnName(int column) const { return PQfname(m_result.get(), column); }
+
+int Result::columnIndex(std::string_view name) const {
+    for (int c = 0; c < columnCount(); ++c)
+        if (iequals(PQfname(m_result.get(), c), name))
+            return c;
+    return -1;
+}
+
+long Result::affectedRows() const {
+    const char* n = m_result ? PQcmdTuples(m_result.get()) : "";
+    return *n ? std::stol(n) : 0;
+}
+
+Value Result::value(int row, int column) const {
+    PGresult* r = m_result.get();
+    if (PQgetisnull(r, row, column))
+        return {};
+    const char* raw = PQgetvalue(r, row, column);
+    const std::string_view text(raw, static_cast<std::size_t>(PQgetlength(r, row, column)));
+    switch (PQftype(r, column)) {
+    case kBool:
+        return Value(text == "t");
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return Value(static_cast<long long>(std::stoll(std::string(text))));
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return Value(std::stod(std::string(text)));
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz:
+        if (auto dt = DateTime::parseIso(text))
+            return Value(*dt);
+        return Value(std::string(text));
+    case kBytea: {
+        std::size_t length = 0;
+        unsigned char* bytes =
+            PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &length);
+        Bytes data(bytes, bytes + length);
+        PQfreemem(bytes);
+        return Value(std::move(data));
+    }
+    default:
+        return Value(std::string(text));
+    }
+}
+
+Value Result::value(int row, std::string_view column) const {
+    const int index = columnIndex(column);
+    if (index < 0)
+        throw DatabaseError("Campo " + std::string(column) + " não encontrado.");
+    return value(row, index);
+}
+
+bool Result::isNull(int row, std::string_view column) const { return value(row, column).isNull(); }
+
+void Database::adopt(pg_conn* connection) {
+    if (connection != m_conn) {
+        m_prepared.clear();
+        // Other users of the same connection (the host, an earlier adoption) prepare their own
+        // statements: a random prefix keeps the names apart.
+        std::random_device random;
+        m_statementPrefix = fmt::format("zr{:08x}{:08x}_", random(), random());
+    }
+    m_conn = connection;
+}
+
+void Database::release() { m_conn = nullptr; }
+
+pg_conn* Database::requireConnection() const {
+    if (!m_conn)
+        throw DatabaseError("Conexão com o banco de dados não está ativa.");
+    return m_conn;
+}
+
+Result Database::run(std::string_view statement, const Params& params) {
+    PGconn* conn = requireConnection();
+    const sql::Translated translated = sql::translateBinds(statement);
+
+    std::vector<std::string> texts(translated.names.size());
+    std::vector<const char*> values(translated.names.size(), nullptr);
+    std::vector<int> lengths(translated.names.size(), 0);
+    std::vector<int> formats(translated.names.size(), 0);
+    for (std::size_t n = 0; n < translated.names.size(); ++n) {
+        auto param = std::find_if(params.begin(), params.end(), [&](const Param& p) {
+            return iequals(p.first, translated.names[n]);
+        });
+        if (param == params.end())
+            throw DatabaseError("Parâmetro " + translated.names[n] + " sem valor.");
+        const Value& v = param->second;
+        if (v.isNull())
+            continue;
+        if (const Bytes* b = v.bytes()) {
+            texts[n].assign(b->begin(), b->end());
+            formats[n] = 1;
+        } else {
+            texts[n] = v.sqlText();
+        }
+        values[n] = texts[n].data();
+        lengths[n] = static_cast<int>(texts[n].size());
+    }
+
+    auto prepared = m_prepared.find(translated.text);
+    if (prepared == m_prepared.end()) {
+        const std::string name = m_statementPrefix + std::to_string(m_prepared.size() + 1);
+        std::unique_ptr<PGresult, decltype(&PQclear)> prep(
+            PQprepare(conn, name.c_str(), translated.text.c_str(), 0, nullptr), &PQclear);
+        if (PQresultStatus(prep.get()) != PGRES_COMMAND_OK)
+            throw DatabaseError(serverMessage(prep.get(), conn), sqlStateOf(prep.get()));
+        prepared = m_prepared.emplace(translated.text, name).first;
+    }
+
+    // Inside a transaction a failed statement undoes only itself, as on the host's own
+    // database, instead of leaving the whole transaction unusable.
+    const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    if (guarded)
+        runPlain("SAVEPOINT zenta_statement");
+    PGresult* raw = PQexecPrepared(conn, prepared->second.c_str(), static_cast<int>(values.size()),
+                                   values.data(), lengths.data(), formats.data(), 0);
+    Result result(raw);
+    const auto status = PQresultStatus(raw);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        DatabaseError error(serverMessage(raw, conn), sqlStateOf(raw));
+        if (guarded)
+            runPlain("ROLLBACK TO SAVEPOINT zenta_statement");
+        throw error;
+    }
+    if (guarded)
+        runPlain("RELEASE SAVEPOINT zenta_statement");
+    return result;
+}
+
+Result Database::query(std::string_view sql, const Params& params) { return run(sql, params); }
+
+long Database::execute(std::string_view sql, const Params& params) {
+    return run(sql, params).affectedRows();
+}
+
+Value Database::scalar(std::string_view sql, const Params& params) {
+    Result r = run(sql, params);
+    return r.rowCount() > 0 && r.columnCount() > 0 ? r.value(0, 0) : Value{};
+}
+
+bool Database::inTransaction() const {
+    const auto status = PQtransactionStatus(requireConnection());
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+void Database::runPlain(const char* command) {
+    PGconn* conn = requireConnection();
+    Result result(PQexec(conn, command));
+    if (PQresultStatus(result.raw()) != PGRES_COMMAND_OK)
+        throw DatabaseError(serverMessage(result.raw(), conn), sqlStateOf(result.raw()));
+}
+
+void Database::begin() { runPlain("BEGIN"); }
+void Database::commit() { runPlain("COMMIT"); }
+void Database::rollback() { runPlain("ROLLBACK"); }
+
+std::string Database::parameter(std::string_view name) const {
+    for (const auto& line : m_parameters) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos && iequals(std::string_view(line).substr(0, eq), name))
+            return line.substr(eq + 1);
+    }
+    return {};
+}
+
+Transaction::Transaction(Database& db) : m_db(db), m_joined(db.inTransaction()) {
+    if (!m_joined)
+        m_db.begin();
+}
+
+Transaction::~Transaction() {
+    if (!m_done) {
+        try {
+            m_db.rollback();
+        } catch (...) {
+            // The connection is gone or already out of the transaction: nothing left to undo.
+        }
+    }
+}
+
+void Transaction::commit() {
+    m_done = true;
+    m_db.commit();
+}
+
+void Transaction::rollback() {
+    m_done = true;
+    m_db.rollback();
+}
+
+} // namespace zenta

@@ -1,0 +1,132 @@
+#pragma once
+// The plug-in's view of the host database: a connection adopted from the host (never owned),
+// statements with named binds, typed results and a transaction guard.
+
+#include "host/core/value.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace zenta {
+
+class DatabaseError : public std::runtime_error {
+public:
+    DatabaseError(const std::string& message, std::string sqlState = {})
+        : std::runtime_error(message), m_sqlState(std::move(sqlState)) {}
+    const std::string& sqlState() const { return m_sqlState; }
+
+private:
+    std::string m_sqlState;
+};
+
+// One bound parameter: a name as written after the colon in the statement, and its value.
+using Param = std::pair<std::string, Value>;
+using Params = std::vector<Param>;
+
+// The rows of one statement. Column names compare without regard to case, since the host's
+// statements name columns in upper case and PostgreSQL reports them in lower case.
+class Result {
+public:
+    Result() = default;
+    explicit Result(pg_result* result);
+
+    int rowCount() const;
+    int columnCount() const;
+    bool empty() const { return rowCount() == 0; }
+    std::string columnName(int column) const;
+    int columnIndex(std::string_view name) const; // -1 when absent
+    bool hasColumn(std::string_view name) const { return columnIndex(name) >= 0; }
+
+    Value value(int row, int column) const;
+    Value value(int row, std::string_view column) const; // throws when the column is absent
+    std::string text(int row, std::string_view column) const { return value(row, column).toString(); }
+    bool isNull(int row, std::string_view column) const;
+    long affectedRows() const;
+    pg_result* raw() const { return m_result.get(); }
+
+private:
+    struct Clear {
+        void operator()(pg_result* r) const;
+    };
+    std::shared_ptr<pg_result> m_result;
+};
+
+class Database {
+public:
+    Database() = default;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Takes the host's open connection into use; it stays the host's and is never closed here.
+    void adopt(pg_conn* connection);
+    void release();
+    bool connected() const { return m_conn != nullptr; }
+    pg_conn* handle() const { return m_conn; }
+
+    // Runs one statement. Binds are written ":NAME" (case-insensitive; one name used twice takes
+    // one value). Statements are prepared once per connection and reused.
+    Result query(std::string_view sql, const Params& params = {});
+    // Runs a statement and returns the number of rows it touched.
+    long execute(std::string_view sql, const Params& params = {});
+    // First column of the first row, or null when there is no row.
+    Value scalar(std::string_view sql, const Params& params = {});
+
+    bool inTransaction() const;
+    void begin();
+    void commit();
+    void rollback();
+
+    // The connection's parameter list ("NAME=value" lines).
+    const std::vector<std::string>& parameters() const { return m_parameters; }
+    void setParameters(std::vector<std::string> lines) { m_parameters = std::move(lines); }
+    std::string parameter(std::string_view name) const; // "" when absent
+
+private:
+    pg_conn* requireConnection() const;
+    Result run(std::string_view sql, const Params& params);
+    void runPlain(const char* command);
+
+    pg_conn* m_conn = nullptr;
+    std::unordered_map<std::string, std::string> m_prepared; // translated text -> name
+    std::string m_statementPrefix;
+    std::vector<std::string> m_parameters;
+};
+
+// Runs the statements of one unit of work. When no transaction is open it starts one; an
+// already open transaction is joined, and this unit's commit or rollback ends it.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+
+    void commit();
+    void rollback();
+    bool joined() const { return m_joined; }
+
+private:
+    Database& m_db;
+    bool m_joined = false;
+    bool m_done = false;
+};
+
+namespace sql {
+struct Translated {
+    std::string text;               // with $1..$n in place of the names
+    std::vector<std::string> names; // upper-case name of each $n, in order
+};
+// Replaces ":NAME" binds outside literals, quoted names and comments ("::" casts and ":="
+// are left alone).
+Translated translateBinds(std::string_view statement);
+} // namespace sql
+
+} // namespace zenta

@@ -1,0 +1,105 @@
+#include "host/core/helpers.h"
+
+#include "host/core/text.h"
+#include "host/core/ui.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace zenta {
+
+namespace {
+
+// Table and column names come from the program, never from data; refuse anything else.
+const std::string& checkedName(const std::string& name) {
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '_' || c == '.' || c == '$';
+    });
+    if (!plain)
+        throw std::invalid_argument("invalid name in lookup: " + name);
+    return name;
+}
+
+} // namespace
+
+DateTime ServerDateTime(Database& db) {
+    const Value v = db.scalar("SELECT LOCALTIMESTAMP(0) \"Data\" FROM DUAL");
+    return v.toDateTime().value_or(DateTime{});
+}
+
+std::string DatabaseUser(Database& db) {
+    return db.scalar("select upper(user) \"USER\" from dual").toString();
+}
+
+int CurrentCompany(Database& db) {
+    return static_cast<int>(db.scalar("select PKG_ZENTA.Get_Empresa() EMPRESA from dual").toInt());
+}
+
+std::string CompanyName(Database& db, double company) {
+    if (company <= 0)
+        return "<Todas>";
+    const Value name = db.scalar("select RAZAO_SOCIAL NOME from ZENTA_FIS.EMPRESA WHERE "
+                                 "Codigo_Empresa=:empresa",
+                                 {{"empresa", company}});
+    return upperCase(name.toString());
+}
+
+Value LookupValue(Database& db, const std::string& table, const std::string& column,
+                  const std::string& keyColumn, const Value& key, const std::string& condition,
+                  const Params& binds) {
+    std::string statement = "SELECT " + checkedName(column) + " FROM " + checkedName(table) +
+                            " WHERE " + checkedName(keyColumn) + " = :1";
+    if (!condition.empty())
+        statement += "\nAND (" + condition + ")";
+    Params params = binds;
+    params.emplace_back("1", Value(key.toString()));
+    return db.scalar(statement, params);
+}
+
+double NextSequenceValue(Database& db, const std::string& sequence) {
+    const std::string name = trim(sequence);
+    try {
+        return db.scalar("SELECT nextval(lower(:sequencia)::regclass) SEQUENCIAL FROM DUAL",
+                         {{"sequencia", name}})
+            .toDouble();
+    } catch (const std::exception&) {
+        throw UserError("Sequence " + name + " não existe!");
+    }
+}
+
+std::string userMessage(Database& db, const std::string& technical) {
+    try {
+        const Value text = db.scalar("select pkg_erro.mensagem_erro(:1) mensagem from dual",
+                                     {{"1", technical}});
+        return text.isNull() ? technical : text.toString();
+    } catch (const std::exception&) {
+        return technical;
+    }
+}
+
+void ClearInClause(Database& db, int key) {
+    db.execute("DELETE FROM ZENTA.CLAUSULA_IN WHERE CHAVE = :Chave", {{"Chave", key}});
+}
+
+void AddInClauseValue(Database& db, int key, const Value& value) {
+    std::string column;
+    switch (value.kind()) {
+    case Value::Kind::Integer:
+    case Value::Kind::Float:
+        column = "NUMERO ) ";
+        break;
+    case Value::Kind::Timestamp:
+        column = "DATA )";
+        break;
+    case Value::Kind::Text:
+        column = "CARACTER ) ";
+        break;
+    default:
+        throw UserError("Tipo de dado inválido!");
+    }
+    db.execute("INSERT INTO ZENTA.CLAUSULA_IN ( CHAVE , \n" + column +
+                   "\nVALUES ( :CHAVE , :DADOS )",
+               {{"CHAVE", key}, {"DADOS", Value(value.sqlText())}});
+}
+
+} // namespace zenta

@@ -1,0 +1,129 @@
+#include "plugin/plugin.h"
+
+#include "console/gui/console_form.h"
+#include "host/core/helpers.h"
+#include "host/core/session.h"
+#include "host/gui/data_module.h"
+#include "host/gui/error_handler.h"
+#include "host/gui/qt_ui.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <QPointer>
+#include <QTimer>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+namespace zenta::plugin {
+
+namespace {
+
+struct State {
+    // Only set when the host process had no Qt application of its own.
+    std::unique_ptr<QApplication> ownApplication;
+    std::unique_ptr<TDataModule_Library> dataModule;
+    // Non-modal consoles live as long as the library, as children of its application object.
+    std::vector<std::unique_ptr<TF_IntegracaoPedidosRoteirizacao>> consoles;
+    QPointer<TF_IntegracaoPedidosRoteirizacao> console;
+    std::function<DateTime()> localClock;
+    Ui* warningUi = nullptr;
+    std::function<void(QWidget*)> modalProbe;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+DateTime workstationNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return DateTime::fromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                               local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+std::filesystem::path hostExecutableFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+void ensureApplication() {
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "zenta-routing-plugin";
+    static char* argv[] = {name, nullptr};
+    state().ownApplication = std::make_unique<QApplication>(argc, argv);
+}
+
+} // namespace
+
+void start() {
+    State& s = state();
+    if (s.dataModule)
+        return;
+    ensureApplication();
+    s.dataModule = std::make_unique<TDataModule_Library>(Settings::load(Settings::defaultFile()));
+    s.dataModule->DataModuleCreate(hostExecutableFolder());
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
+
+void dbSync(pg_conn* hostConnection) {
+    start();
+    State& s = state();
+    // Until the error form lands every unhandled error is shown in a plain error box.
+    setUnhandledErrorHandler(nullptr);
+    s.dataModule->siLangDispatcher_Main.activeLanguage =
+        attachHostSession(s.dataModule->Database1, hostConnection);
+}
+
+void openConsole(bool modal) {
+    State& s = state();
+    auto console = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(s.dataModule->Database1,
+                                                                       s.dataModule->settings());
+    s.console = console.get();
+
+    if (!modal) {
+        console->FormShow();
+        console->showMaximized();
+        s.consoles.push_back(std::move(console));
+        return;
+    }
+
+    const DateTime server = ServerDateTime(s.dataModule->Database1);
+    const DateTime local = s.localClock ? s.localClock() : workstationNow();
+    if (!clocksAgree(server, local)) {
+        QtUi fallback(nullptr);
+        Ui& ui = s.warningUi ? *s.warningUi : static_cast<Ui&>(fallback);
+        ui.warning(kClockMismatchMessage);
+    } else {
+        console->FormShow();
+        if (s.modalProbe)
+            QTimer::singleShot(0, console.get(),
+                               [c = console.get(), probe = s.modalProbe] { probe(c); });
+        console->setWindowState(Qt::WindowMaximized);
+        console->showModal();
+    }
+}
+
+void exit() {
+    State& s = state();
+    setUnhandledErrorHandler(nullptr);
+    s.dataModule.reset();
+}
+
+bool started() { return state().dataModule != nullptr; }
+TDataModule_Library* dataModule() { return state().dataModule.get(); }
+TF_IntegracaoPedidosRoteirizacao* console() { return state().console.data(); }
+
+void setLocalClock(std::function<DateTime()> clock) { state().localClock = std::move(clock); }
+void setWarningUi(Ui* ui) { state().warningUi = ui; }
+void setModalProbe(std::function<void(QWidget*)> probe) { state().modalProbe = std::move(probe); }
+
+} // namespace zenta::plugin

@@ -1,0 +1,177 @@
+#include "tools/zenta-routing/cli.h"
+
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+namespace zenta::cli {
+
+std::string escapeLine(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        if (text[i] == '\n' || text[i] == '\r')
+            out += "\\n";
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+void TerminalUi::message(MessageKind kind, const std::string& text, const std::string&) {
+    m_out << messageKindName(kind) << ": " << escapeLine(text) << '\n' << std::flush;
+}
+
+bool TerminalUi::confirm(const std::string& text, const std::string& title) {
+    message(MessageKind::Confirmation, text, title);
+    bool yes = false;
+    if (m_answer) {
+        yes = *m_answer;
+    } else if (::isatty(STDIN_FILENO)) {
+        m_err << "[s/N] " << std::flush;
+        std::string reply;
+        std::getline(std::cin, reply);
+        yes = !reply.empty() && (reply[0] == 's' || reply[0] == 'S' || reply[0] == 'y' ||
+                                 reply[0] == 'Y');
+    }
+    m_out << "answer: " << (yes ? "Yes" : "No") << '\n' << std::flush;
+    return yes;
+}
+
+std::optional<std::filesystem::path> TerminalUi::chooseFileToOpen(const FileDialogRequest&) {
+    if (m_files.empty())
+        return std::nullopt;
+    auto file = m_files.front();
+    m_files.erase(m_files.begin());
+    return file;
+}
+
+std::optional<std::filesystem::path> TerminalUi::chooseFileToSave(const FileDialogRequest& r) {
+    return chooseFileToOpen(r);
+}
+
+void TerminalUi::progressCaption(const std::string& caption) {
+    if (!caption.empty())
+        m_err << caption << '\n';
+}
+
+void TerminalUi::progressPosition(int position) {
+    if (m_maximum > 0 && (position == m_maximum || position % 100 == 0))
+        m_err << position << "/" << m_maximum << '\n';
+}
+
+namespace {
+
+nlohmann::ordered_json toJson(const Value& v) {
+    switch (v.kind()) {
+    case Value::Kind::Null:
+        return nullptr;
+    case Value::Kind::Integer:
+        return v.toInt();
+    case Value::Kind::Float:
+        return v.toDouble();
+    case Value::Kind::Boolean:
+        return v.toInt() != 0;
+    case Value::Kind::Timestamp:
+        return v.toDateTime()->iso();
+    default:
+        return v.toString();
+    }
+}
+
+std::string cell(const Value& v) {
+    std::string text = v.kind() == Value::Kind::Timestamp ? v.toDateTime()->iso() : v.toString();
+    for (auto& c : text)
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+    return text;
+}
+
+} // namespace
+
+void RowWriter::header(std::vector<std::string> columns) {
+    m_columns = std::move(columns);
+    if (m_json)
+        return;
+    for (std::size_t i = 0; i < m_columns.size(); ++i)
+        m_out << (i ? "\t" : "") << m_columns[i];
+    m_out << '\n';
+}
+
+void RowWriter::row(const std::vector<Value>& values) {
+    if (m_json) {
+        nlohmann::ordered_json object = nlohmann::ordered_json::object();
+        for (std::size_t i = 0; i < values.size() && i < m_columns.size(); ++i)
+            object[m_columns[i]] = toJson(values[i]);
+        m_out << object.dump() << '\n';
+        return;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i)
+        m_out << (i ? "\t" : "") << cell(values[i]);
+    m_out << '\n';
+}
+
+void RowWriter::result(const Result& rows) {
+    std::vector<std::string> names;
+    for (int c = 0; c < rows.columnCount(); ++c)
+        names.push_back(rows.columnName(c));
+    header(names);
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        std::vector<Value> values;
+        for (int c = 0; c < rows.columnCount(); ++c)
+            values.push_back(rows.value(r, c));
+        row(values);
+    }
+}
+
+namespace {
+std::vector<Command>& table() {
+    static std::vector<Command> commands;
+    return commands;
+}
+} // namespace
+
+bool registerCommand(Command command) {
+    table().push_back(std::move(command));
+    return true;
+}
+
+const std::vector<Command>& commands() { return table(); }
+
+std::vector<double> parseNumberList(const std::string& text) {
+    std::vector<double> numbers;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto comma = text.find(',', start);
+        const std::string item =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        try {
+            std::size_t used = 0;
+            numbers.push_back(std::stod(item, &used));
+            if (used != item.size())
+                throw std::invalid_argument(item);
+        } catch (const std::exception&) {
+            throw UsageError("não é um número: '" + item + "'");
+        }
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return numbers;
+}
+
+std::optional<std::string> takeOption(std::vector<std::string>& args, const std::string& name) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == name) {
+            if (i + 1 >= args.size())
+                throw UsageError(name + " precisa de um valor");
+            std::string value = args[i + 1];
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace zenta::cli

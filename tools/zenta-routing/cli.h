@@ -1,0 +1,103 @@
+#pragma once
+// The headless host's shared pieces: options, the terminal Ui, row output and the command
+// table that each subsystem's commands join.
+
+#include "host/core/database.h"
+#include "host/core/settings.h"
+#include "host/core/ui.h"
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zenta::cli {
+
+struct Options {
+    std::string conninfo;
+    std::optional<int> company;
+    std::optional<DateTime> from;
+    std::optional<DateTime> to;
+    std::optional<bool> answer; // --yes / --no
+    std::filesystem::path settingsFile;
+    bool json = false;
+};
+
+// Message boxes become lines on standard output; questions take --yes/--no, else the terminal,
+// else No; progress goes to standard error.
+class TerminalUi : public Ui {
+public:
+    TerminalUi(std::ostream& out, std::ostream& err, std::optional<bool> answer)
+        : m_out(out), m_err(err), m_answer(answer) {}
+
+    // Answers the next file dialogs in order (the command line's FILE arguments).
+    void queueFile(std::filesystem::path file) { m_files.push_back(std::move(file)); }
+
+    void message(MessageKind kind, const std::string& text, const std::string& title) override;
+    bool confirm(const std::string& text, const std::string& title) override;
+    std::optional<std::filesystem::path> chooseFileToOpen(const FileDialogRequest&) override;
+    std::optional<std::filesystem::path> chooseFileToSave(const FileDialogRequest&) override;
+    void progressShow() override {}
+    void progressCaption(const std::string& caption) override;
+    void progressMaximum(int maximum) override { m_maximum = maximum; }
+    void progressPosition(int position) override;
+    void progressHide() override {}
+    void processEvents() override {}
+
+private:
+    std::ostream& m_out;
+    std::ostream& m_err;
+    std::optional<bool> m_answer;
+    std::vector<std::filesystem::path> m_files;
+    int m_maximum = 0;
+};
+
+// Writes rows: a header line and tab-separated values, or one JSON object per line.
+class RowWriter {
+public:
+    RowWriter(std::ostream& out, bool json) : m_out(out), m_json(json) {}
+    void header(std::vector<std::string> columns);
+    void row(const std::vector<Value>& values);
+    void result(const Result& rows); // header and every row of a statement's result
+
+private:
+    std::ostream& m_out;
+    bool m_json;
+    std::vector<std::string> m_columns;
+};
+
+struct Context {
+    Options options;
+    Settings settings;
+    Database& db;
+    TerminalUi& ui;
+    std::ostream& out;
+    std::ostream& err;
+    RowWriter rows() const { return RowWriter(out, options.json); }
+};
+
+// Thrown for a wrong command line: message to standard error, exit status 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Command {
+    std::string name;
+    std::string usage;
+    std::function<int(Context&, const std::vector<std::string>& args)> run;
+};
+
+// Adds a command to the table; used from a static initialiser in each cmd_*.cpp file.
+bool registerCommand(Command command);
+const std::vector<Command>& commands();
+
+// "N,N,..." into numbers; throws UsageError.
+std::vector<double> parseNumberList(const std::string& text);
+
+// Returns the value of "--name VALUE" in args, removing both; nullopt when absent.
+std::optional<std::string> takeOption(std::vector<std::string>& args, const std::string& name);
+
+std::string escapeLine(const std::string& text); // line breaks as \n
+
+} // namespace zenta::cli
