@@ -1,0 +1,106 @@
+#include "host/core/row_set.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace zenta {
+
+namespace {
+bool iequals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::toupper(x) == std::toupper(y);
+           });
+}
+std::string upper(std::string s) {
+    for (auto& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+} // namespace
+
+RowSet RowSet::fromResult(const Result& result) {
+    RowSet set;
+    for (int c = 0; c < result.columnCount(); ++c)
+        set.m_fields.push_back(upper(result.columnName(c)));
+    const bool hasTick = set.fieldIndex(kTick) >= 0;
+    if (!hasTick)
+        set.m_fields.emplace_back(kTick);
+    set.m_rows.reserve(static_cast<std::size_t>(result.rowCount()));
+    for (int r = 0; r < result.rowCount(); ++r) {
+        std::vector<Value> values;
+        values.reserve(set.m_fields.size());
+        for (int c = 0; c < result.columnCount(); ++c)
+            values.push_back(result.value(r, c));
+        if (!hasTick)
+            values.emplace_back(0);
+        set.m_rows.push_back(std::move(values));
+    }
+    return set;
+}
+
+int RowSet::fieldIndex(std::string_view field) const {
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        if (iequals(m_fields[i], field))
+            return static_cast<int>(i);
+    return -1;
+}
+
+const Value& RowSet::value(int row, std::string_view field) const {
+    const int index = fieldIndex(field);
+    if (index < 0)
+        throw std::out_of_range("campo inexistente na lista: " + std::string(field));
+    return m_rows.at(static_cast<std::size_t>(row))[static_cast<std::size_t>(index)];
+}
+
+void RowSet::setValue(int row, std::string_view field, Value value) {
+    const int index = fieldIndex(field);
+    if (index < 0)
+        throw std::out_of_range("campo inexistente na lista: " + std::string(field));
+    m_rows.at(static_cast<std::size_t>(row))[static_cast<std::size_t>(index)] = std::move(value);
+}
+
+bool RowSet::ticked(int row) const { return fieldIndex(kTick) >= 0 && value(row, kTick).toInt() == 1; }
+
+void RowSet::setTicked(int row, bool ticked) { setValue(row, kTick, Value(ticked ? 1 : 0)); }
+
+std::vector<int> RowSet::tickedRows() const {
+    std::vector<int> rows;
+    for (int r = 0; r < rowCount(); ++r)
+        if (ticked(r))
+            rows.push_back(r);
+    return rows;
+}
+
+void RowSet::addField(std::string field) {
+    m_fields.push_back(upper(std::move(field)));
+    for (auto& row : m_rows)
+        row.emplace_back();
+}
+
+void RowSet::appendRow(std::vector<Value> values) {
+    values.resize(m_fields.size());
+    m_rows.push_back(std::move(values));
+}
+
+RowSetView::RowSetView(const RowSet& rows, std::vector<ColumnInfo> columns, std::vector<int> order)
+    : m_rows(rows), m_columns(std::move(columns)), m_order(std::move(order)) {}
+
+std::vector<ColumnInfo> RowSetView::visibleColumns() const {
+    std::vector<ColumnInfo> visible;
+    std::copy_if(m_columns.begin(), m_columns.end(), std::back_inserter(visible),
+                 [](const ColumnInfo& c) { return c.visible; });
+    return visible;
+}
+
+int RowSetView::displayRowCount() const {
+    return m_order.empty() ? m_rows.rowCount() : static_cast<int>(m_order.size());
+}
+
+Value RowSetView::displayValue(int displayRow, const ColumnInfo& column) const {
+    const int stored = m_order.empty() ? displayRow : m_order[static_cast<std::size_t>(displayRow)];
+    return m_rows.value(stored, column.field);
+}
+
+} // namespace zenta
