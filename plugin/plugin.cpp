@@ -23,6 +23,24 @@ namespace zenta::plugin {
 namespace {
 
 struct State {
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+        dataModule.reset();
+        if (!ownApplication) {
+            // Unloaded by a Qt host that lives on: our windows must go with our code.
+            consoles.clear();
+            return;
+        }
+        // A host without Qt of its own ends the process here (or never runs an event loop
+        // again): Qt's globals, created after this object, are already gone, so the windows
+        // and the application object stay with the process.
+        for (auto& window : consoles)
+            (void)window.release();
+        (void)ownApplication.release();
+    }
+
     // Only set when the host process had no Qt application of its own.
     std::unique_ptr<QApplication> ownApplication;
     std::unique_ptr<TDataModule_Library> dataModule;
