@@ -26,7 +26,7 @@ CREATE INDEX cache_cadastro_cnpj_uf ON zenta.cache_cadastro (cnpj, uf);
 CREATE SEQUENCE zenta_fin.sq_ocorrencia_cliente;
 CREATE TABLE zenta_fin.ocorrencia_cliente (
     sequencial_ocorrencia_cliente numeric PRIMARY KEY,
-    codigo_cliente                numeric NOT NULL,
+    codigo_cliente                numeric NOT NULL REFERENCES zenta_fin.cliente,
     data                          timestamp(0),
     tipo_consulta                 varchar(1),
     tipo_ocorrencia               numeric,
@@ -46,7 +46,7 @@ CREATE TABLE zenta_fin.historico_bloqueio_cliente (
     data                  timestamp(0),
     motivo                varchar(200),
     tipo                  varchar(1),
-    codigo_cliente        numeric NOT NULL,
+    codigo_cliente        numeric NOT NULL REFERENCES zenta_fin.cliente,
     usuario               varchar(30),
     tipo_motivo           numeric
 );

@@ -26,6 +26,7 @@ public:
     void setLabel(const std::string& text) override { m_ui.progressCaption(text); }
     void setProgressMaximum(int maximum) override { m_ui.progressMaximum(maximum); }
     void setProgressPosition(int position) override { m_ui.progressPosition(position); }
+    void linesCleared() override {}
     void lineAdded(const RowSet&, int) override {}
 
 private:
@@ -77,6 +78,7 @@ bool TaxCheckBatch::gerenciaConsultaClienteSefaz(const TaxCheckWindowOpener& ope
 void TaxCheckBatch::consultarDadosSefaz() {
     // The window's show step: an empty list, the bar at 0 and no label.
     m_lines.clear();
+    view().linesCleared();
     view().setProgressPosition(0);
     view().setLabel("");
     if (m_pending.empty())

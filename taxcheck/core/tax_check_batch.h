@@ -50,6 +50,8 @@ public:
     virtual void setLabel(const std::string& text) = 0;
     virtual void setProgressMaximum(int maximum) = 0;
     virtual void setProgressPosition(int position) = 0;
+    // The lines were emptied (a new run starts).
+    virtual void linesCleared() = 0;
     // A line was added at the end of the batch's lines.
     virtual void lineAdded(const RowSet& lines, int row) = 0;
 };
