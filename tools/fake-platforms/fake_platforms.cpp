@@ -86,7 +86,9 @@ int FakePlatforms::start(const std::string& host, int port) {
         m_stopping = false;
     }
 
-    server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+    // After routing, so that the body has been read; before the answer leaves, so that a
+    // client that got its answer finds its request recorded.
+    server.set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         if (!isControlPath(req.path)) {
             RecordedRequest recorded;
             recorded.method = req.method;
@@ -99,7 +101,6 @@ int FakePlatforms::start(const std::string& host, int port) {
             recorded.body = req.body;
             record(std::move(recorded));
         }
-        return httplib::Server::HandlerResponse::Unhandled;
     });
     server.Get("/_health", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("ok", "text/plain");
@@ -138,6 +139,15 @@ int FakePlatforms::start(const std::string& host, int port) {
         throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
     }
     m_listener = std::thread([&server] { server.listen_after_bind(); });
+    // A stop before the accept loop runs would be lost and leave the loop running for good.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!server.is_running()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            stop();
+            throw std::runtime_error("the server did not start listening");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return m_port;
 }
 
