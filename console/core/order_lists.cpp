@@ -20,7 +20,7 @@ std::string unionBranches(const std::string& condition, const char* enviarCancel
     for (const auto& date : kDates) {
         if (!text.empty())
             text += "\n          UNION\n";
-        text += std::string("         SELECT PD.SEQUENCIAL_PEDIDO, ") + enviarCancelamento +
+        text += std::string("         SELECT PD.*, ") + enviarCancelamento +
                 " ENVIAR_CANCELAMENTO\n"
                 "           FROM ZENTA_VEN.PEDIDO PD\n"
                 "           JOIN ZENTA_VEN.PARAMETROS P ON P.CODIGO_EMPRESA = PD.CODIGO_EMPRESA\n"
@@ -173,10 +173,9 @@ struct OrderStatementParts {
 
 std::string orderStatement(const OrderStatementParts& parts) {
     return commonColumns() + parts.extraColumns +
-           "\n  FROM ZENTA_VEN.PEDIDO PED\n"
-           "  JOIN (\n" +
+           "\n  FROM (\n" +
            parts.innerUnion +
-           "\n       ) PEDIDOS ON PEDIDOS.SEQUENCIAL_PEDIDO = PED.SEQUENCIAL_PEDIDO\n"
+           "\n       ) PED\n"
            "  JOIN ZENTA_FIN.CLIENTE C\n"
            "    ON C.CODIGO_CLIENTE = COALESCE(PED.CODIGO_CLIENTE_REMESSA, PED.CODIGO_CLIENTE)\n"
            "  JOIN ZENTA_MAT.ESTADO ET ON ET.UF = C.UF\n"
@@ -190,16 +189,19 @@ std::string orderStatement(const OrderStatementParts& parts) {
            "  JOIN ZENTA_FIN.REPRESENTANTE RP ON RP.CODIGO_REPRESENTANTE = PED.CODIGO_REPRESENTANTE\n"
            "  LEFT JOIN ZENTA_VEN.SETOR_ENTREGA SE ON SE.ID_SETOR_ENTREGA = C.ID_SETOR_ENTREGA" +
            parts.extraJoins + parts.where +
-           "\n GROUP BY PED.SEQUENCIAL_PEDIDO, C.CODIGO_CLIENTE, ET.UF, R.SEQUENCIAL_REGIAO_VENDA,\n"
-           "          L.SEQUENCIAL_LOCAL_ENTREGA, ETL.UF, RP.CODIGO_REPRESENTANTE,"
-           " SE.ID_SETOR_ENTREGA" +
+           "\n GROUP BY PED.SEQUENCIAL_PEDIDO, PED.SITUACAO, PED.DATA_EMISSAO, PED.DATA_ENTREGA,\n"
+           "          PED.OBSERVACAO_PEDIDO, PED.HORA_INICIAL, PED.HORA_FINAL,"
+           " PED.SITUACAO_SINTEGRA,\n"
+           "          PED.SEQUENCIAL_ROMANEIO, PED.CODIGO_EMPRESA, C.CODIGO_CLIENTE, ET.UF,\n"
+           "          R.SEQUENCIAL_REGIAO_VENDA, L.SEQUENCIAL_LOCAL_ENTREGA, ETL.UF,\n"
+           "          RP.CODIGO_REPRESENTANTE, SE.ID_SETOR_ENTREGA" +
            parts.extraGroup + "\n ORDER BY PED.SEQUENCIAL_PEDIDO";
 }
 
 // Orders in the routing situation, and cancellations still to be sent; the tax-registration
 // check decides between the pending and the inconsistent list.
 const char* const kToRouteFilter =
-    "\n WHERE (NOT PED.SITUACAO IN ('C', 'R') OR PEDIDOS.ENVIAR_CANCELAMENTO = 1)";
+    "\n WHERE (NOT PED.SITUACAO IN ('C', 'R') OR PED.ENVIAR_CANCELAMENTO = 1)";
 
 const std::string& pendingStatement() {
     static const std::string text = orderStatement({
