@@ -204,6 +204,8 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildListPage(OrderPage orderPage,
     list->view->horizontalHeader()->setSectionsMovable(true);
     list->view->verticalHeader()->setDefaultSectionSize(20);
     list->view->verticalHeader()->hide();
+    if (list->model->tickColumn() >= 0)
+        list->view->setColumnWidth(list->model->tickColumn(), 24);
     list->grid = std::make_unique<OrderListGrid>(*list->view, *list->proxy, *list->model);
     const OrderListGrid* grid = list->grid.get();
     m_state->list(orderPage).setDisplayOrder([grid] { return grid->displayedRows(); });
