@@ -17,7 +17,7 @@ std::optional<Format> formatFromExtension(const std::filesystem::path& path);
 struct CellFormat {
     bool bold = false;
     // Excel number format code such as "dd/mm/yyyy" or "#,##0.00"; empty means General.
-    std::string numberFormat;
+    std::string numberFormat{};
 
     friend auto operator<=>(const CellFormat&, const CellFormat&) = default;
 };

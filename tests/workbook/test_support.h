@@ -1,0 +1,55 @@
+#pragma once
+
+#include "host/workbook/workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zenta::workbook::testing {
+
+// A folder of its own for each test, removed afterwards.
+class TempFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    const std::filesystem::path& folder() const { return m_folder; }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+std::string extensionOf(Format format);
+std::string nameOf(Format format);
+
+// The interpreter that can import the reader for `format` (xlrd for .xls, openpyxl for
+// .xlsx), or nothing when neither python3 on PATH nor /usr/bin/python3 has it.
+std::optional<std::string> pythonWithReader(Format format);
+
+struct Dump {
+    int status = -1;
+    std::vector<std::string> lines;
+};
+
+// Runs dump_workbook.py on `file` with `python`.
+Dump dumpWorkbook(const std::string& python, const std::filesystem::path& file);
+
+std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& file);
+
+} // namespace zenta::workbook::testing
+
+// Skips the current test when no reader is installed for `format`; otherwise defines
+// `python`.
+#define ZENTA_REQUIRE_READER(format)                                                          \
+    const auto pythonFound = ::zenta::workbook::testing::pythonWithReader(format);            \
+    if (!pythonFound) {                                                                       \
+        GTEST_SKIP() << "python3 with "                                                       \
+                     << ((format) == ::zenta::workbook::Format::Xls ? "xlrd" : "openpyxl")    \
+                     << " is not installed (apt-get install python3-xlrd python3-openpyxl)";  \
+    }                                                                                         \
+    const std::string& python = *pythonFound
