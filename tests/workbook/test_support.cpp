@@ -9,6 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace zenta::workbook {
+void PrintTo(Format format, std::ostream* out) { *out << testing::nameOf(format); }
+} // namespace zenta::workbook
+
 namespace zenta::workbook::testing {
 
 namespace {

@@ -7,8 +7,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace zenta::workbook {
+// Names the format in failure messages instead of dumping its bytes.
+void PrintTo(Format format, std::ostream* out);
+} // namespace zenta::workbook
 
 namespace zenta::workbook::testing {
 

@@ -82,6 +82,73 @@ TEST(CompoundFile, ShortStreamLayoutIsExact) {
     EXPECT_EQ(u32At(file, entry + 0x78), 4096u);
 }
 
+// Reads the stream back the way any reader must: the header and the DIFAT chain list the
+// FAT sectors, the FAT links the stream's sectors from the directory entry.
+std::vector<std::uint8_t> readSingleStream(const std::vector<std::uint8_t>& file) {
+    const std::uint32_t fatCount = u32At(file, 0x2C);
+    std::vector<std::uint32_t> fatSectors;
+    for (std::size_t slot = 0; slot < 109 && fatSectors.size() < fatCount; ++slot) {
+        fatSectors.push_back(u32At(file, 0x4C + slot * 4));
+    }
+    std::uint32_t difat = u32At(file, 0x44);
+    for (std::uint32_t n = 0; n < u32At(file, 0x48); ++n) {
+        for (std::size_t slot = 0; slot < 127 && fatSectors.size() < fatCount; ++slot) {
+            fatSectors.push_back(u32At(file, sectorOffset(difat) + slot * 4));
+        }
+        difat = u32At(file, sectorOffset(difat) + 127 * 4);
+    }
+    EXPECT_EQ(difat, cfb::kEndOfChain);
+
+    std::vector<std::uint32_t> fat;
+    for (const std::uint32_t sector : fatSectors) {
+        EXPECT_LT(sectorOffset(sector), file.size());
+        for (std::size_t i = 0; i < 128; ++i) {
+            fat.push_back(u32At(file, sectorOffset(sector) + i * 4));
+        }
+    }
+    for (const std::uint32_t sector : fatSectors) {
+        EXPECT_EQ(fat.at(sector), cfb::kFatSector);
+    }
+
+    const std::size_t entry = sectorOffset(u32At(file, 0x30)) + 128;
+    std::vector<std::uint8_t> stream;
+    const std::size_t sectorCount = file.size() / cfb::kSectorSize - 1;
+    for (std::uint32_t id = u32At(file, entry + 0x74); id != cfb::kEndOfChain; id = fat.at(id)) {
+        if (id >= sectorCount || stream.size() > file.size()) {
+            ADD_FAILURE() << "broken chain at sector " << id;
+            break;
+        }
+        const auto begin = file.begin() + static_cast<long>(sectorOffset(id));
+        stream.insert(stream.end(), begin, begin + cfb::kSectorSize);
+    }
+    stream.resize(u32At(file, entry + 0x78));
+    return stream;
+}
+
+TEST(CompoundFile, StreamOfAnySizeReadsBack) {
+    constexpr std::size_t kHeaderFatLimit = 109 * 128 * cfb::kSectorSize;
+    const struct {
+        std::size_t size;
+        std::uint32_t difatSectors;
+    } cases[] = {
+        {4097, 0},
+        {100 * 1024, 0},
+        {kHeaderFatLimit - 64 * 1024, 0},
+        {kHeaderFatLimit, 1},
+        {20 * 1024 * 1024, 2},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> stream(c.size);
+        for (std::size_t i = 0; i < stream.size(); ++i) {
+            stream[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
+        }
+        const auto file = cfb::singleStreamFile("Workbook", stream);
+        EXPECT_EQ(file.size() % cfb::kSectorSize, 0u);
+        EXPECT_EQ(u32At(file, 0x48), c.difatSectors) << "premise for size " << c.size;
+        EXPECT_TRUE(readSingleStream(file) == stream) << "size " << c.size;
+    }
+}
+
 // Beyond 109 FAT sectors (about 7 MB) the header cannot list them all and DIFAT sectors
 // take over. Every cell of the 65536th row is checked, so the row limit is exercised too.
 TEST_F(TempFolderTest, XlsBeyondHeaderFatListReadsBack) {
