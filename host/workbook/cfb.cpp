@@ -39,8 +39,7 @@ Layout planLayout(std::size_t streamBytes) {
     for (;;) {
         const std::size_t fat = ceilDiv(layout.total(), kIdsPerSector);
         const std::size_t difat =
-            fat > kHeaderDifatSlots ? ceilDiv(fat - kHeaderDifatSlots, kDifatSlotsPerSector)
-                                    : 0;
+            fat > kHeaderDifatSlots ? ceilDiv(fat - kHeaderDifatSlots, kDifatSlotsPerSector) : 0;
         if (fat == layout.fatSectors && difat == layout.difatSectors) {
             return layout;
         }
@@ -75,8 +74,7 @@ private:
 };
 
 void writeHeader(Image& image, const Layout& layout) {
-    static constexpr std::uint8_t kSignature[] = {0xD0, 0xCF, 0x11, 0xE0,
-                                                  0xA1, 0xB1, 0x1A, 0xE1};
+    static constexpr std::uint8_t kSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     for (std::size_t i = 0; i < sizeof kSignature; ++i) {
         image.put8(i, kSignature[i]);
     }
@@ -169,23 +167,22 @@ void writeDirectory(Image& image, const Layout& layout, std::string_view name,
 
 } // namespace
 
-std::vector<std::uint8_t> singleStreamFile(std::string_view name,
-                                           std::vector<std::uint8_t> stream) {
+std::vector<std::uint8_t> singleStreamFile(std::string_view name, std::vector<std::uint8_t> data) {
     if (name.empty() || name.size() > 31) {
         throw std::invalid_argument("Compound file stream names have 1 to 31 characters");
     }
     // Version 3 sizes are 32-bit and readers treat them as signed.
-    if (stream.size() > 0x7FFF0000) {
+    if (data.size() > 0x7FFF0000) {
         throw std::length_error("Stream too large for a compound file");
     }
-    if (stream.size() < kMiniStreamCutoff) {
-        stream.resize(kMiniStreamCutoff, 0);
+    if (data.size() < kMiniStreamCutoff) {
+        data.resize(kMiniStreamCutoff, 0);
     }
-    const Layout layout = planLayout(stream.size());
+    const Layout layout = planLayout(data.size());
     Image image(layout.total());
     writeHeader(image, layout);
-    image.copy(image.sectorOffset(0), stream);
-    writeDirectory(image, layout, name, stream.size());
+    image.copy(image.sectorOffset(0), data);
+    writeDirectory(image, layout, name, data.size());
     writeDifat(image, layout);
     writeFat(image, layout);
     return image.take();

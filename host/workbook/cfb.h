@@ -18,9 +18,8 @@ inline constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 inline constexpr std::uint32_t kFatSector = 0xFFFFFFFD;
 inline constexpr std::uint32_t kDifatSector = 0xFFFFFFFC;
 
-// A version 3 compound file whose root storage holds the one stream `name` (ASCII, at most
-// 31 characters). A stream shorter than kMiniStreamCutoff is padded with zeros up to it.
-std::vector<std::uint8_t> singleStreamFile(std::string_view name,
-                                           std::vector<std::uint8_t> stream);
+// A version 3 compound file whose root storage holds `data` as the one stream `name` (ASCII,
+// at most 31 characters). Data shorter than kMiniStreamCutoff is padded with zeros up to it.
+std::vector<std::uint8_t> singleStreamFile(std::string_view name, std::vector<std::uint8_t> data);
 
 } // namespace zenta::workbook::cfb

@@ -91,8 +91,8 @@ WorksheetModel::WorksheetModel(std::string name, SheetLimits limits, FormatTable
 void WorksheetModel::checkColumn(int column) const {
     if (column < 0 || column >= m_limits.columns) {
         throw std::out_of_range("Column " + std::to_string(column) + " is outside the " +
-                                std::to_string(m_limits.columns) + " columns of sheet '" +
-                                m_name + "'");
+                                std::to_string(m_limits.columns) + " columns of sheet '" + m_name +
+                                "'");
     }
 }
 
@@ -107,8 +107,7 @@ void WorksheetModel::setColumnWidth(int column, double characters) {
 void WorksheetModel::put(int row, int column, CellValue value, const CellFormat& format) {
     if (row < 0 || row >= m_limits.rows) {
         throw std::out_of_range("Row " + std::to_string(row) + " is outside the " +
-                                std::to_string(m_limits.rows) + " rows of sheet '" + m_name +
-                                "'");
+                                std::to_string(m_limits.rows) + " rows of sheet '" + m_name + "'");
     }
     checkColumn(column);
     m_cells[CellRef{row, column}] = Cell{std::move(value), m_formats.intern(format)};
@@ -130,8 +129,7 @@ void WorksheetModel::writeText(int row, int column, std::string_view text,
 void WorksheetModel::writeNumber(int row, int column, double value, const CellFormat& format) {
     // Neither format has a way to store NaN or infinity in a number cell.
     if (!std::isfinite(value)) {
-        throw std::invalid_argument("Number in cell " + cellName(row, column) +
-                                    " is not finite");
+        throw std::invalid_argument("Number in cell " + cellName(row, column) + " is not finite");
     }
     put(row, column, value, format);
 }
@@ -171,8 +169,7 @@ std::u16string utf8ToUtf16(std::string_view text) {
     out.reserve(text.size());
     std::size_t i = 0;
     auto fail = [&]() -> void {
-        throw std::invalid_argument("Text is not valid UTF-8 (byte " + std::to_string(i) +
-                                    ")");
+        throw std::invalid_argument("Text is not valid UTF-8 (byte " + std::to_string(i) + ")");
     };
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -234,7 +231,8 @@ double excelSerialDate(local_seconds value) {
     }
     const auto day = floor<days>(value);
     const auto secondsOfDay = (value - day).count();
-    return static_cast<double>((day - epoch).count()) + static_cast<double>(secondsOfDay) / 86400.0;
+    const auto dayNumber = static_cast<double>((day - epoch).count());
+    return dayNumber + static_cast<double>(secondsOfDay) / 86400.0;
 }
 
 std::uint16_t columnWidthUnits(double characters) {

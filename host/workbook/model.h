@@ -56,8 +56,7 @@ public:
     WorksheetModel(std::string name, SheetLimits limits, FormatTable& formats);
 
     void setColumnWidth(int column, double characters) override;
-    void writeText(int row, int column, std::string_view text,
-                   const CellFormat& format) override;
+    void writeText(int row, int column, std::string_view text, const CellFormat& format) override;
     void writeNumber(int row, int column, double value, const CellFormat& format) override;
     void writeDateTime(int row, int column, std::chrono::local_seconds value,
                        const CellFormat& format) override;

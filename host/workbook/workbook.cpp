@@ -30,8 +30,7 @@ namespace detail {
 
 void WorkbookModel::save(const std::filesystem::path& path) const {
     if (m_sheets.empty()) {
-        throw std::logic_error("Cannot save workbook '" + path.string() +
-                               "': it has no worksheet");
+        throw std::logic_error("Cannot save workbook '" + path.string() + "': no worksheet");
     }
     switch (m_format) {
     case Format::Xls:

@@ -36,8 +36,7 @@ public:
     // UTF-8 text. Empty text leaves a blank cell, as Excel would.
     virtual void writeText(int row, int column, std::string_view text,
                            const CellFormat& format = {}) = 0;
-    virtual void writeNumber(int row, int column, double value,
-                             const CellFormat& format = {}) = 0;
+    virtual void writeNumber(int row, int column, double value, const CellFormat& format = {}) = 0;
     // Naive wall-clock time, stored as an Excel serial date; format.numberFormat must be a
     // date/time code (e.g. "dd/mm/yyyy hh:mm:ss"), otherwise Excel shows a bare number.
     // Dates outside 1900-03-01..9999-12-31 throw: Excel cannot show later ones, and its

@@ -41,14 +41,14 @@ Payload bof(std::uint16_t substream) {
 
 Payload font(bool bold) {
     Payload p;
-    p.u16(200)               // 10 pt, in twips
-        .u16(bold ? 1 : 0)   // old readers take bit 0 for bold; Excel goes by the weight
-        .u16(0x7FFF)         // automatic colour
+    p.u16(200)             // 10 pt, in twips
+        .u16(bold ? 1 : 0) // old readers take bit 0 for bold; Excel goes by the weight
+        .u16(0x7FFF)       // automatic colour
         .u16(bold ? 700 : 400)
-        .u16(0)              // no super/subscript
-        .u8(0)               // no underline
-        .u8(0)               // family unknown
-        .u8(0)               // ANSI character set
+        .u16(0) // no super/subscript
+        .u8(0)  // no underline
+        .u8(0)  // family unknown
+        .u8(0)  // ANSI character set
         .u8(0)
         .shortString(u"Arial");
     return p;
@@ -66,8 +66,8 @@ Payload xf(std::uint16_t fontIndex, std::uint16_t numberFormat, bool styleXf,
         .u8(0)
         .u8(0)
         .u8(usedAttributes)
-        .u32(0) // no borders
-        .u32(0) // no fill
+        .u32(0)       // no borders
+        .u32(0)       // no fill
         .u16(0x20C0); // default pattern colours (system foreground 64, background 65)
     return p;
 }
@@ -87,8 +87,7 @@ SharedStrings collectStrings(const WorkbookModel& book) {
                 continue;
             }
             ++sst.references;
-            if (sst.index.emplace(*text, static_cast<std::uint32_t>(sst.strings.size()))
-                    .second) {
+            if (sst.index.emplace(*text, static_cast<std::uint32_t>(sst.strings.size())).second) {
                 sst.strings.push_back(utf8ToUtf16(*text));
             }
         }
@@ -108,7 +107,9 @@ std::map<std::string, std::uint16_t> numberFormatIndices(const WorkbookModel& bo
     return indices;
 }
 
-std::uint16_t xfIndex(FormatId format) { return static_cast<std::uint16_t>(kStyleXfCount + format); }
+std::uint16_t xfIndex(FormatId format) {
+    return static_cast<std::uint16_t>(kStyleXfCount + format);
+}
 
 void addStyles(RecordStream& out, const WorkbookModel& book) {
     for (int i = 0; i < kDefaultFontRecords; ++i) {
@@ -130,8 +131,8 @@ void addStyles(RecordStream& out, const WorkbookModel& book) {
     for (const CellFormat& format : book.formats()) {
         const std::uint16_t numberFormat =
             format.numberFormat.empty() ? 0 : numberFormats.at(format.numberFormat);
-        const auto used = static_cast<std::uint8_t>((numberFormat ? 0x04 : 0) |
-                                                    (format.bold ? 0x08 : 0));
+        const auto used =
+            static_cast<std::uint8_t>((numberFormat ? 0x04 : 0) | (format.bold ? 0x08 : 0));
         out.add(record::Xf, xf(format.bold ? kBoldFont : 0, numberFormat, false, used));
     }
 
@@ -139,8 +140,7 @@ void addStyles(RecordStream& out, const WorkbookModel& book) {
     out.add(record::Style, Payload().u16(0x8000).u8(0x00).u8(0xFF));
 }
 
-RecordStream sheetStream(const WorksheetModel& sheet, const SharedStrings& sst,
-                         bool firstSheet) {
+RecordStream sheetStream(const WorksheetModel& sheet, const SharedStrings& sst, bool firstSheet) {
     RecordStream out;
     out.add(record::Bof, bof(kWorksheetSubstream));
 
@@ -197,8 +197,10 @@ RecordStream sheetStream(const WorksheetModel& sheet, const SharedStrings& sst,
                                  .u16(options)
                                  .u16(0) // top row
                                  .u16(0) // left column
-                                 .u16(64).u16(0)   // automatic grid line colour
-                                 .u16(0).u16(0)    // default zoom
+                                 .u16(64)
+                                 .u16(0) // automatic grid line colour
+                                 .u16(0)
+                                 .u16(0) // default zoom
                                  .u32(0));
     out.add(record::Eof, Payload());
     return out;

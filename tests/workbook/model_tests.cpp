@@ -1,11 +1,10 @@
 #include "host/workbook/model.h"
 #include "tests/workbook/test_support.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 #include <stdexcept>
 
@@ -19,14 +18,10 @@ TEST(FormatFromExtension, IgnoresCaseAndRejectsOtherFiles) {
         const char* path;
         std::optional<Format> expected;
     } cases[] = {
-        {"lista.xls", Format::Xls},
-        {"/tmp/Pedidos.XLSX", Format::Xlsx},
-        {"clientes.Xlsx", Format::Xlsx},
-        {"a.b.XlS", Format::Xls},
-        {"lista.csv", std::nullopt},
-        {"lista", std::nullopt},
-        {"lista.xlsm", std::nullopt},
-        {"xls", std::nullopt},
+        {"lista.xls", Format::Xls},      {"/tmp/Pedidos.XLSX", Format::Xlsx},
+        {"clientes.Xlsx", Format::Xlsx}, {"a.b.XlS", Format::Xls},
+        {"lista.csv", std::nullopt},     {"lista", std::nullopt},
+        {"lista.xlsm", std::nullopt},    {"xls", std::nullopt},
         {".xls", std::nullopt}, // a hidden file with no extension
     };
     for (const auto& c : cases) {
@@ -44,8 +39,7 @@ TEST(ExcelSerialDate, CountsDaysFromExcelEpochWithTimeFraction) {
         {local_days{year{2024} / March / 5} + 12h, 45356.5},
         {local_days{year{2024} / March / 5} + 18h, 45356.75},
         {local_days{year{2000} / February / 29} + 1s, 36585.0 + 1.0 / 86400},
-        {local_days{year{9999} / December / 31} + 23h + 59min + 59s,
-         2958465.0 + 86399.0 / 86400},
+        {local_days{year{9999} / December / 31} + 23h + 59min + 59s, 2958465.0 + 86399.0 / 86400},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(detail::excelSerialDate(c.value), c.serial) << c.serial;
@@ -123,6 +117,9 @@ TEST_P(BadWorksheetCall, Throws) {
 }
 
 const CellFormat kDate{.numberFormat = "dd/mm/yyyy"};
+const local_days kNewYear2024{year{2024} / January / 1};
+const local_days kLastFebruaryDay1900{year{1900} / February / 28};
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadWorksheetCall,
@@ -131,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                 BadCall::OutOfRange},
         BadCall{"XlsRowPastLimit", Format::Xls, [](Worksheet& s) { s.writeBlank(65536, 0); },
                 BadCall::OutOfRange},
-        BadCall{"XlsColumnPastLimit", Format::Xls,
-                [](Worksheet& s) { s.writeText(0, 256, "x"); }, BadCall::OutOfRange},
+        BadCall{"XlsColumnPastLimit", Format::Xls, [](Worksheet& s) { s.writeText(0, 256, "x"); },
+                BadCall::OutOfRange},
         BadCall{"XlsxRowPastLimit", Format::Xlsx,
                 [](Worksheet& s) { s.writeNumber(1048576, 0, 1); }, BadCall::OutOfRange},
         BadCall{"XlsxColumnPastLimit", Format::Xlsx,
@@ -141,28 +138,21 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Worksheet& s) { s.setColumnWidth(256, 10); }, BadCall::OutOfRange},
         BadCall{"ZeroWidth", Format::Xls, [](Worksheet& s) { s.setColumnWidth(0, 0); },
                 BadCall::InvalidArgument},
-        BadCall{"WidthAbove255", Format::Xlsx,
-                [](Worksheet& s) { s.setColumnWidth(0, 255.5); }, BadCall::InvalidArgument},
-        BadCall{"NaN", Format::Xls,
-                [](Worksheet& s) {
-                    s.writeNumber(0, 0, std::numeric_limits<double>::quiet_NaN());
-                },
+        BadCall{"WidthAbove255", Format::Xlsx, [](Worksheet& s) { s.setColumnWidth(0, 255.5); },
                 BadCall::InvalidArgument},
-        BadCall{"Infinity", Format::Xlsx,
-                [](Worksheet& s) { s.writeNumber(0, 0, HUGE_VAL); }, BadCall::InvalidArgument},
+        BadCall{"NaN", Format::Xls, [](Worksheet& s) { s.writeNumber(0, 0, kNaN); },
+                BadCall::InvalidArgument},
+        BadCall{"Infinity", Format::Xlsx, [](Worksheet& s) { s.writeNumber(0, 0, HUGE_VAL); },
+                BadCall::InvalidArgument},
         BadCall{"DateWithoutFormat", Format::Xls,
-                [](Worksheet& s) { s.writeDateTime(0, 0, local_days{year{2024} / 1 / 1}, {}); },
+                [](Worksheet& s) { s.writeDateTime(0, 0, kNewYear2024, {}); },
                 BadCall::InvalidArgument},
-        BadCall{"DateAsGeneral", Format::Xlsx,
-                [](Worksheet& s) {
-                    s.writeDateTime(0, 0, local_days{year{2024} / 1 / 1},
-                                    {.numberFormat = "General"});
-                },
-                BadCall::InvalidArgument},
+        BadCall{
+            "DateAsGeneral", Format::Xlsx,
+            [](Worksheet& s) { s.writeDateTime(0, 0, kNewYear2024, {.numberFormat = "General"}); },
+            BadCall::InvalidArgument},
         BadCall{"DateBefore1900March", Format::Xls,
-                [](Worksheet& s) {
-                    s.writeDateTime(0, 0, local_days{year{1900} / 2 / 28}, kDate);
-                },
+                [](Worksheet& s) { s.writeDateTime(0, 0, kLastFebruaryDay1900, kDate); },
                 BadCall::OutOfRange},
         BadCall{"InvalidUtf8", Format::Xlsx, [](Worksheet& s) { s.writeText(0, 0, "caf\xE9"); },
                 BadCall::InvalidArgument},
@@ -190,7 +180,8 @@ TEST(WorksheetName, FollowsExcelRules) {
         {"São Paulo", true},
         {"Vendas 2024 (março)", true},
         {"1234567890123456789012345678901", true},
-        {"ÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇ", true}, // 31 characters, 62 bytes
+        // 31 characters in 62 bytes
+        {"ÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇ", true},
         {"", false},
         {"12345678901234567890123456789012", false},
         {"a/b", false},
@@ -233,8 +224,8 @@ TEST_P(SaveFailure, MissingFolderThrowsNamingThePath) {
         book->save(path);
         FAIL() << "save() into a missing folder did not throw";
     } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos)
-            << error.what();
+        const std::string message = error.what();
+        EXPECT_NE(message.find(path.string()), std::string::npos) << message;
     }
     EXPECT_FALSE(std::filesystem::exists(path));
 }

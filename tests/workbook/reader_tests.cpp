@@ -3,9 +3,9 @@
 
 #include "tests/workbook/test_support.h"
 
-#include <gmock/gmock.h>
-
 #include <chrono>
+#include <cstdio>
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
@@ -22,10 +22,15 @@ protected:
     }
 };
 
-std::string asDumped(const std::string& text) { return "\"" + text + "\""; }
+std::string asDumped(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 TEST_P(ReadBack, OrderWorkbookKeepsEveryValueFormatAndWidth) {
-    ZENTA_REQUIRE_READER(GetParam());
+    const auto python = pythonWithReader(GetParam());
+    if (!python) {
+        GTEST_SKIP() << missingReader(GetParam());
+    }
     const CellFormat bold{.bold = true};
     const CellFormat date{.numberFormat = "dd/mm/yyyy"};
     const CellFormat dateTime{.numberFormat = "dd/mm/yyyy hh:mm:ss"};
@@ -36,8 +41,9 @@ TEST_P(ReadBack, OrderWorkbookKeepsEveryValueFormatAndWidth) {
     orders.setColumnWidth(1, 30);
     orders.setColumnWidth(3, 0.5);
     orders.writeText(0, 0, "Pedidos de venda", bold);
-    const char* headers[] = {"Código", "Descrição", "Quantidade", "Preço", "Entrega",
-                             "Registo"};
+    const char* headers[] = {
+        "Código", "Descrição", "Quantidade", "Preço", "Entrega", "Registo",
+    };
     for (int column = 0; column < 6; ++column) {
         orders.writeText(1, column, headers[column], bold);
     }
@@ -69,7 +75,7 @@ TEST_P(ReadBack, OrderWorkbookKeepsEveryValueFormatAndWidth) {
     const auto path = file("pedidos");
     book->save(path);
 
-    const Dump dump = dumpWorkbook(python, path);
+    const Dump dump = dumpWorkbook(*python, path);
     ASSERT_EQ(dump.status, 0);
     EXPECT_THAT(dump.lines, ElementsAreArray({
                                 R"(sheet "Pedidos")",
@@ -110,7 +116,10 @@ TEST_P(ReadBack, OrderWorkbookKeepsEveryValueFormatAndWidth) {
 // Enough text to need many CONTINUE records in .xls, with strings crossing record
 // boundaries in both one-byte and two-byte form, and surrogate pairs near the seams.
 TEST_P(ReadBack, LargeSharedStringTableSurvivesRecordSplits) {
-    ZENTA_REQUIRE_READER(GetParam());
+    const auto python = pythonWithReader(GetParam());
+    if (!python) {
+        GTEST_SKIP() << missingReader(GetParam());
+    }
     const std::vector<std::string> pieces = {"a", "Ç", "ú", "x", "€", "語", "😀", "9", " "};
     std::vector<std::string> texts;
     std::uint32_t seed = 12345;
@@ -147,18 +156,29 @@ TEST_P(ReadBack, LargeSharedStringTableSurvivesRecordSplits) {
     const auto path = file("textos");
     book->save(path);
 
-    const Dump dump = dumpWorkbook(python, path);
+    const Dump dump = dumpWorkbook(*python, path);
     ASSERT_EQ(dump.status, 0);
     EXPECT_THAT(dump.lines, ElementsAreArray(expected));
 }
 
-std::string twoDigits(unsigned value) {
-    return (value < 10 ? "0" : "") + std::to_string(value);
+// How the dump prints a moment: "2024-03-05 14:30:00".
+std::string dumpedTime(local_seconds when) {
+    const auto day = floor<days>(when);
+    const year_month_day date{day};
+    const hh_mm_ss time{when - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", int(date.year()),
+                  unsigned(date.month()), unsigned(date.day()), int(time.hours().count()),
+                  int(time.minutes().count()), int(time.seconds().count()));
+    return text;
 }
 
 // Many thousand rows: the .xls allocation table spans several sectors.
 TEST_P(ReadBack, TwentyThousandRows) {
-    ZENTA_REQUIRE_READER(GetParam());
+    const auto python = pythonWithReader(GetParam());
+    if (!python) {
+        GTEST_SKIP() << missingReader(GetParam());
+    }
     constexpr int kRows = 20000;
     const local_days start{year{2023} / January / 1};
     auto book = createWorkbook(GetParam());
@@ -166,40 +186,33 @@ TEST_P(ReadBack, TwentyThousandRows) {
     std::vector<std::string> expected = {R"(sheet "Linhas")"};
     for (int row = 0; row < kRows; ++row) {
         const std::string text = "Cliente " + std::to_string(row % 997);
+        // Quarters are exact in binary, so Python prints them as short as written here.
         const double number = row * 0.25;
+        const char* quarters[] = {".0", ".25", ".5", ".75"};
         const local_seconds when = start + days{row % 700} + seconds{row * 37 % 86400};
         sheet.writeText(row, 0, text);
         sheet.writeNumber(row, 1, number);
         sheet.writeDateTime(row, 2, when, {.numberFormat = "dd/mm/yyyy hh:mm:ss"});
 
-        const auto day = floor<days>(when);
-        const year_month_day ymd{day};
-        const hh_mm_ss time{when - day};
         const std::string name = std::to_string(row + 1);
         expected.push_back("A" + name + " text " + asDumped(text));
-        expected.push_back("B" + name + " number " + std::to_string(row / 4) + "." +
-                           std::string(row % 4 == 0   ? "0"
-                                       : row % 4 == 1 ? "25"
-                                       : row % 4 == 2 ? "5"
-                                                      : "75"));
-        expected.push_back("C" + name + " date " + std::to_string(int(ymd.year())) + "-" +
-                           twoDigits(unsigned(ymd.month())) + "-" +
-                           twoDigits(unsigned(ymd.day())) + " " +
-                           twoDigits(unsigned(time.hours().count())) + ":" +
-                           twoDigits(unsigned(time.minutes().count())) + ":" +
-                           twoDigits(unsigned(time.seconds().count())) +
+        expected.push_back("B" + name + " number " + std::to_string(row / 4) + quarters[row % 4]);
+        expected.push_back("C" + name + " date " + dumpedTime(when) +
                            R"( format="dd/mm/yyyy hh:mm:ss")");
     }
     const auto path = file("linhas");
     book->save(path);
 
-    const Dump dump = dumpWorkbook(python, path);
+    const Dump dump = dumpWorkbook(*python, path);
     ASSERT_EQ(dump.status, 0);
     EXPECT_THAT(dump.lines, ElementsAreArray(expected));
 }
 
 TEST_P(ReadBack, SavingOverAnExistingFileReplacesIt) {
-    ZENTA_REQUIRE_READER(GetParam());
+    const auto python = pythonWithReader(GetParam());
+    if (!python) {
+        GTEST_SKIP() << missingReader(GetParam());
+    }
     const auto path = file("lista");
     {
         auto big = createWorkbook(GetParam());
@@ -216,7 +229,7 @@ TEST_P(ReadBack, SavingOverAnExistingFileReplacesIt) {
     small->save(path);
 
     EXPECT_LT(std::filesystem::file_size(path), bigSize);
-    const Dump dump = dumpWorkbook(python, path);
+    const Dump dump = dumpWorkbook(*python, path);
     ASSERT_EQ(dump.status, 0);
     EXPECT_THAT(dump.lines, ElementsAreArray({R"(sheet "Nova")", R"(A1 text "única")"}));
 }

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 namespace zenta::workbook {
-void PrintTo(Format format, std::ostream* out) { *out << testing::nameOf(format); }
+void PrintTo(Format format, std::ostream* out) {
+    *out << testing::nameOf(format);
+}
 } // namespace zenta::workbook
 
 namespace zenta::workbook::testing {
@@ -50,9 +52,13 @@ void TempFolderTest::TearDown() {
     std::filesystem::remove_all(m_folder, ignored);
 }
 
-std::string extensionOf(Format format) { return format == Format::Xls ? ".xls" : ".xlsx"; }
+std::string extensionOf(Format format) {
+    return format == Format::Xls ? ".xls" : ".xlsx";
+}
 
-std::string nameOf(Format format) { return format == Format::Xls ? "Xls" : "Xlsx"; }
+std::string nameOf(Format format) {
+    return format == Format::Xls ? "Xls" : "Xlsx";
+}
 
 std::optional<std::string> pythonWithReader(Format format) {
     static std::map<Format, std::optional<std::string>> found;
@@ -63,8 +69,7 @@ std::optional<std::string> pythonWithReader(Format format) {
     std::optional<std::string> result;
     // A python3 from a version manager may come first on PATH without Debian's modules.
     for (const std::string candidate : {"python3", "/usr/bin/python3"}) {
-        const std::string probe =
-            candidate + " -c 'import " + module + "' >/dev/null 2>&1";
+        const std::string probe = candidate + " -c 'import " + module + "' >/dev/null 2>&1";
         if (std::system(probe.c_str()) == 0) {
             result = candidate;
             break;
@@ -72,6 +77,11 @@ std::optional<std::string> pythonWithReader(Format format) {
     }
     found[format] = result;
     return result;
+}
+
+std::string missingReader(Format format) {
+    return std::string("python3 with ") + (format == Format::Xls ? "xlrd" : "openpyxl") +
+           " is not installed (apt-get install python3-xlrd python3-openpyxl)";
 }
 
 Dump dumpWorkbook(const std::string& python, const std::filesystem::path& file) {

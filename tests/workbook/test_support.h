@@ -2,10 +2,9 @@
 
 #include "host/workbook/workbook.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -36,6 +35,8 @@ std::string nameOf(Format format);
 // The interpreter that can import the reader for `format` (xlrd for .xls, openpyxl for
 // .xlsx), or nothing when neither python3 on PATH nor /usr/bin/python3 has it.
 std::optional<std::string> pythonWithReader(Format format);
+// Why a test that needs that reader is skipped.
+std::string missingReader(Format format);
 
 struct Dump {
     int status = -1;
@@ -48,14 +49,3 @@ Dump dumpWorkbook(const std::string& python, const std::filesystem::path& file);
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& file);
 
 } // namespace zenta::workbook::testing
-
-// Skips the current test when no reader is installed for `format`; otherwise defines
-// `python`.
-#define ZENTA_REQUIRE_READER(format)                                                          \
-    const auto pythonFound = ::zenta::workbook::testing::pythonWithReader(format);            \
-    if (!pythonFound) {                                                                       \
-        GTEST_SKIP() << "python3 with "                                                       \
-                     << ((format) == ::zenta::workbook::Format::Xls ? "xlrd" : "openpyxl")    \
-                     << " is not installed (apt-get install python3-xlrd python3-openpyxl)";  \
-    }                                                                                         \
-    const std::string& python = *pythonFound

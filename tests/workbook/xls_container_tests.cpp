@@ -2,7 +2,6 @@
 #include "tests/workbook/test_support.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -18,7 +17,9 @@ std::uint16_t u16At(const std::vector<std::uint8_t>& bytes, std::size_t offset) 
     return static_cast<std::uint16_t>(bytes.at(offset) | bytes.at(offset + 1) << 8);
 }
 
-std::size_t sectorOffset(std::size_t sector) { return (sector + 1) * cfb::kSectorSize; }
+std::size_t sectorOffset(std::size_t sector) {
+    return (sector + 1) * cfb::kSectorSize;
+}
 
 // A short stream: padded to 4096 bytes (8 sectors), then the directory, then one FAT sector.
 TEST(CompoundFile, ShortStreamLayoutIsExact) {
@@ -30,8 +31,8 @@ TEST(CompoundFile, ShortStreamLayoutIsExact) {
 
     ASSERT_EQ(file.size(), 512u * (1 + 8 + 1 + 1));
     const std::vector<std::uint8_t> signature(file.begin(), file.begin() + 8);
-    EXPECT_EQ(signature, (std::vector<std::uint8_t>{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A,
-                                                    0xE1}));
+    EXPECT_EQ(signature,
+              (std::vector<std::uint8_t>{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}));
     EXPECT_EQ(u16At(file, 0x18), 0x003E);
     EXPECT_EQ(u16At(file, 0x1A), 3);
     EXPECT_EQ(u16At(file, 0x1C), 0xFFFE);
@@ -152,7 +153,10 @@ TEST(CompoundFile, StreamOfAnySizeReadsBack) {
 // Beyond 109 FAT sectors (about 7 MB) the header cannot list them all and DIFAT sectors
 // take over. Every cell of the 65536th row is checked, so the row limit is exercised too.
 TEST_F(TempFolderTest, XlsBeyondHeaderFatListReadsBack) {
-    ZENTA_REQUIRE_READER(Format::Xls);
+    const auto python = pythonWithReader(Format::Xls);
+    if (!python) {
+        GTEST_SKIP() << missingReader(Format::Xls);
+    }
     constexpr int kRows = 65536;
     constexpr int kColumns = 8;
     auto book = createWorkbook(Format::Xls);
@@ -170,7 +174,7 @@ TEST_F(TempFolderTest, XlsBeyondHeaderFatListReadsBack) {
     ASSERT_GT(u32At(bytes, 0x2C), 109u) << "premise: more FAT sectors than the header holds";
     ASSERT_GE(u32At(bytes, 0x48), 1u);
 
-    const Dump dump = dumpWorkbook(python, path);
+    const Dump dump = dumpWorkbook(*python, path);
     ASSERT_EQ(dump.status, 0);
     ASSERT_EQ(dump.lines.size(), 1u + kRows * kColumns);
     EXPECT_EQ(dump.lines[1], "A1 number 0.0");
