@@ -14,6 +14,7 @@ using namespace std::chrono;
 // Excel refuses longer cell text; counted in UTF-16 units, its own notion of a character.
 constexpr std::size_t kMaxTextLength = 32767;
 constexpr std::size_t kMaxSheetNameLength = 31;
+constexpr std::size_t kMaxNumberFormatLength = 255;
 constexpr double kMaxColumnWidth = 255.0;
 
 std::string cellName(int row, int column) {
@@ -74,6 +75,9 @@ FormatId FormatTable::intern(const CellFormat& format) {
     }
     if (const auto found = m_ids.find(key); found != m_ids.end()) {
         return found->second;
+    }
+    if (utf8ToUtf16(key.numberFormat).size() > kMaxNumberFormatLength) {
+        throw std::invalid_argument("Number format longer than 255 characters");
     }
     // Far below the ~4000 cell styles an .xls file can hold, and no real sheet needs more.
     if (m_formats.size() >= 4000) {

@@ -28,6 +28,7 @@ std::unique_ptr<Workbook> createWorkbook(Format format) {
 
 namespace detail {
 
+// Defined beside the factory so that the model itself knows nothing of the file formats.
 void WorkbookModel::save(const std::filesystem::path& path) const {
     if (m_sheets.empty()) {
         throw std::logic_error("Cannot save workbook '" + path.string() + "': no worksheet");

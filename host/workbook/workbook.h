@@ -17,6 +17,7 @@ std::optional<Format> formatFromExtension(const std::filesystem::path& path);
 struct CellFormat {
     bool bold = false;
     // Excel number format code such as "dd/mm/yyyy" or "#,##0.00"; empty means General.
+    // Excel takes at most 255 characters.
     std::string numberFormat{};
 
     friend auto operator<=>(const CellFormat&, const CellFormat&) = default;
@@ -46,10 +47,11 @@ public:
     // A cell without a value (a NULL from the database), keeping its formatting.
     virtual void writeBlank(int row, int column, const CellFormat& format = {}) = 0;
 
+    Worksheet(const Worksheet&) = delete;
+    Worksheet& operator=(const Worksheet&) = delete;
+
 protected:
     Worksheet() = default;
-    Worksheet(const Worksheet&) = default;
-    Worksheet& operator=(const Worksheet&) = default;
 };
 
 class Workbook {
@@ -67,10 +69,11 @@ public:
     // path when the file cannot be written, and std::logic_error when there is no sheet.
     virtual void save(const std::filesystem::path& path) const = 0;
 
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
 protected:
     Workbook() = default;
-    Workbook(const Workbook&) = default;
-    Workbook& operator=(const Workbook&) = default;
 };
 
 std::unique_ptr<Workbook> createWorkbook(Format format);

@@ -154,6 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"DateBefore1900March", Format::Xls,
                 [](Worksheet& s) { s.writeDateTime(0, 0, kLastFebruaryDay1900, kDate); },
                 BadCall::OutOfRange},
+        BadCall{
+            "NumberFormatPast255", Format::Xls,
+            [](Worksheet& s) { s.writeNumber(0, 0, 1, {.numberFormat = std::string(256, '0')}); },
+            BadCall::InvalidArgument},
         BadCall{"InvalidUtf8", Format::Xlsx, [](Worksheet& s) { s.writeText(0, 0, "caf\xE9"); },
                 BadCall::InvalidArgument},
         BadCall{"TextPast32767", Format::Xls,
