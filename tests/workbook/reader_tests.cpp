@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,6 @@ namespace zenta::workbook::testing {
 namespace {
 
 using namespace std::chrono;
-using ::testing::ElementsAreArray;
 
 class ReadBack : public TempFolderTest, public ::testing::WithParamInterface<Format> {
 protected:
@@ -77,40 +75,41 @@ TEST_P(ReadBack, OrderWorkbookKeepsEveryValueFormatAndWidth) {
 
     const Dump dump = dumpWorkbook(*python, path);
     ASSERT_EQ(dump.status, 0);
-    EXPECT_THAT(dump.lines, ElementsAreArray({
-                                R"(sheet "Pedidos")",
-                                R"(width A 3254)",
-                                R"(width B 7862)",
-                                R"(width D 219)",
-                                R"(A1 text "Pedidos de venda" bold)",
-                                R"(A2 text "Código" bold)",
-                                R"(B2 text "Descrição" bold)",
-                                R"(C2 text "Quantidade" bold)",
-                                R"(D2 text "Preço" bold)",
-                                R"(E2 text "Entrega" bold)",
-                                R"(F2 text "Registo" bold)",
-                                R"(A3 text "AÇÚCAR")",
-                                R"(B3 text "São Paulo – “Açúcar União”")",
-                                R"(C3 number 12.0)",
-                                R"(D3 number 1234.5 format="#,##0.00")",
-                                R"(E3 date 2024-03-05 00:00:00 format="dd/mm/yyyy")",
-                                R"(F3 date 2024-12-31 23:59:59 format="dd/mm/yyyy hh:mm:ss")",
-                                R"(A4 text "日本語 😀")",
-                                R"(B4 blank)",
-                                R"(C4 number 0.1)",
-                                R"(D4 number -0.000123)",
-                                R"(E4 blank bold)",
-                                R"(F4 date 1900-03-01 06:00:00 format="dd/mm/yyyy hh:mm:ss")",
-                                R"(A5 text "substituído")",
-                                R"(B5 blank)",
-                                R"(C5 number 123456789012.25)",
-                                R"(D5 number -42.0)",
-                                R"(sheet "Clientes")",
-                                R"(width A 10422)",
-                                R"(A1 text "Nome" bold)",
-                                R"(A2 text "Zé")",
-                                R"(sheet "Vazia")",
-                            }));
+    const std::vector<std::string> expected = {
+        R"(sheet "Pedidos")",
+        R"(width A 3254)",
+        R"(width B 7862)",
+        R"(width D 219)",
+        R"(A1 text "Pedidos de venda" bold)",
+        R"(A2 text "Código" bold)",
+        R"(B2 text "Descrição" bold)",
+        R"(C2 text "Quantidade" bold)",
+        R"(D2 text "Preço" bold)",
+        R"(E2 text "Entrega" bold)",
+        R"(F2 text "Registo" bold)",
+        R"(A3 text "AÇÚCAR")",
+        R"(B3 text "São Paulo – “Açúcar União”")",
+        R"(C3 number 12.0)",
+        R"(D3 number 1234.5 format="#,##0.00")",
+        R"(E3 date 2024-03-05 00:00:00 format="dd/mm/yyyy")",
+        R"(F3 date 2024-12-31 23:59:59 format="dd/mm/yyyy hh:mm:ss")",
+        R"(A4 text "日本語 😀")",
+        R"(B4 blank)",
+        R"(C4 number 0.1)",
+        R"(D4 number -0.000123)",
+        R"(E4 blank bold)",
+        R"(F4 date 1900-03-01 06:00:00 format="dd/mm/yyyy hh:mm:ss")",
+        R"(A5 text "substituído")",
+        R"(B5 blank)",
+        R"(C5 number 123456789012.25)",
+        R"(D5 number -42.0)",
+        R"(sheet "Clientes")",
+        R"(width A 10422)",
+        R"(A1 text "Nome" bold)",
+        R"(A2 text "Zé")",
+        R"(sheet "Vazia")",
+    };
+    EXPECT_TRUE(sameLines(dump.lines, expected));
 }
 
 // Enough text to need many CONTINUE records in .xls, with strings crossing record
@@ -158,7 +157,7 @@ TEST_P(ReadBack, LargeSharedStringTableSurvivesRecordSplits) {
 
     const Dump dump = dumpWorkbook(*python, path);
     ASSERT_EQ(dump.status, 0);
-    EXPECT_THAT(dump.lines, ElementsAreArray(expected));
+    EXPECT_TRUE(sameLines(dump.lines, expected));
 }
 
 // How the dump prints a moment: "2024-03-05 14:30:00".
@@ -205,7 +204,7 @@ TEST_P(ReadBack, TwentyThousandRows) {
 
     const Dump dump = dumpWorkbook(*python, path);
     ASSERT_EQ(dump.status, 0);
-    EXPECT_THAT(dump.lines, ElementsAreArray(expected));
+    EXPECT_TRUE(sameLines(dump.lines, expected));
 }
 
 TEST_P(ReadBack, SavingOverAnExistingFileReplacesIt) {
@@ -231,7 +230,8 @@ TEST_P(ReadBack, SavingOverAnExistingFileReplacesIt) {
     EXPECT_LT(std::filesystem::file_size(path), bigSize);
     const Dump dump = dumpWorkbook(*python, path);
     ASSERT_EQ(dump.status, 0);
-    EXPECT_THAT(dump.lines, ElementsAreArray({R"(sheet "Nova")", R"(A1 text "única")"}));
+    const std::vector<std::string> expected = {R"(sheet "Nova")", R"(A1 text "única")"};
+    EXPECT_TRUE(sameLines(dump.lines, expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ReadBack, ::testing::Values(Format::Xls, Format::Xlsx),

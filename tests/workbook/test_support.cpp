@@ -1,5 +1,6 @@
 #include "tests/workbook/test_support.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -108,6 +109,24 @@ Dump dumpWorkbook(const std::string& python, const std::filesystem::path& file) 
     const int status = pclose(pipe.release());
     dump.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return dump;
+}
+
+::testing::AssertionResult sameLines(const std::vector<std::string>& actual,
+                                     const std::vector<std::string>& expected) {
+    for (std::size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
+        if (actual[i] != expected[i]) {
+            return ::testing::AssertionFailure() << "line " << i + 1 << ":\n  got      "
+                                                 << actual[i] << "\n  expected " << expected[i];
+        }
+    }
+    if (actual.size() != expected.size()) {
+        const bool shorter = actual.size() < expected.size();
+        return ::testing::AssertionFailure()
+               << actual.size() << " lines instead of " << expected.size() << "; "
+               << (shorter ? "first missing: " : "first extra: ")
+               << (shorter ? expected : actual)[std::min(actual.size(), expected.size())];
+    }
+    return ::testing::AssertionSuccess();
 }
 
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& file) {

@@ -46,6 +46,11 @@ struct Dump {
 // Runs dump_workbook.py on `file` with `python`.
 Dump dumpWorkbook(const std::string& python, const std::filesystem::path& file);
 
+// Compares a dump with the expected lines, reporting the first line that differs rather than
+// printing thousands of lines.
+::testing::AssertionResult sameLines(const std::vector<std::string>& actual,
+                                     const std::vector<std::string>& expected);
+
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& file);
 
 } // namespace zenta::workbook::testing

@@ -152,7 +152,9 @@ TEST(CompoundFile, StreamOfAnySizeReadsBack) {
 
 // Beyond 109 FAT sectors (about 7 MB) the header cannot list them all and DIFAT sectors
 // take over. Every cell of the 65536th row is checked, so the row limit is exercised too.
-TEST_F(TempFolderTest, XlsBeyondHeaderFatListReadsBack) {
+class LargeXls : public TempFolderTest {};
+
+TEST_F(LargeXls, BeyondHeaderFatListReadsBack) {
     const auto python = pythonWithReader(Format::Xls);
     if (!python) {
         GTEST_SKIP() << missingReader(Format::Xls);
