@@ -193,15 +193,13 @@ RecordStream sheetStream(const WorksheetModel& sheet, const SharedStrings& sst, 
     // Grid lines, headers, zeros and outline symbols shown; the first sheet is the one
     // selected and displayed when the file opens.
     const std::uint16_t options = firstSheet ? 0x06B6 : 0x00B6;
-    out.add(record::Window2, Payload()
-                                 .u16(options)
-                                 .u16(0) // top row
-                                 .u16(0) // left column
-                                 .u16(64)
-                                 .u16(0) // automatic grid line colour
-                                 .u16(0)
-                                 .u16(0) // default zoom
-                                 .u32(0));
+    Payload window;
+    window.u16(options);
+    window.u16(0).u16(0);  // top row and left column in view
+    window.u16(64).u16(0); // automatic grid line colour
+    window.u16(0).u16(0);  // default zoom levels
+    window.u32(0);
+    out.add(record::Window2, window);
     out.add(record::Eof, Payload());
     return out;
 }
@@ -228,9 +226,8 @@ void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t
     }
 }
 
-} // namespace
-
-std::vector<std::uint8_t> xlsWorkbookStream(const WorkbookModel& book) {
+// The BIFF8 "Workbook" stream, before it goes into the compound file.
+std::vector<std::uint8_t> workbookStream(const WorkbookModel& book) {
     const SharedStrings sst = collectStrings(book);
 
     RecordStream globals;
@@ -268,8 +265,10 @@ std::vector<std::uint8_t> xlsWorkbookStream(const WorkbookModel& book) {
     return globals.take();
 }
 
+} // namespace
+
 void saveXls(const WorkbookModel& book, const std::filesystem::path& path) {
-    writeFile(path, cfb::singleStreamFile("Workbook", xlsWorkbookStream(book)));
+    writeFile(path, cfb::singleStreamFile("Workbook", workbookStream(book)));
 }
 
 } // namespace zenta::workbook::detail
