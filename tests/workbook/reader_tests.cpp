@@ -68,7 +68,8 @@ TEST_P(ReadBack, OrderWorkbookKeepsEveryValueFormatAndWidth) {
     customers.setColumnWidth(0, 40);
     customers.writeText(0, 0, "Nome", bold);
     customers.writeText(1, 0, "Zé");
-    book->addWorksheet("Vazia");
+    // A name outside Latin-1 is stored in two-byte form in .xls.
+    book->addWorksheet("Vazia – €");
 
     const auto path = file("pedidos");
     book->save(path);
@@ -107,7 +108,7 @@ TEST_P(ReadBack, OrderWorkbookKeepsEveryValueFormatAndWidth) {
         R"(width A 10422)",
         R"(A1 text "Nome" bold)",
         R"(A2 text "Zé")",
-        R"(sheet "Vazia")",
+        R"(sheet "Vazia – €")",
     };
     EXPECT_TRUE(sameLines(dump.lines, expected));
 }
