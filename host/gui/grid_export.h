@@ -1,11 +1,4 @@
 #pragma once
-// Saves a list as the user sees it into an .xls or .xlsx workbook.
+// The list export of the windows: the operation itself lives with the other operations.
 
-#include "host/core/row_set.h"
-#include "host/core/ui.h"
-
-namespace zenta {
-
-void ExportGridToSpreadsheet(const GridView& grid, Ui& ui);
-
-} // namespace zenta
+#include "host/core/grid_export.h"
