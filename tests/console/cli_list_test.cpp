@@ -1,32 +1,15 @@
 #include "tests/support/host_database.h"
+#include "tests/support/routing_command.h"
 
-#include <array>
-#include <cstdio>
 #include <gtest/gtest.h>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace zenta {
 namespace {
 
-struct RunResult {
-    int status;
-    std::string out;
-};
-
-RunResult routing(const std::string& arguments) {
-    const std::string command =
-        std::string(ZENTA_BINARY_DIR "/tools/zenta-routing ") + arguments + " 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string out;
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get()))
-        out.append(buffer.data(), n);
-    const int raw = pclose(pipe.release());
-    return {WEXITSTATUS(raw), out};
-}
+using test::routing;
+using test::RunResult;
 
 std::vector<std::vector<std::string>> table(const std::string& text) {
     std::vector<std::vector<std::string>> lines;

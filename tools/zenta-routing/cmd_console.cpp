@@ -1,16 +1,12 @@
 // list pending|inconsistent|sent|routed: "&Localizar" on that page of the console.
 
-#include "console/core/routing_console.h"
 #include "host/core/helpers.h"
-#include "tools/zenta-routing/cli.h"
+#include "tools/zenta-routing/console_state.h"
 
 #include <fmt/format.h>
 
 namespace zenta::cli {
-namespace {
 
-// The console as it stands after opening for the session's company, with the command line's
-// period in place of the default one.
 void openConsole(Context& context, RoutingConsole& console) {
     console.openEmpresas();
     console.selectCompany(CurrentCompany(context.db));
@@ -19,6 +15,8 @@ void openConsole(Context& context, RoutingConsole& console) {
     console.setPeriod(context.options.from.value_or(console.dataInicial()),
                       context.options.to.value_or(console.dataFinal()));
 }
+
+namespace {
 
 int list(Context& context, const std::vector<std::string>& args) {
     static const std::pair<const char*, OrderPage> kPages[] = {

@@ -1,11 +1,9 @@
 // tax-check --orders N,N,...: ticks those orders on "Pendentes" and runs only the customers'
 // tax-registration check; prints its result lines.
 
-#include "console/core/routing_console.h"
 #include "host/core/curl_http.h"
-#include "host/core/helpers.h"
 #include "taxcheck/core/tax_check_batch.h"
-#include "tools/zenta-routing/cli.h"
+#include "tools/zenta-routing/console_state.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -20,12 +18,7 @@ int taxCheck(Context& context, std::vector<std::string> args) {
     const std::vector<double> orders = parseNumberList(*orderList);
 
     RoutingConsole console(context.db, context.ui);
-    console.openEmpresas();
-    console.selectCompany(CurrentCompany(context.db));
-    console.openParametros();
-    console.applyDefaultPeriods();
-    console.setPeriod(context.options.from.value_or(console.dataInicial()),
-                      context.options.to.value_or(console.dataFinal()));
+    openConsole(context, console);
     console.B_LocalizarClick(MainPage::Pedidos, OrderPage::Pendentes);
 
     RowSet& pending = console.list(OrderPage::Pendentes).rows();
