@@ -32,7 +32,9 @@ TaxCheckOptions TaxCheckOptions::from(const Settings& settings) {
     return options;
 }
 
-void runWithoutWindow(TaxCheckBatch& batch) { batch.consultarDadosSefaz(); }
+void runWithoutWindow(TaxCheckBatch& batch) {
+    batch.consultarDadosSefaz();
+}
 
 TaxCheckBatch::TaxCheckBatch(Database& db, Ui& ui, HttpClient& http, RowSet& pending,
                              TaxCheckOptions options)

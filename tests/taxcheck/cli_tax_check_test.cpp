@@ -65,7 +65,8 @@ TEST_F(TaxCheckCommand, ACompanyWithoutManagerGetsNotQueriedLines) {
                                     "' --company 1 --json tax-check --orders 1001");
     ASSERT_EQ(lines.status, 0);
     EXPECT_EQ(lines.out, "{\"PEDIDO\":1001.0,\"CLIENTE\":\"     101-CARLOS\","
-                         "\"SITUACAO\":\"NAO CONSULTADO\",\"BLOQUEADO\":\"NÃO\",\"COR\":\"Red\"}\n");
+                         "\"SITUACAO\":\"NAO CONSULTADO\",\"BLOQUEADO\":\"NÃO\","
+                         "\"COR\":\"Red\"}\n");
     EXPECT_TRUE(m_fake.requests().empty());
 }
 

@@ -27,8 +27,8 @@ int taxCheck(Context& context, std::vector<std::string> args) {
         for (int row = 0; row < pending.rowCount(); ++row)
             listed = listed || pending.value(row, "SEQUENCIAL_PEDIDO").toDouble() == order;
         if (!listed)
-            throw UsageError(fmt::format("o pedido {} não está entre os pendentes",
-                                         formatNumber(order)));
+            throw UsageError(
+                fmt::format("o pedido {} não está entre os pendentes", formatNumber(order)));
     }
     for (int row = 0; row < pending.rowCount(); ++row) {
         const double order = pending.value(row, "SEQUENCIAL_PEDIDO").toDouble();
@@ -48,9 +48,11 @@ int taxCheck(Context& context, std::vector<std::string> args) {
     return 0;
 }
 
-const bool registered = registerCommand(
-    {"tax-check", "tax-check --orders N,N,...",
-     [](Context& context, const std::vector<std::string>& args) { return taxCheck(context, args); }});
+const bool registered =
+    registerCommand({"tax-check", "tax-check --orders N,N,...",
+                     [](Context& context, const std::vector<std::string>& args) {
+                         return taxCheck(context, args);
+                     }});
 
 } // namespace
 } // namespace zenta::cli
