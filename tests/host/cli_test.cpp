@@ -1,13 +1,14 @@
 #include "tests/support/host_database.h"
-#include "tests/support/routing_command.h"
+#include "tests/support/routing_cli.h"
 
 #include <gtest/gtest.h>
 
 namespace zenta {
 namespace {
 
-using test::routing;
-using test::RunResult;
+using RunResult = test::RoutingRun;
+
+RunResult routing(const std::string& arguments) { return test::runRouting(arguments); }
 
 TEST(ZentaRouting, InfoShowsTheAttachedSession) {
     test::HostDatabase host(test::HostDatabase::Content::Demo);

@@ -3,7 +3,7 @@
 
 #include "host/core/curl_http.h"
 #include "taxcheck/core/tax_check_batch.h"
-#include "tools/zenta-routing/console_state.h"
+#include "tools/zenta-routing/console_session.h"
 
 #include <algorithm>
 #include <fmt/format.h>

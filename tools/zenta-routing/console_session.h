@@ -1,6 +1,6 @@
 #pragma once
-// The console's state as the commands open it: the session's company with its parameters and
-// lists, and the command line's period in place of the default one.
+// The console as a command opens it: the session's company, its sales parameters, and the
+// command line's period in place of the default one.
 
 #include "console/core/routing_console.h"
 #include "tools/zenta-routing/cli.h"

@@ -1,4 +1,4 @@
-#include "tests/support/routing_command.h"
+#include "tests/support/routing_cli.h"
 
 #include <array>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 namespace zenta::test {
 
-RunResult routing(const std::string& arguments) {
+RoutingRun runRouting(const std::string& arguments) {
     const std::string command =
         std::string(ZENTA_BINARY_DIR "/tools/zenta-routing ") + arguments + " 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
