@@ -4,6 +4,7 @@
 #include "host/core/helpers.h"
 #include "host/core/session.h"
 #include "host/gui/data_module.h"
+#include "host/gui/error_form.h"
 #include "host/gui/error_handler.h"
 #include "host/gui/qt_ui.h"
 
@@ -23,9 +24,29 @@ namespace zenta::plugin {
 namespace {
 
 struct State {
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+        errorForm.reset();
+        dataModule.reset();
+        if (!ownApplication) {
+            // Unloaded by a Qt host that lives on: our windows must go with our code.
+            consoles.clear();
+            return;
+        }
+        // A host without Qt of its own ends the process here (or never runs an event loop
+        // again): Qt's globals, created after this object, are already gone, so the windows
+        // and the application object stay with the process.
+        for (auto& window : consoles)
+            (void)window.release();
+        (void)ownApplication.release();
+    }
+
     // Only set when the host process had no Qt application of its own.
     std::unique_ptr<QApplication> ownApplication;
     std::unique_ptr<TDataModule_Library> dataModule;
+    std::unique_ptr<TF_Erro> errorForm;
     // Non-modal consoles live as long as the library, as children of its application object.
     std::vector<std::unique_ptr<TF_IntegracaoPedidosRoteirizacao>> consoles;
     QPointer<TF_IntegracaoPedidosRoteirizacao> console;
@@ -69,7 +90,9 @@ void start() {
     if (s.dataModule)
         return;
     ensureApplication();
+    // The error form works on the data module's connection, so the module exists first.
     s.dataModule = std::make_unique<TDataModule_Library>(Settings::load(Settings::defaultFile()));
+    s.errorForm = std::make_unique<TF_Erro>(s.dataModule->Database1);
     s.dataModule->DataModuleCreate(hostExecutableFolder());
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
@@ -77,8 +100,10 @@ void start() {
 void dbSync(pg_conn* hostConnection) {
     start();
     State& s = state();
-    // Until the error form lands every unhandled error is shown in a plain error box.
-    setUnhandledErrorHandler(nullptr);
+    setUnhandledErrorHandler([](const std::exception& error) {
+        if (TF_Erro* form = state().errorForm.get())
+            form->Translate(error);
+    });
     s.dataModule->siLangDispatcher_Main.activeLanguage =
         attachHostSession(s.dataModule->Database1, hostConnection);
 }
@@ -115,11 +140,13 @@ void openConsole(bool modal) {
 void exit() {
     State& s = state();
     setUnhandledErrorHandler(nullptr);
+    s.errorForm.reset();
     s.dataModule.reset();
 }
 
 bool started() { return state().dataModule != nullptr; }
 TDataModule_Library* dataModule() { return state().dataModule.get(); }
+TF_Erro* errorForm() { return state().errorForm.get(); }
 TF_IntegracaoPedidosRoteirizacao* console() { return state().console.data(); }
 
 void setLocalClock(std::function<DateTime()> clock) { state().localClock = std::move(clock); }

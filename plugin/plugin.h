@@ -13,6 +13,7 @@ namespace zenta {
 
 class TDataModule_Library;
 class TF_IntegracaoPedidosRoteirizacao;
+class TF_Erro;
 class Ui;
 
 namespace plugin {
@@ -29,6 +30,7 @@ void exit();
 
 bool started();
 TDataModule_Library* dataModule();
+TF_Erro* errorForm();
 TF_IntegracaoPedidosRoteirizacao* console();
 
 // Seams for tests: the workstation's clock, and the Ui that shows the clock warning.

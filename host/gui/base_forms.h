@@ -1,13 +1,14 @@
 #pragma once
-// Base of the plug-in's working windows: a tool bar with "&Sair", Esc closes, and a modal show
-// that waits until the window is closed.
+// Base of the plug-in's working windows: a white tool-bar panel, "&Sair", Esc closes, Enter
+// moves on, and a modal show that waits until the window is closed.
 
 #include <QWidget>
 
+class QFrame;
 class QHBoxLayout;
 class QPushButton;
+class QToolBar;
 class QVBoxLayout;
-class QFrame;
 
 namespace zenta {
 
@@ -16,33 +17,57 @@ class TF_Global_Form5 : public QWidget {
 public:
     explicit TF_Global_Form5(QWidget* parent = nullptr);
 
+    QFrame* toolBarPanel() const { return m_toolBarPanel; }
+    QToolBar* ToolBar1() const { return m_toolBar; }
+    QFrame* toolBar() const { return m_toolBarPanel; }
+    QHBoxLayout* toolBarLayout() const;
+    // The form's working area under the tool bar.
+    QVBoxLayout* body() const { return m_body; }
+
     // Shows the window modally and returns when it is closed.
     void showModal();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
 signals:
     void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QFrame* m_toolBarPanel;
+    QToolBar* m_toolBar;
+    QVBoxLayout* m_body;
 };
 
 class TF_Single_Form5 : public TF_Global_Form5 {
     Q_OBJECT
 public:
     explicit TF_Single_Form5(QWidget* parent = nullptr);
+    ~TF_Single_Form5() override;
 
-    QFrame* toolBar() const { return m_toolBar; }
-    QHBoxLayout* toolBarLayout() const { return m_toolBarLayout; }
-    QVBoxLayout* body() const { return m_body; }
     QPushButton* B_Sair() const { return m_sair; }
     // Adds a tool-bar button after the ones already there.
     QPushButton* addToolButton(const QString& caption, const QString& hint);
 
+    void B_SairClick();
+    void Sair1Click() { B_SairClick(); }
+
+    // The working form shown last, and whether any working form was created; kept for the
+    // host, read by nobody in the plug-in.
+    static QString lastFormName();
+    static int formCreatedFlag();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    QFrame* m_toolBar;
-    QHBoxLayout* m_toolBarLayout;
-    QVBoxLayout* m_body;
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    // Enter in a working form: next control, next column of a grid, line break in a memo.
+    bool FormKeyPress(QWidget* focused);
+
     QPushButton* m_sair;
 };
 
