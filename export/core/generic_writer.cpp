@@ -46,13 +46,13 @@ std::string writeGeneric(ExportEnvironment& env, std::string_view folder, const 
 std::string geraArquivoRoteirizador(ExportEnvironment& env, std::string_view folder,
                                     const std::vector<TPedidoRoteirizador>& orders) {
     return writeGeneric(env, folder, "PED", orders,
-                        [](const TPedidoRoteirizador& r) { return layout::ped(r); });
+                        [](const TPedidoRoteirizador& r) { return linha::ped(r); });
 }
 
 std::string geraArquivoRoteirizador(ExportEnvironment& env, std::string_view folder,
                                     const std::vector<TClienteRoteirizador>& customers) {
     return writeGeneric(env, folder, "CLI", customers,
-                        [](const TClienteRoteirizador& r) { return layout::cli(r); });
+                        [](const TClienteRoteirizador& r) { return linha::cli(r); });
 }
 
 } // namespace zenta

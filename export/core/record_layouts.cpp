@@ -12,7 +12,7 @@ Value ValueRow::value(std::string_view column) const {
     return found->second;
 }
 
-namespace layout {
+namespace linha {
 
 namespace {
 
@@ -135,5 +135,5 @@ std::string cli(const TClienteRoteirizador& c) {
     return c.id + c.nome + c.endereco + c.cidade + c.estado + c.cep + c.telefone + c.fax;
 }
 
-} // namespace layout
+} // namespace linha
 } // namespace zenta

@@ -43,7 +43,7 @@ private:
     std::map<std::string, Value, std::less<>> m_values;
 };
 
-namespace layout {
+namespace linha {
 
 // REMESSA_CLIENTE, 237 characters; the Roadnet set writes coordinates with a decimal comma.
 std::string remessaCliente(const RowText& row, bool roadnet);
@@ -65,5 +65,5 @@ std::string remessaProdutoRoadnet(const RowText& row);
 std::string ped(const TPedidoRoteirizador& order);
 std::string cli(const TClienteRoteirizador& customer);
 
-} // namespace layout
+} // namespace linha
 } // namespace zenta

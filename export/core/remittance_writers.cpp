@@ -64,7 +64,7 @@ std::filesystem::path clientes(ExportEnvironment& env, std::string_view folder, 
         const Result rows = openWithCompany(env, statement, company);
         const auto path = prepareFolder(folder);
         return writeLines(env, rows, path, "REMESSA_CLIENTE", [&](const ResultRow& row) {
-            return layout::remessaCliente(row, roadnet);
+            return linha::remessaCliente(row, roadnet);
         });
     });
 }
@@ -102,7 +102,7 @@ void escreveRemessaProdutos(ExportEnvironment& env, std::string_view folder, dou
         const Result rows = openProducts(env, statement, company, modo);
         const auto path = prepareFolder(folder);
         writeLines(env, rows, path, "REMESSA_PRODUTO",
-                   [](const ResultRow& row) { return layout::remessaProduto(row); });
+                   [](const ResultRow& row) { return linha::remessaProduto(row); });
     });
     finishProducts(env, modo == ModoProdutos::CargaInicial);
 }
@@ -113,7 +113,7 @@ void escreveRemessaProdutosRoadnet(ExportEnvironment& env, std::string_view fold
         const Result rows = openProducts(env, statement, company, modo);
         const auto path = prepareFolder(folder);
         writeLines(env, rows, path, "REMESSA_PRODUTO",
-                   [](const ResultRow& row) { return layout::remessaProdutoRoadnet(row); });
+                   [](const ResultRow& row) { return linha::remessaProdutoRoadnet(row); });
     });
     finishProducts(env, true);
 }
@@ -131,11 +131,11 @@ std::filesystem::path escreveRemessaPedidos(ExportEnvironment& env, std::string_
         for (int r = 0; r < orders.rowCount(); ++r) {
             progress.position(r);
             const ResultRow order(orders, r);
-            file.write(layout::remessaPedidoParte(order));
+            file.write(linha::remessaPedidoParte(order));
             itens.bind("SEQUENCIAL_PEDIDO", Value(order.value("SEQUENCIAL_PEDIDO").toInt()));
             const Result items = openWithCompany(env, itens, company);
             for (int i = 0; i < items.rowCount(); ++i)
-                file.write(layout::remessaPedidoItem(ResultRow(items, i)));
+                file.write(linha::remessaPedidoItem(ResultRow(items, i)));
             // Every order line ends, even one whose items all vanished since it was listed:
             // the next order must not run on into it.
             file.endLine();
@@ -163,11 +163,11 @@ std::filesystem::path escreveArquivosPedidosRoadnet(ExportEnvironment& env,
         for (int r = 0; r < orders.rowCount(); ++r) {
             progress.position(r);
             const ResultRow order(orders, r);
-            orderFile.writeLine(layout::pedidoRoadnet(order, env.regional));
+            orderFile.writeLine(linha::pedidoRoadnet(order, env.regional));
             itens.bind("SEQUENCIAL_PEDIDO", Value(order.value("SEQUENCIAL_PEDIDO").toInt()));
             const Result items = openWithCompany(env, itens, company);
             for (int i = 0; i < items.rowCount(); ++i)
-                itemFile.writeLine(layout::produtoRoadnet(ResultRow(items, i), ++itemLine,
+                itemFile.writeLine(linha::produtoRoadnet(ResultRow(items, i), ++itemLine,
                                                           env.regional));
         }
         // The item file first: an order file that stays must never lack its items.
@@ -186,7 +186,7 @@ void escreveRemessaVeiculos(ExportEnvironment& env, std::string_view folder,
         const Result rows = veiculos.open(env.db);
         const auto path = prepareFolder(folder);
         writeLines(env, rows, path, "REMESSA_VEICULO",
-                   [](const ResultRow& row) { return layout::remessaVeiculo(row); });
+                   [](const ResultRow& row) { return linha::remessaVeiculo(row); });
     });
     env.ui.progressHide();
     env.ui.information(msg::kArquivoGerado);

@@ -45,7 +45,7 @@ class RemessaCliente : public testing::TestWithParam<ClienteCase> {};
 TEST_P(RemessaCliente, IsTheFixedLayout) {
     const auto& c = GetParam();
     const std::string line =
-        layout::remessaCliente(cliente(c.razao, c.endereco, "-23.5505", "-46.6333"), c.roadnet);
+        linha::remessaCliente(cliente(c.razao, c.endereco, "-23.5505", "-46.6333"), c.roadnet);
     const std::string expected = "10" + ("1234" + blanks(11)) + c.razaoField + c.enderecoField +
                                  ("SAO PAULO" + blanks(21)) + ("JD. NOVO" + blanks(22)) +
                                  ("SP" + blanks(18)) + "01310100  " + "VAREJ" + "0" +
@@ -84,7 +84,7 @@ TEST(RemessaProduto, QuantitiesAsTheStatementWritesThem) {
     const std::string expected = "P-100" + blanks(10) + "7" + blanks(9) + "ARROZ TIPO 1 5KG" +
                                  blanks(44) + blanks(2) + "00.50" + "000000001234.56" +
                                  "000000000000.00" + zeros(15) + zeros(15) + "A";
-    EXPECT_EQ(layout::remessaProduto(row), expected);
+    EXPECT_EQ(linha::remessaProduto(row), expected);
     EXPECT_EQ(expected.size(), 153u);
 }
 
@@ -105,16 +105,16 @@ TEST(RemessaPedido, OrderPartThenOneItemPartEach) {
                          {"CODIGO_REPRESENTANTE", Value(12.0)},
                          {"NOME_REPRESENTANTE", Value("JOSE DA SILVA")},
                          {"VALOR_TOTAL", Value("150.75")}};
-    std::string line = layout::remessaPedidoParte(order);
+    std::string line = linha::remessaPedidoParte(order);
     const std::string orderPart = blanks(15) + " " + blanks(3) + "1234" + blanks(11) + "O" +
                                   "2024" + "03" + "15" + "000000000004567" + blanks(3) +
                                   "00000012" + "JOSE DA SILVA" + blanks(27) + "000150.75";
     EXPECT_EQ(line, orderPart);
     EXPECT_EQ(line.size(), 118u);
 
-    line += layout::remessaPedidoItem(item("P-1", "10.500", "3.00"));
-    line += layout::remessaPedidoItem(item("P-2", ".250", "1.00"));
-    line += layout::remessaPedidoItem(item("P-3", "0.000", "12.00"));
+    line += linha::remessaPedidoItem(item("P-1", "10.500", "3.00"));
+    line += linha::remessaPedidoItem(item("P-2", ".250", "1.00"));
+    line += linha::remessaPedidoItem(item("P-3", "0.000", "12.00"));
     EXPECT_EQ(line.size(), 322u);
     EXPECT_EQ(line.substr(118, 68),
               "P-1" + blanks(12) + "00000000010.500" + zeros(15) + zeros(16) + "0003.00");
@@ -132,7 +132,7 @@ TEST(RemessaVeiculo, PlateAndCapacitiesInHundredths) {
                        {"CAPACIDADE_M3", Value("4550")}};
     const std::string expected = "ABC1D23" + blanks(13) + "000000000000015" + "000" +
                                  "001200000" + zeros(4) + zeros(3) + zeros(7) + "0000004550";
-    EXPECT_EQ(layout::remessaVeiculo(row), expected);
+    EXPECT_EQ(linha::remessaVeiculo(row), expected);
     EXPECT_EQ(expected.size(), 71u);
 }
 
@@ -145,7 +145,7 @@ TEST(Roadnet, PedidoFieldsAsGivenWithRegionalWeight) {
                          {"TOTAL_PESO", Value("1500.500")},
                          {"PESO_CCO", Value(1234.5)},
                          {"TOTAL_QTDE", Value("10.00")}};
-    EXPECT_EQ(layout::pedidoRoadnet(order, brazil),
+    EXPECT_EQ(linha::pedidoRoadnet(order, brazil),
               "4567;1234;12;SILVA; FILHOS;1500,500;1.234,500;10,00");
 }
 
@@ -156,12 +156,12 @@ TEST(Roadnet, ProdutoLineCarriesItsNumber) {
                        {"PESO_BRUTO", Value(".250")},
                        {"PESO_CCO", Value(0.0)},
                        {"QUANTIDADE_CAIXA", Value("3.00")}};
-    EXPECT_EQ(layout::produtoRoadnet(row, 5, brazil), "4567;P-1;,250;0,000;3,00;5");
+    EXPECT_EQ(linha::produtoRoadnet(row, 5, brazil), "4567;P-1;,250;0,000;3,00;5");
 }
 
 TEST(Roadnet, InitialLoadProductEndsWithSeparator) {
     const ValueRow row{{"CODIGO_PRODUTO", Value("P-1")}, {"DESCRICAO", Value("FEIJÃO")}};
-    EXPECT_EQ(layout::remessaProdutoRoadnet(row), "P-1;FEIJÃO;");
+    EXPECT_EQ(linha::remessaProdutoRoadnet(row), "P-1;FEIJÃO;");
 }
 
 TEST(GenericSet, PedAndCliConcatenateTheAlignedFields) {
@@ -171,12 +171,12 @@ TEST(GenericSet, PedAndCliConcatenateTheAlignedFields) {
     order.pedidoInativo = " ";
     order.peso = "000001500,500000";
     order.volume = "000000010,000000";
-    EXPECT_EQ(layout::ped(order),
+    EXPECT_EQ(linha::ped(order),
               blanks(12) + "123" + blanks(11) + "4567" + " " + "000001500,500000" +
                   "000000010,000000");
 
     TClienteRoteirizador customer{"a", "b", "c", "d", "e", "f", "g", "h"};
-    EXPECT_EQ(layout::cli(customer), "abcdefgh");
+    EXPECT_EQ(linha::cli(customer), "abcdefgh");
 }
 
 } // namespace
