@@ -9,6 +9,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,12 @@ public:
     Value parametro(std::string_view column) const override;
     OrderListView pedidosPendentes() const override { return view(m_pendentes, m_pendingOrder); }
     OrderListView pedidosEnviados() const override { return view(m_enviados, m_sentOrder); }
-    void localizar() override { ++m_searches; }
+    void localizar() override {
+        ++m_searches;
+        if (onLocalizar)
+            onLocalizar();
+    }
+    std::function<void()> onLocalizar;
 
     RowSet& pendentes() { return m_pendentes; }
     RowSet& enviados() { return m_enviados; }
