@@ -85,6 +85,17 @@ std::string numeroVisilog(const ListRow& row, Run run) {
     return run == Run::Reexport ? row.left("NUMERO", 15) : row.text("NUMERO");
 }
 
+// Both Visilog records carry the delivery address the same way.
+template <class Record>
+void enderecoVisilog(Record& r, const ListRow& row, Run run) {
+    r.endereco = row.left("ENDERECO", 50);
+    r.numero = numeroVisilog(row, run);
+    r.bairro = row.left("BAIRRO", 30);
+    r.cidade = row.left("CIDADE", 30);
+    r.estadoUF = row.text("UF");
+    r.cep = row.text("CEP");
+}
+
 TPedidoRastreador pedidoRastreador(const ListRow& row, Run run) {
     TPedidoRastreador r;
     r.documento = row.text("SEQUENCIAL_PEDIDO");
@@ -95,12 +106,7 @@ TPedidoRastreador pedidoRastreador(const ListRow& row, Run run) {
     r.volume = row.value("TOTAL_QTDE").toDouble();
     r.valor = row.value("VALOR_TOTAL").toDouble();
     r.tempoServico = row.value("TEMPO_SERVICO").toDouble();
-    r.endereco = row.left("ENDERECO", 50);
-    r.numero = numeroVisilog(row, run);
-    r.bairro = row.left("BAIRRO", 30);
-    r.cidade = row.left("CIDADE", 30);
-    r.estadoUF = row.text("UF");
-    r.cep = row.text("CEP");
+    enderecoVisilog(r, row, run);
     r.situacaoPedido = row.text("SITUACAO");
     return r;
 }
@@ -110,12 +116,7 @@ TClienteRastreador clienteRastreador(const ListRow& row, std::string idEntrada, 
     r.idEntrada = std::move(idEntrada);
     r.cnpj = row.text("CODIGO_CLIENTE");
     r.nome = row.left("RAZAO_SOCIAL", 50);
-    r.endereco = row.left("ENDERECO", 50);
-    r.numero = numeroVisilog(row, run);
-    r.bairro = row.left("BAIRRO", 30);
-    r.cidade = row.left("CIDADE", 30);
-    r.estadoUF = row.text("UF");
-    r.cep = row.text("CEP");
+    enderecoVisilog(r, row, run);
     r.codRegiao = row.text("SEQUENCIAL_REGIAO_VENDA");
     r.descRegiao = row.left("NOME", 30);
     return r;
@@ -266,34 +267,30 @@ double orderNumber(const std::string& text) {
     return number;
 }
 
+// The export reads the pending list, the re-export the sent list; both branch on the layout.
+void runOn(ExportConsole& console, Run run, const WorkbookFactory& workbooks) {
+    ExportEnvironment& env = console.environment();
+    if (!env.ui.confirm(run == Run::Export ? msg::kConfirmaGeracao : msg::kConfirmaReenvio))
+        return;
+    const std::int64_t layout = layoutOf(console);
+    const OrderListView list =
+        run == Run::Export ? console.pedidosPendentes() : console.pedidosEnviados();
+    if (layout == kLayoutGenerico)
+        genericRun(console, list);
+    else if (layout == kLayoutVisilog)
+        visilogRun(console, list, run, workbooks);
+    else
+        fixedWidthRun(console, list, layout, run);
+}
+
 } // namespace
 
 void geraArquivosRoteirizacao(ExportConsole& console, const WorkbookFactory& workbooks) {
-    ExportEnvironment& env = console.environment();
-    if (!env.ui.confirm(msg::kConfirmaGeracao))
-        return;
-    const std::int64_t layout = layoutOf(console);
-    const OrderListView list = console.pedidosPendentes();
-    if (layout == kLayoutGenerico)
-        genericRun(console, list);
-    else if (layout == kLayoutVisilog)
-        visilogRun(console, list, Run::Export, workbooks);
-    else
-        fixedWidthRun(console, list, layout, Run::Export);
+    runOn(console, Run::Export, workbooks);
 }
 
 void geraArquivosEnviados(ExportConsole& console, const WorkbookFactory& workbooks) {
-    ExportEnvironment& env = console.environment();
-    if (!env.ui.confirm(msg::kConfirmaReenvio))
-        return;
-    const std::int64_t layout = layoutOf(console);
-    const OrderListView list = console.pedidosEnviados();
-    if (layout == kLayoutGenerico)
-        genericRun(console, list);
-    else if (layout == kLayoutVisilog)
-        visilogRun(console, list, Run::Reexport, workbooks);
-    else
-        fixedWidthRun(console, list, layout, Run::Reexport);
+    runOn(console, Run::Reexport, workbooks);
 }
 
 void gravaPedidoIntegracao(ExportConsole& console, const std::vector<PedidoIntegrado>& records,

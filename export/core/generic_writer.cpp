@@ -14,17 +14,7 @@ namespace {
 template <class Record, class Line>
 std::string writeGeneric(ExportEnvironment& env, std::string_view folder, const char* prefix,
                          const std::vector<Record>& records, Line&& line) {
-    if (trim(folder).empty()) {
-        env.ui.error(msg::kCaminhoNaoConfigurado);
-        env.ui.progressHide();
-        throw SilentCancel();
-    }
-    env.ui.progressCaption(msg::kProgressoInicial);
-    env.ui.progressMaximum(static_cast<int>(records.size()));
-    env.ui.processEvents();
-    const std::string name =
-        nomeArquivoGenerico(prefix, ServerDateTime(env.db), env.regional) + ".txt";
-    env.ui.progressCaption(msg::kGerandoArquivoGenerico + name + "...");
+    const std::string name = iniciaArquivoGenerico(env, folder, prefix, ".txt", records.size());
     try {
         TextFile file(exportFolder(folder) / name);
         RowProgress progress(env.ui);
@@ -42,6 +32,23 @@ std::string writeGeneric(ExportEnvironment& env, std::string_view folder, const 
 }
 
 } // namespace
+
+std::string iniciaArquivoGenerico(ExportEnvironment& env, std::string_view folder,
+                                  const char* prefix, const char* extension,
+                                  std::size_t records) {
+    if (trim(folder).empty()) {
+        env.ui.error(msg::kCaminhoNaoConfigurado);
+        env.ui.progressHide();
+        throw SilentCancel();
+    }
+    env.ui.progressCaption(msg::kProgressoInicial);
+    env.ui.progressMaximum(static_cast<int>(records));
+    env.ui.processEvents();
+    const std::string name =
+        nomeArquivoGenerico(prefix, ServerDateTime(env.db), env.regional) + extension;
+    env.ui.progressCaption(msg::kGerandoArquivoGenerico + name + "...");
+    return name;
+}
 
 std::string geraArquivoRoteirizador(ExportEnvironment& env, std::string_view folder,
                                     const std::vector<TPedidoRoteirizador>& orders) {

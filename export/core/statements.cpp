@@ -67,29 +67,42 @@ namespace zenta::sql {
 
 #define ZENTA_PEDIDOS_MARCADOS "(SELECT CI.NUMERO FROM ZENTA.CLAUSULA_IN CI WHERE CI.CHAVE = 1)"
 
+// The customer columns of both customer statements, up to the situation; the inner query of
+// each goes on with its coordinates.
+#define ZENTA_CLIENTE_COLUNAS                                                                 \
+    "  FROM (SELECT C.CODIGO_CLIENTE,\n"                                                     \
+    "               SUBSTR(" ZENTA_TRES_TROCAS("C.RAZAO_SOCIAL") ", 1, 30) RAZAO_SOCIAL,\n"    \
+    "               " ZENTA_TRES_TROCAS(ZENTA_ORIGEM("ENDERECO")) " ENDERECO,\n"               \
+    "               " ZENTA_ORIGEM("NUMERO") " NUMERO,\n"                                      \
+    "               SUBSTR(" ZENTA_ORIGEM("CIDADE") ", 1, 30) MUNICIPIO,\n"                    \
+    "               SUBSTR(" ZENTA_ORIGEM("BAIRRO") ", 1, 30) BAIRRO,\n"                       \
+    "               " ZENTA_ORIGEM("UF") " ESTADO,\n"                                          \
+    "               ZENTA.SO_NUMERO(" ZENTA_ORIGEM("CEP") ") CEP,\n"                           \
+    "               SUBSTR(TP.CODIGO, 1, 5) CANAL,\n"                                          \
+    "               CASE WHEN C.SITUACAO = 'A' THEN '0' ELSE '1' END SITUACAO,\n"
+
+#define ZENTA_CLIENTE_FIM                                                                     \
+    "               '0000' HORA_INICIAL,\n"                                                    \
+    "               '0000' HORA_FINAL,\n"                                                      \
+    "               SUBSTR(REPLACE(REPLACE(REPLACE(C.CGC, '.', ''), '/', ''), '-', ''), 1, 14)"  \
+    " CNPJ\n"                                                                                 \
+    "          FROM ZENTA_VEN.PEDIDO P\n"
+
+#define ZENTA_CLIENTE_AGRUPAMENTO                                                             \
+    "           AND UPPER(" ZENTA_ORIGEM("UF") ") <> 'EX'\n"                                   \
+    "         GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15) X\n"                \
+    " ORDER BY X.RAZAO_SOCIAL"
+
 const std::string& qryRemessaCliente() {
     static const std::string text =
         "SELECT X.CODIGO_CLIENTE,\n"
         "       X.RAZAO_SOCIAL,\n" ZENTA_ENDERECO_50
         "       X.MUNICIPIO, X.BAIRRO, X.ESTADO, X.CEP, X.CANAL, X.SITUACAO,\n"
         "       X.LATITUDE, X.LONGITUDE, X.HORA_INICIAL, X.HORA_FINAL, X.CNPJ\n"
-        "  FROM (SELECT C.CODIGO_CLIENTE,\n"
-        "               SUBSTR(" ZENTA_TRES_TROCAS("C.RAZAO_SOCIAL") ", 1, 30) RAZAO_SOCIAL,\n"
-        "               " ZENTA_TRES_TROCAS(ZENTA_ORIGEM("ENDERECO")) " ENDERECO,\n"
-        "               " ZENTA_ORIGEM("NUMERO") " NUMERO,\n"
-        "               SUBSTR(" ZENTA_ORIGEM("CIDADE") ", 1, 30) MUNICIPIO,\n"
-        "               SUBSTR(" ZENTA_ORIGEM("BAIRRO") ", 1, 30) BAIRRO,\n"
-        "               " ZENTA_ORIGEM("UF") " ESTADO,\n"
-        "               ZENTA.SO_NUMERO(" ZENTA_ORIGEM("CEP") ") CEP,\n"
-        "               SUBSTR(TP.CODIGO, 1, 5) CANAL,\n"
-        "               CASE WHEN C.SITUACAO = 'A' THEN '0' ELSE '1' END SITUACAO,\n"
+        ZENTA_CLIENTE_COLUNAS
         "               SUBSTR(" ZENTA_ORIGEM("LATITUDE") ", 1, 10) LATITUDE,\n"
         "               SUBSTR(" ZENTA_ORIGEM("LONGITUDE") ", 1, 10) LONGITUDE,\n"
-        "               '0000' HORA_INICIAL,\n"
-        "               '0000' HORA_FINAL,\n"
-        "               SUBSTR(REPLACE(REPLACE(REPLACE(C.CGC, '.', ''), '/', ''), '-', ''), 1, 14)"
-        " CNPJ\n"
-        "          FROM ZENTA_VEN.PEDIDO P\n"
+        ZENTA_CLIENTE_FIM
         "          JOIN ZENTA_FIN.CLIENTE C\n"
         "            ON C.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)\n"
         "          LEFT JOIN ZENTA_FIN.LOCAL_ENTREGA L\n"
@@ -97,9 +110,7 @@ const std::string& qryRemessaCliente() {
         "          LEFT JOIN ZENTA_FIN.TIPO_CADASTRO TP ON TP.ID_TIPO_CADASTRO = C.ID_TIPO_CADASTRO\n"
         "         WHERE P.SEQUENCIAL_PEDIDO IN " ZENTA_PEDIDOS_MARCADOS "\n"
         "           AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-        "           AND UPPER(" ZENTA_ORIGEM("UF") ") <> 'EX'\n"
-        "         GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15) X\n"
-        " ORDER BY X.RAZAO_SOCIAL";
+        ZENTA_CLIENTE_AGRUPAMENTO;
     return text;
 }
 
@@ -109,23 +120,10 @@ const std::string& Q_CargaIinicialCliente() {
         "       X.RAZAO_SOCIAL,\n" ZENTA_ENDERECO_50
         "       X.MUNICIPIO, X.BAIRRO, X.ESTADO, SUBSTR(X.CEP, 1, 10) CEP, X.CANAL, X.SITUACAO,\n"
         "       X.LATITUDE, X.LONGITUDE, X.HORA_INICIAL, X.HORA_FINAL, X.CNPJ\n"
-        "  FROM (SELECT C.CODIGO_CLIENTE,\n"
-        "               SUBSTR(" ZENTA_TRES_TROCAS("C.RAZAO_SOCIAL") ", 1, 30) RAZAO_SOCIAL,\n"
-        "               " ZENTA_TRES_TROCAS(ZENTA_ORIGEM("ENDERECO")) " ENDERECO,\n"
-        "               " ZENTA_ORIGEM("NUMERO") " NUMERO,\n"
-        "               SUBSTR(" ZENTA_ORIGEM("CIDADE") ", 1, 30) MUNICIPIO,\n"
-        "               SUBSTR(" ZENTA_ORIGEM("BAIRRO") ", 1, 30) BAIRRO,\n"
-        "               " ZENTA_ORIGEM("UF") " ESTADO,\n"
-        "               ZENTA.SO_NUMERO(" ZENTA_ORIGEM("CEP") ") CEP,\n"
-        "               SUBSTR(TP.CODIGO, 1, 5) CANAL,\n"
-        "               CASE WHEN C.SITUACAO = 'A' THEN '0' ELSE '1' END SITUACAO,\n"
+        ZENTA_CLIENTE_COLUNAS
         "               SUBSTR(COALESCE(C.LATITUDE, L.LATITUDE), 1, 10) LATITUDE,\n"
         "               SUBSTR(COALESCE(C.LONGITUDE, L.LONGITUDE), 1, 10) LONGITUDE,\n"
-        "               '0000' HORA_INICIAL,\n"
-        "               '0000' HORA_FINAL,\n"
-        "               SUBSTR(REPLACE(REPLACE(REPLACE(C.CGC, '.', ''), '/', ''), '-', ''), 1, 14)"
-        " CNPJ\n"
-        "          FROM ZENTA_VEN.PEDIDO P\n"
+        ZENTA_CLIENTE_FIM
         "          JOIN ZENTA_VEN.PARAMETROS PAR ON PAR.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"
         "          JOIN ZENTA_FIN.CLIENTE C\n"
         "            ON C.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)\n"
@@ -136,9 +134,7 @@ const std::string& Q_CargaIinicialCliente() {
         "               BETWEEN :DATA_FATURAMENTO_INICIAL AND :DATA_FATURAMENTO_FINAL\n"
         "           AND P.SITUACAO <> 'C'\n"
         "           AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-        "           AND UPPER(" ZENTA_ORIGEM("UF") ") <> 'EX'\n"
-        "         GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15) X\n"
-        " ORDER BY X.RAZAO_SOCIAL";
+        ZENTA_CLIENTE_AGRUPAMENTO;
     return text;
 }
 
@@ -265,6 +261,9 @@ const std::string& qryRemessaVeiculo() {
 #undef ZENTA_TEXTO_2
 #undef ZENTA_TEXTO_3
 #undef ZENTA_PEDIDOS_MARCADOS
+#undef ZENTA_CLIENTE_COLUNAS
+#undef ZENTA_CLIENTE_FIM
+#undef ZENTA_CLIENTE_AGRUPAMENTO
 
 const char* const kAtualizaPedidoIntegracao =
     "UPDATE ZENTA_VEN.PEDIDO_INTEGRACAO\n"

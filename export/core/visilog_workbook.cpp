@@ -1,6 +1,7 @@
 #include "export/core/visilog_workbook.h"
 
 #include "export/core/file_names.h"
+#include "export/core/generic_writer.h"
 #include "export/core/messages.h"
 #include "host/core/helpers.h"
 #include "host/core/text.h"
@@ -126,17 +127,7 @@ std::optional<std::string> writeWorkbook(ExportEnvironment& env, std::string_vie
                                          const std::vector<Column<Record>>& columns,
                                          const std::vector<Record>& records,
                                          const WorkbookFactory& factory) {
-    if (trim(folder).empty()) {
-        env.ui.error(msg::kCaminhoNaoConfigurado);
-        env.ui.progressHide();
-        throw SilentCancel();
-    }
-    env.ui.progressCaption(msg::kProgressoInicial);
-    env.ui.progressMaximum(static_cast<int>(records.size()));
-    env.ui.processEvents();
-    const std::string name =
-        nomeArquivoGenerico(prefix, ServerDateTime(env.db), env.regional) + ".xls";
-    env.ui.progressCaption(msg::kGerandoArquivoGenerico + name + "...");
+    const std::string name = iniciaArquivoGenerico(env, folder, prefix, ".xls", records.size());
     const std::filesystem::path path = exportFolder(folder) / name;
     if (std::filesystem::exists(path) && !env.ui.confirm(msg::kSobrescrever))
         return std::nullopt;
