@@ -7,10 +7,9 @@ namespace zenta {
 
 void Statement::bind(const std::string& name, Value value) {
     const auto same = [&](const Param& p) {
-        return std::equal(p.first.begin(), p.first.end(), name.begin(), name.end(),
-                          [](unsigned char x, unsigned char y) {
-                              return std::toupper(x) == std::toupper(y);
-                          });
+        return std::equal(
+            p.first.begin(), p.first.end(), name.begin(), name.end(),
+            [](unsigned char x, unsigned char y) { return std::toupper(x) == std::toupper(y); });
     };
     const auto found = std::find_if(params.begin(), params.end(), same);
     if (found != params.end())

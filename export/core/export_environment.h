@@ -33,7 +33,8 @@ struct Statement {
 // export costs more than writing the row.
 class RowProgress {
 public:
-    explicit RowProgress(Ui& ui, std::chrono::milliseconds interval = std::chrono::milliseconds(100))
+    explicit RowProgress(Ui& ui,
+                         std::chrono::milliseconds interval = std::chrono::milliseconds(100))
         : m_ui(ui), m_interval(interval) {}
     void position(int rowsDone);
 

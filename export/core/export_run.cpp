@@ -55,14 +55,11 @@ TPedidoRoteirizador pedidoRoteirizador(const ListRow& row, const RegionalSetting
 }
 
 TClienteRoteirizador clienteRoteirizador(const ListRow& row) {
-    return {alinhaDireita(row.text("CODIGO_CLIENTE"), 15),
-            alinhaEsquerda(row.text("RAZAO_SOCIAL"), 60),
-            alinhaEsquerda(row.text("ENDERECO"), 50),
-            alinhaEsquerda(row.text("CIDADE"), 30),
-            alinhaEsquerda(row.text("ESTADO"), 20),
-            alinhaDireita(row.text("CEP"), 10),
-            alinhaDireita(row.text("TELEFONE"), 20),
-            alinhaDireita(row.text("FAX"), 20)};
+    return {
+        alinhaDireita(row.text("CODIGO_CLIENTE"), 15), alinhaEsquerda(row.text("RAZAO_SOCIAL"), 60),
+        alinhaEsquerda(row.text("ENDERECO"), 50),      alinhaEsquerda(row.text("CIDADE"), 30),
+        alinhaEsquerda(row.text("ESTADO"), 20),        alinhaDireita(row.text("CEP"), 10),
+        alinhaDireita(row.text("TELEFONE"), 20),       alinhaDireita(row.text("FAX"), 20)};
 }
 
 TPedidoRoadnet pedidoRoadnet(const ListRow& row, const RegionalSettings& regional) {
@@ -86,8 +83,7 @@ std::string numeroVisilog(const ListRow& row, Run run) {
 }
 
 // Both Visilog records carry the delivery address the same way.
-template <class Record>
-void enderecoVisilog(Record& r, const ListRow& row, Run run) {
+template <class Record> void enderecoVisilog(Record& r, const ListRow& row, Run run) {
     r.endereco = row.left("ENDERECO", 50);
     r.numero = numeroVisilog(row, run);
     r.bairro = row.left("BAIRRO", 30);
@@ -122,8 +118,7 @@ TClienteRastreador clienteRastreador(const ListRow& row, std::string idEntrada, 
     return r;
 }
 
-template <class Record>
-std::vector<PedidoIntegrado> estados(const std::vector<Record>& records) {
+template <class Record> std::vector<PedidoIntegrado> estados(const std::vector<Record>& records) {
     std::vector<PedidoIntegrado> out;
     out.reserve(records.size());
     for (const auto& r : records)
@@ -223,9 +218,9 @@ void visilogRun(ExportConsole& console, const OrderListView& list, Run run,
             continue;
         }
         // Visilog learns a customer once; 'P' asks for it to be sent again.
-        const Result state = env.db.query(
-            sql::kVerificaClienteIntegrado,
-            {{"CODIGO_CLIENTE", Value(row.value("CODIGO_CLIENTE").toDouble())}});
+        const Result state =
+            env.db.query(sql::kVerificaClienteIntegrado,
+                         {{"CODIGO_CLIENTE", Value(row.value("CODIGO_CLIENTE").toDouble())}});
         if (state.empty() || state.text(0, "SITUACAO_INTEGRACAO") == "P") {
             customers.push_back(clienteRastreador(row, state.empty() ? "I" : "A", run));
             taken.insert(code);

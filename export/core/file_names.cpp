@@ -8,11 +8,11 @@ std::filesystem::path exportFolder(std::string_view text) {
     return std::filesystem::path(std::string(text));
 }
 
-std::filesystem::path nomeArquivoRemessa(const std::filesystem::path& folder,
-                                         std::string_view base, const DateTime& serverDate,
+std::filesystem::path nomeArquivoRemessa(const std::filesystem::path& folder, std::string_view base,
+                                         const DateTime& serverDate,
                                          const RegionalSettings& regional) {
-    const std::string stem =
-        std::string(base) + "-" + ReplaceChar(serverDate.format(regional.shortDateFormat), "/", "-");
+    const std::string stem = std::string(base) + "-" +
+                             ReplaceChar(serverDate.format(regional.shortDateFormat), "/", "-");
     std::filesystem::path candidate = folder / (stem + ".txt");
     for (int n = 1; std::filesystem::exists(candidate); ++n)
         candidate = folder / (stem + "_" + std::to_string(n) + ".txt");

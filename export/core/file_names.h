@@ -16,8 +16,8 @@ std::filesystem::path exportFolder(std::string_view text);
 
 // folder/base-dd-mm-yyyy.txt, or the first free folder/base-dd-mm-yyyy_n.txt (n = 1, 2, ...)
 // when that file exists. Each base is numbered on its own.
-std::filesystem::path nomeArquivoRemessa(const std::filesystem::path& folder,
-                                         std::string_view base, const DateTime& serverDate,
+std::filesystem::path nomeArquivoRemessa(const std::filesystem::path& folder, std::string_view base,
+                                         const DateTime& serverDate,
                                          const RegionalSettings& regional);
 
 // "PED14032024_093015" style stem: prefix, then the server date and time in the regional

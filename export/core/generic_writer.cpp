@@ -34,8 +34,7 @@ std::string writeGeneric(ExportEnvironment& env, std::string_view folder, const 
 } // namespace
 
 std::string iniciaArquivoGenerico(ExportEnvironment& env, std::string_view folder,
-                                  const char* prefix, const char* extension,
-                                  std::size_t records) {
+                                  const char* prefix, const char* extension, std::size_t records) {
     if (trim(folder).empty()) {
         env.ui.error(msg::kCaminhoNaoConfigurado);
         env.ui.progressHide();

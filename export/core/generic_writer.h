@@ -14,8 +14,7 @@ namespace zenta {
 // ends the run; otherwise the panel shows the record count and the file's bare name, which is
 // returned ("PED14032024_093015" + extension).
 std::string iniciaArquivoGenerico(ExportEnvironment& env, std::string_view folder,
-                                  const char* prefix, const char* extension,
-                                  std::size_t records);
+                                  const char* prefix, const char* extension, std::size_t records);
 
 // Writes the PED (orders) or CLI (customers) file into the export folder, which it does not
 // create, and returns its bare name. An empty folder setting is told to the user; a file that

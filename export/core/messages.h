@@ -35,7 +35,7 @@ inline constexpr const char* kErroSalvarPlanilha = "Erro ao Salvar o arquivo no 
 
 // Progress captions.
 inline constexpr const char* kProgressoInicial = "...";
-inline constexpr const char* kGerandoArquivo = "Gerando arquivo ";  // + full path + "..."
+inline constexpr const char* kGerandoArquivo = "Gerando arquivo ";         // + full path + "..."
 inline constexpr const char* kGerandoArquivoGenerico = "Gerando Arquivo "; // + bare name + "..."
 
 } // namespace zenta::msg

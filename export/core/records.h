@@ -33,7 +33,9 @@ struct TPedidoRoteirizador {
     std::string situacaoPedido;
     std::string situacaoIntegracao = "E";
 
-    PedidoIntegrado integracao() const { return {numeroPedido, situacaoPedido, situacaoIntegracao}; }
+    PedidoIntegrado integracao() const {
+        return {numeroPedido, situacaoPedido, situacaoIntegracao};
+    }
 };
 
 // Generic routing layout, one per distinct customer of the ticked orders (CLI file).
@@ -62,7 +64,9 @@ struct TPedidoRoadnet {
     std::string situacaoPedido;
     std::string situacaoIntegracao = "E";
 
-    PedidoIntegrado integracao() const { return {numeroPedido, situacaoPedido, situacaoIntegracao}; }
+    PedidoIntegrado integracao() const {
+        return {numeroPedido, situacaoPedido, situacaoIntegracao};
+    }
 };
 
 // Visilog order workbook row.

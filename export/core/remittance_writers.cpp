@@ -88,9 +88,8 @@ std::filesystem::path escreveRemessaClientes(ExportEnvironment& env, std::string
     return clientes(env, folder, company, statement, false);
 }
 
-std::filesystem::path escreveRemessaClientesRoadnet(ExportEnvironment& env,
-                                                    std::string_view folder, double company,
-                                                    Statement& statement) {
+std::filesystem::path escreveRemessaClientesRoadnet(ExportEnvironment& env, std::string_view folder,
+                                                    double company, Statement& statement) {
     auto path = clientes(env, folder, company, statement, true);
     env.ui.information(msg::kArquivoGerado);
     return path;
@@ -107,8 +106,8 @@ void escreveRemessaProdutos(ExportEnvironment& env, std::string_view folder, dou
     finishProducts(env, modo == ModoProdutos::CargaInicial);
 }
 
-void escreveRemessaProdutosRoadnet(ExportEnvironment& env, std::string_view folder,
-                                   double company, ModoProdutos modo, Statement& statement) {
+void escreveRemessaProdutosRoadnet(ExportEnvironment& env, std::string_view folder, double company,
+                                   ModoProdutos modo, Statement& statement) {
     reportingFailure(env.ui, msg::kFalhaProdutos, [&] {
         const Result rows = openProducts(env, statement, company, modo);
         const auto path = prepareFolder(folder);
@@ -119,13 +118,12 @@ void escreveRemessaProdutosRoadnet(ExportEnvironment& env, std::string_view fold
 }
 
 std::filesystem::path escreveRemessaPedidos(ExportEnvironment& env, std::string_view folder,
-                                            double company, Statement& pedidos,
-                                            Statement& itens) {
+                                            double company, Statement& pedidos, Statement& itens) {
     auto written = reportingFailure(env.ui, msg::kFalhaPedidos, [&] {
         const Result orders = openWithCompany(env, pedidos, company);
         const auto path = prepareFolder(folder);
-        TextFile file(nomeArquivoRemessa(path, "REMESSA_PEDIDO", ServerDateTime(env.db),
-                                         env.regional));
+        TextFile file(
+            nomeArquivoRemessa(path, "REMESSA_PEDIDO", ServerDateTime(env.db), env.regional));
         startProgress(env, orders.rowCount(), file.path());
         RowProgress progress(env.ui);
         for (int r = 0; r < orders.rowCount(); ++r) {
@@ -148,9 +146,9 @@ std::filesystem::path escreveRemessaPedidos(ExportEnvironment& env, std::string_
     return written;
 }
 
-std::filesystem::path escreveArquivosPedidosRoadnet(ExportEnvironment& env,
-                                                    std::string_view folder, double company,
-                                                    Statement& pedidos, Statement& itens) {
+std::filesystem::path escreveArquivosPedidosRoadnet(ExportEnvironment& env, std::string_view folder,
+                                                    double company, Statement& pedidos,
+                                                    Statement& itens) {
     auto written = reportingFailure(env.ui, msg::kFalhaPedidos, [&] {
         const Result orders = openWithCompany(env, pedidos, company);
         const auto path = prepareFolder(folder);
@@ -167,8 +165,8 @@ std::filesystem::path escreveArquivosPedidosRoadnet(ExportEnvironment& env,
             itens.bind("SEQUENCIAL_PEDIDO", Value(order.value("SEQUENCIAL_PEDIDO").toInt()));
             const Result items = openWithCompany(env, itens, company);
             for (int i = 0; i < items.rowCount(); ++i)
-                itemFile.writeLine(linha::produtoRoadnet(ResultRow(items, i), ++itemLine,
-                                                          env.regional));
+                itemFile.writeLine(
+                    linha::produtoRoadnet(ResultRow(items, i), ++itemLine, env.regional));
         }
         // The item file first: an order file that stays must never lack its items.
         itemFile.close();
@@ -180,8 +178,7 @@ std::filesystem::path escreveArquivosPedidosRoadnet(ExportEnvironment& env,
     return written;
 }
 
-void escreveRemessaVeiculos(ExportEnvironment& env, std::string_view folder,
-                            Statement& veiculos) {
+void escreveRemessaVeiculos(ExportEnvironment& env, std::string_view folder, Statement& veiculos) {
     reportingFailure(env.ui, msg::kFalhaVeiculos, [&] {
         const Result rows = veiculos.open(env.db);
         const auto path = prepareFolder(folder);

@@ -18,27 +18,24 @@ enum class ModoProdutos { Exportacao, CargaInicial };
 std::filesystem::path escreveRemessaClientes(ExportEnvironment& env, std::string_view folder,
                                              double company, Statement& clientes);
 // REMESSA_CLIENTE of the Roadnet set; "Arquivo gerado com sucesso!".
-std::filesystem::path escreveRemessaClientesRoadnet(ExportEnvironment& env,
-                                                    std::string_view folder, double company,
-                                                    Statement& clientes);
+std::filesystem::path escreveRemessaClientesRoadnet(ExportEnvironment& env, std::string_view folder,
+                                                    double company, Statement& clientes);
 // REMESSA_PRODUTO (fixed width); hides the panel, tells success only in initial-load mode.
 void escreveRemessaProdutos(ExportEnvironment& env, std::string_view folder, double company,
                             ModoProdutos modo, Statement& produtos);
 // REMESSA_PRODUTO of the Roadnet initial load; hides the panel, tells success.
-void escreveRemessaProdutosRoadnet(ExportEnvironment& env, std::string_view folder,
-                                   double company, ModoProdutos modo, Statement& produtos);
+void escreveRemessaProdutosRoadnet(ExportEnvironment& env, std::string_view folder, double company,
+                                   ModoProdutos modo, Statement& produtos);
 // REMESSA_PEDIDO: one line per order with its item parts; hides the panel,
 // "Arquivos gerados com sucesso!".
 std::filesystem::path escreveRemessaPedidos(ExportEnvironment& env, std::string_view folder,
-                                            double company, Statement& pedidos,
-                                            Statement& itens);
+                                            double company, Statement& pedidos, Statement& itens);
 // Roadnet Pedido and Produto files; returns the Pedido file. Hides the panel,
 // "Arquivos gerados com sucesso!".
-std::filesystem::path escreveArquivosPedidosRoadnet(ExportEnvironment& env,
-                                                    std::string_view folder, double company,
-                                                    Statement& pedidos, Statement& itens);
+std::filesystem::path escreveArquivosPedidosRoadnet(ExportEnvironment& env, std::string_view folder,
+                                                    double company, Statement& pedidos,
+                                                    Statement& itens);
 // REMESSA_VEICULO; hides the panel, "Arquivo gerado com sucesso!".
-void escreveRemessaVeiculos(ExportEnvironment& env, std::string_view folder,
-                            Statement& veiculos);
+void escreveRemessaVeiculos(ExportEnvironment& env, std::string_view folder, Statement& veiculos);
 
 } // namespace zenta

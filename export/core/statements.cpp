@@ -2,6 +2,7 @@
 
 namespace zenta::sql {
 
+// clang-format off
 // The item measures every remittance statement computes (items I, products PR). A missing
 // stock weight divides by nothing rather than by zero: such an item counts as one volume
 // instead of failing the whole file.
@@ -11,9 +12,9 @@ namespace zenta::sql {
     "                      ELSE I.QUANTIDADE_EXPEDIDO END\n"                                 \
     "            WHEN I.TIPO_UNIDADE_MEDIDA = 'U' THEN COALESCE(I.QUANTIDADE, 1)\n"          \
     "            WHEN I.QUANTIDADE / NULLIF(COALESCE(I.PESO_MEDIO_ESTOQUE,\n"                 \
-    "                                                COALESCE(" #PR ".PESO_LIQUIDO, 0)), 0) >= 1\n" \
+    "                     COALESCE(" #PR ".PESO_LIQUIDO, 0)), 0) >= 1\n"                      \
     "            THEN I.QUANTIDADE / NULLIF(COALESCE(I.PESO_MEDIO_ESTOQUE,\n"                 \
-    "                                                COALESCE(" #PR ".PESO_LIQUIDO, 0)), 0)\n"     \
+    "                     COALESCE(" #PR ".PESO_LIQUIDO, 0)), 0)\n"                           \
     "            ELSE 1 END"
 
 #define ZENTA_ITEM_PESO(PR)                                                                     \
@@ -21,13 +22,15 @@ namespace zenta::sql {
     "            THEN CASE WHEN COALESCE(I.QUANTIDADE_PESO, 0) = 0 THEN I.QUANTIDADE\n"      \
     "                      ELSE I.QUANTIDADE_PESO END\n"                                     \
     "            WHEN I.TIPO_UNIDADE_MEDIDA = 'U'\n"                                         \
-    "            THEN I.QUANTIDADE * COALESCE(I.PESO_MEDIO_ESTOQUE, COALESCE(" #PR ".PESO_LIQUIDO, 0))\n" \
+    "            THEN I.QUANTIDADE * COALESCE(I.PESO_MEDIO_ESTOQUE,\n"                        \
+    "                                         COALESCE(" #PR ".PESO_LIQUIDO, 0))\n"            \
     "            ELSE COALESCE(I.QUANTIDADE, 0) END"
 
 #define ZENTA_ITEM_VALOR(PR)                                                                    \
     "COALESCE(CASE WHEN I.EXPEDIDO = 1 THEN\n"                                               \
     "            CASE WHEN I.TIPO_UNIDADE_MEDIDA = 'U'\n"                                    \
-    "                  AND COALESCE(" #PR ".CODIGO_UNIDADE_PESO, " #PR ".CODIGO_UNIDADE_MEDIDA) = 'KG'\n" \
+    "                  AND COALESCE(" #PR ".CODIGO_UNIDADE_PESO,\n"                            \
+    "                               " #PR ".CODIGO_UNIDADE_MEDIDA) = 'KG'\n"                  \
     "                 THEN CASE WHEN COALESCE(I.QUANTIDADE_PESO, 0) = 0\n"                   \
     "                           THEN I.QUANTIDADE * " #PR ".PESO_LIQUIDO\n"                       \
     "                           ELSE I.QUANTIDADE_PESO END * I.VALOR_UNITARIO\n"             \
@@ -38,14 +41,16 @@ namespace zenta::sql {
     "                           ELSE I.QUANTIDADE_PESO END * I.VALOR_UNITARIO END\n"         \
     "          ELSE\n"                                                                       \
     "            CASE WHEN I.TIPO_UNIDADE_MEDIDA = 'U'\n"                                    \
-    "                  AND COALESCE(" #PR ".CODIGO_UNIDADE_PESO, " #PR ".CODIGO_UNIDADE_MEDIDA) = 'KG'\n" \
+    "                  AND COALESCE(" #PR ".CODIGO_UNIDADE_PESO,\n"                            \
+    "                               " #PR ".CODIGO_UNIDADE_MEDIDA) = 'KG'\n"                  \
     "                 THEN I.QUANTIDADE * " #PR ".PESO_LIQUIDO * I.VALOR_UNITARIO\n"              \
     "                 WHEN I.TIPO_UNIDADE_MEDIDA = 'U' THEN I.QUANTIDADE * I.VALOR_UNITARIO\n" \
     "                 ELSE COALESCE(I.QUANTIDADE, 0) * I.VALOR_UNITARIO END\n"               \
     "          END, 0)"
 
 // The three replacements of names and streets.
-#define ZENTA_TRES_TROCAS(EXPR) "REPLACE(REPLACE(REPLACE(" EXPR ", 'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O')"
+#define ZENTA_TRES_TROCAS(EXPR)                                                               \
+    "REPLACE(REPLACE(REPLACE(" EXPR ", 'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O')"
 
 // Address source: the order's (or customer's) delivery place when there is one.
 #define ZENTA_ORIGEM(COLUNA)                                                                  \
@@ -62,8 +67,10 @@ namespace zenta::sql {
     "                        TRIM(CONCAT(',', X.NUMERO)))\n"                                 \
     "            ELSE CONCAT(TRIM(X.ENDERECO), TRIM(CONCAT(',', X.NUMERO))) END ENDERECO,\n"
 
-#define ZENTA_TEXTO_2(EXPR) "REPLACE(ZENTA.TO_CHAR_NUMERO(" EXPR ", 'FM9999999999999D00'), ',', '.')"
-#define ZENTA_TEXTO_3(EXPR) "REPLACE(ZENTA.TO_CHAR_NUMERO(" EXPR ", 'FM9999999999999D000'), ',', '.')"
+#define ZENTA_TEXTO_2(EXPR)                                                                   \
+    "REPLACE(ZENTA.TO_CHAR_NUMERO(" EXPR ", 'FM9999999999999D00'), ',', '.')"
+#define ZENTA_TEXTO_3(EXPR)                                                                   \
+    "REPLACE(ZENTA.TO_CHAR_NUMERO(" EXPR ", 'FM9999999999999D000'), ',', '.')"
 
 #define ZENTA_PEDIDOS_MARCADOS "(SELECT CI.NUMERO FROM ZENTA.CLAUSULA_IN CI WHERE CI.CHAVE = 1)"
 
@@ -107,7 +114,8 @@ const std::string& qryRemessaCliente() {
         "            ON C.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)\n"
         "          LEFT JOIN ZENTA_FIN.LOCAL_ENTREGA L\n"
         "            ON L.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA\n"
-        "          LEFT JOIN ZENTA_FIN.TIPO_CADASTRO TP ON TP.ID_TIPO_CADASTRO = C.ID_TIPO_CADASTRO\n"
+        "          LEFT JOIN ZENTA_FIN.TIPO_CADASTRO TP\n"
+        "            ON TP.ID_TIPO_CADASTRO = C.ID_TIPO_CADASTRO\n"
         "         WHERE P.SEQUENCIAL_PEDIDO IN " ZENTA_PEDIDOS_MARCADOS "\n"
         "           AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
         ZENTA_CLIENTE_AGRUPAMENTO;
@@ -128,7 +136,8 @@ const std::string& Q_CargaIinicialCliente() {
         "          JOIN ZENTA_FIN.CLIENTE C\n"
         "            ON C.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)\n"
         "          LEFT JOIN ZENTA_FIN.LOCAL_ENTREGA L ON L.CODIGO_CLIENTE = C.CODIGO_CLIENTE\n"
-        "          LEFT JOIN ZENTA_FIN.TIPO_CADASTRO TP ON TP.ID_TIPO_CADASTRO = C.ID_TIPO_CADASTRO\n"
+        "          LEFT JOIN ZENTA_FIN.TIPO_CADASTRO TP\n"
+        "            ON TP.ID_TIPO_CADASTRO = C.ID_TIPO_CADASTRO\n"
         "         WHERE CASE WHEN PAR.ROTEIRIZAR_PEDIDOS_FILTRO = 'F' THEN P.DATA_FATURAMENTO\n"
         "                    ELSE P.DATA_EMISSAO END\n"
         "               BETWEEN :DATA_FATURAMENTO_INICIAL AND :DATA_FATURAMENTO_FINAL\n"
@@ -156,7 +165,8 @@ const std::string& qryRemessaProduto() {
         " WHERE R.SITUACAO = 0\n"
         "   AND P.SEQUENCIAL_PEDIDO IN " ZENTA_PEDIDOS_MARCADOS "\n"
         "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-        " GROUP BY P.SEQUENCIAL_PEDIDO, R.SEQUENCIAL_PRODUTO, R.CODIGO_PRODUTO, R.SEQUENCIAL_LINHA,\n"
+        " GROUP BY P.SEQUENCIAL_PEDIDO, R.SEQUENCIAL_PRODUTO, R.CODIGO_PRODUTO,\n"
+        "          R.SEQUENCIAL_LINHA,\n"
         "          R.DESCRICAO, R.QUANTIDADE_CAIXA, R.PESO_BRUTO, R.PESO_LIQUIDO, R.SITUACAO,\n"
         "          I.QUANTIDADE, I.QUANTIDADE_EXPEDIDO, I.QUANTIDADE_PESO\n"
         " ORDER BY P.SEQUENCIAL_PEDIDO, DESCRICAO";
@@ -175,8 +185,10 @@ const std::string& qryCargaInicialProduto() {
         "  FROM ZENTA_VEN.PRODUTO R\n"
         "  JOIN ZENTA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = R.CODIGO_MATERIAL\n"
         " WHERE R.SITUACAO = 0\n"
-        "   AND M.CODIGO_FAMILIA IN (SELECT CI.NUMERO FROM ZENTA.CLAUSULA_IN CI WHERE CI.CHAVE = 3)\n"
-        "   AND M.CODIGO_GRUPO IN (SELECT CI.NUMERO FROM ZENTA.CLAUSULA_IN CI WHERE CI.CHAVE = 4)\n"
+        "   AND M.CODIGO_FAMILIA IN (SELECT CI.NUMERO FROM ZENTA.CLAUSULA_IN CI\n"
+        "                             WHERE CI.CHAVE = 3)\n"
+        "   AND M.CODIGO_GRUPO IN (SELECT CI.NUMERO FROM ZENTA.CLAUSULA_IN CI\n"
+        "                           WHERE CI.CHAVE = 4)\n"
         " GROUP BY 1, 2, 3, 4, 5, 6, 7\n"
         " ORDER BY DESCRICAO";
     return text;
@@ -194,10 +206,12 @@ const std::string& qryRemessaPedido() {
         "       P.NUMERO_PEDIDO,\n"
         "       P.CODIGO_REPRESENTANTE,\n"
         "       " ZENTA_TRES_TROCAS("R.RAZAO_SOCIAL") " NOME_REPRESENTANTE,\n"
-        "       " ZENTA_TEXTO_2("COALESCE(SUM(ROUND(" ZENTA_ITEM_VALOR(PR) ", 2)), 0)") " VALOR_TOTAL,\n"
+        "       " ZENTA_TEXTO_2("COALESCE(SUM(ROUND(" ZENTA_ITEM_VALOR(PR) ", 2)), 0)")
+        " VALOR_TOTAL,\n"
         "       " ZENTA_TEXTO_2("SUM(" ZENTA_ITEM_QUANTIDADE(PR, "") ")") " TOTAL_QTDE,\n"
         "       " ZENTA_TEXTO_3("SUM(" ZENTA_ITEM_PESO(PR) ")") " TOTAL_PESO,\n"
-        "       SUM(CASE WHEN PR.TIPO_CLASSIFICACAO = 'CCO' THEN " ZENTA_ITEM_PESO(PR) " ELSE 0 END)"
+        "       SUM(CASE WHEN PR.TIPO_CLASSIFICACAO = 'CCO'\n"
+        "                THEN " ZENTA_ITEM_PESO(PR) " ELSE 0 END)"
         " PESO_CCO\n"
         "  FROM ZENTA_VEN.PEDIDO P\n"
         "  JOIN ZENTA_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
@@ -216,7 +230,8 @@ const std::string& qryRemessaItensPedido() {
         "-- PRODUTOS.TXT\n"
         "SELECT P.SEQUENCIAL_PEDIDO,\n"
         "       PR.CODIGO_PRODUTO,\n"
-        "       " ZENTA_TEXTO_2("ROUND(" ZENTA_ITEM_QUANTIDADE(PR, " AND I.MODO_EMBARQUE <> 'B'") ", 0)")
+        "       " ZENTA_TEXTO_2(
+            "ROUND(" ZENTA_ITEM_QUANTIDADE(PR, " AND I.MODO_EMBARQUE <> 'B'") ", 0)")
         " QUANTIDADE_CAIXA,\n"
         "       " ZENTA_TEXTO_3(ZENTA_ITEM_PESO(PR)) " PESO_BRUTO,\n"
         "       " ZENTA_TEXTO_2("ROUND(" ZENTA_ITEM_VALOR(PR) ", 2)") " VALOR_TOTAL,\n"
@@ -245,7 +260,8 @@ const std::string& qryRemessaVeiculo() {
         "  FROM ZENTA_FRO.EQUIPAMENTO E\n"
         "  LEFT JOIN ZENTA_FRO.MODELO MO ON MO.CODIGO_MODELO = E.CODIGO_MODELO\n"
         "  LEFT JOIN ZENTA_FRO.DENOMINACAO D ON D.CODIGO_DENOMINACAO = E.CODIGO_DENOMINACAO\n"
-        " WHERE E.CODIGO_EQUIPAMENTO IN (SELECT CI.NUMERO FROM ZENTA.CLAUSULA_IN CI WHERE CI.CHAVE = 2)\n"
+        " WHERE E.CODIGO_EQUIPAMENTO IN (SELECT CI.NUMERO FROM ZENTA.CLAUSULA_IN CI\n"
+        "                                 WHERE CI.CHAVE = 2)\n"
         "   AND E.ATIVO_INATIVO = 'A'\n"
         " GROUP BY 1, 2, 3, 4, 5\n"
         " ORDER BY NUMERO_PLACA";
@@ -291,5 +307,7 @@ const char* const kInsereClienteIntegracao =
 const char* const kVerificaClienteIntegrado =
     "SELECT SITUACAO_INTEGRACAO FROM ZENTA_VEN.CLIENTE_INTEGRACAO\n"
     " WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE";
+
+// clang-format on
 
 } // namespace zenta::sql

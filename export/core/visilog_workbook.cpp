@@ -13,8 +13,7 @@ namespace zenta {
 namespace {
 
 // One column of a workbook: title, width, and the record field it shows.
-template <class Record>
-struct Column {
+template <class Record> struct Column {
     const char* title;
     double width;
     std::variant<std::monostate, std::string Record::*, double Record::*> field; // none: the date
@@ -122,11 +121,10 @@ void writeRow(workbook::Worksheet& sheet, int row, const TClienteRastreador& rec
 }
 
 template <class Record>
-std::optional<std::string> writeWorkbook(ExportEnvironment& env, std::string_view folder,
-                                         const char* prefix, const char* sheetName,
-                                         const std::vector<Column<Record>>& columns,
-                                         const std::vector<Record>& records,
-                                         const WorkbookFactory& factory) {
+std::optional<std::string>
+writeWorkbook(ExportEnvironment& env, std::string_view folder, const char* prefix,
+              const char* sheetName, const std::vector<Column<Record>>& columns,
+              const std::vector<Record>& records, const WorkbookFactory& factory) {
     const std::string name = iniciaArquivoGenerico(env, folder, prefix, ".xls", records.size());
     const std::filesystem::path path = exportFolder(folder) / name;
     if (std::filesystem::exists(path) && !env.ui.confirm(msg::kSobrescrever))
@@ -178,8 +176,7 @@ std::optional<std::string> geraPlanilhaVisilog(ExportEnvironment& env, std::stri
 std::optional<std::string> geraPlanilhaVisilog(ExportEnvironment& env, std::string_view folder,
                                                const std::vector<TClienteRastreador>& customers,
                                                const WorkbookFactory& factory) {
-    return writeWorkbook(env, folder, "CLI", "Clientes_xls", customerColumns(), customers,
-                         factory);
+    return writeWorkbook(env, folder, "CLI", "Clientes_xls", customerColumns(), customers, factory);
 }
 
 } // namespace zenta

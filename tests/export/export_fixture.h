@@ -18,8 +18,7 @@ namespace zenta::test {
 inline constexpr int kEmpresa = 7;
 
 // Inserts the fixture rows; `folder` becomes company 7's export folder.
-void loadExportFixture(HostDatabase& database, const std::filesystem::path& folder,
-                       int layout = 3);
+void loadExportFixture(HostDatabase& database, const std::filesystem::path& folder, int layout = 3);
 
 // Stages order numbers under key 1 as the console would.
 void stageOrders(Database& db, const std::vector<long long>& orders);
@@ -30,7 +29,7 @@ std::vector<std::string> fileLines(const std::filesystem::path& file);
 // The files of a folder, by name.
 std::vector<std::string> folderFiles(const std::filesystem::path& folder);
 
-std::string pad(std::string text, std::size_t width);  // blanks on the right
+std::string pad(std::string text, std::size_t width); // blanks on the right
 std::string lpad(std::string text, std::size_t width, char fill = ' ');
 
 // An ExportConsole over hand-built lists: the pending and sent lists are RowSets with the

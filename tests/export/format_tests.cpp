@@ -27,23 +27,28 @@ TEST_P(Windows1252, EncodesOrMarksTheLoss) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Windows1252,
-    testing::Values(
-        EncodingCase{"Ascii", "AV BRASIL, 100", "AV BRASIL, 100"},
-        EncodingCase{"ControlsPass", std::string("a\tb\0c", 5), std::string("a\tb\0c", 5)},
-        EncodingCase{"Latin1Letters", "JOÃO Ç ú ÿ", "JO\xC3O \xC7 \xFA \xFF"},
-        EncodingCase{"NoBreakSpaceAndDegree", "\u00A0\u00BA", "\xA0\xBA"},
-        EncodingCase{"EuroAndQuotes", "€ “x” ‘y’ – — … ™", "\x80 \x93x\x94 \x91y\x92 \x96 \x97 \x85 \x99"},
-        EncodingCase{"HighBlockLetters", "Š š Ž ž Œ œ Ÿ ƒ ˆ ˜", "\x8A \x9A \x8E \x9E \x8C \x9C \x9F \x83 \x88 \x98"},
-        EncodingCase{"UndefinedBytesKeepTheirControls", "\u0081\u008D\u008F\u0090\u009D",
-                     "\x81\x8D\x8F\x90\x9D"},
-        EncodingCase{"OtherC1ControlsAreLost", "\u0080\u0085", "??"},
-        EncodingCase{"LatinExtendedIsLostNotApproximated", "Āă ł", "?? ?"},
-        EncodingCase{"CjkAndEmojiOneMarkPerCharacter", "a中b😀c", "a?b?c"},
-        EncodingCase{"StrayContinuationByte", "a\x80" "b", "a?b"},
-        EncodingCase{"TruncatedSequenceAtEnd", "ab\xC3", "ab?"},
-        EncodingCase{"OverlongSlash", "\xC0\xAF", "??"},
-        EncodingCase{"Surrogate", "\xED\xA0\x80", "???"},
-        EncodingCase{"BeyondUnicode", "\xF4\x90\x80\x80", "????"}),
+    testing::Values(EncodingCase{"Ascii", "AV BRASIL, 100", "AV BRASIL, 100"},
+                    EncodingCase{"ControlsPass", std::string("a\tb\0c", 5),
+                                 std::string("a\tb\0c", 5)},
+                    EncodingCase{"Latin1Letters", "JOÃO Ç ú ÿ", "JO\xC3O \xC7 \xFA \xFF"},
+                    EncodingCase{"NoBreakSpaceAndDegree", "\u00A0\u00BA", "\xA0\xBA"},
+                    EncodingCase{"EuroAndQuotes", "€ “x” ‘y’ – — … ™",
+                                 "\x80 \x93x\x94 \x91y\x92 \x96 \x97 \x85 \x99"},
+                    EncodingCase{"HighBlockLetters", "Š š Ž ž Œ œ Ÿ ƒ ˆ ˜",
+                                 "\x8A \x9A \x8E \x9E \x8C \x9C \x9F \x83 \x88 \x98"},
+                    EncodingCase{"UndefinedBytesKeepTheirControls",
+                                 "\u0081\u008D\u008F\u0090\u009D", "\x81\x8D\x8F\x90\x9D"},
+                    EncodingCase{"OtherC1ControlsAreLost", "\u0080\u0085", "??"},
+                    EncodingCase{"LatinExtendedIsLostNotApproximated", "Āă ł", "?? ?"},
+                    EncodingCase{"CjkAndEmojiOneMarkPerCharacter", "a中b😀c", "a?b?c"},
+                    EncodingCase{"StrayContinuationByte",
+                                 "a\x80"
+                                 "b",
+                                 "a?b"},
+                    EncodingCase{"TruncatedSequenceAtEnd", "ab\xC3", "ab?"},
+                    EncodingCase{"OverlongSlash", "\xC0\xAF", "??"},
+                    EncodingCase{"Surrogate", "\xED\xA0\x80", "???"},
+                    EncodingCase{"BeyondUnicode", "\xF4\x90\x80\x80", "????"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct FieldCase {
@@ -64,22 +69,21 @@ TEST_P(FormataCampo, TrimsPadsAndCuts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FormataCampo,
-    testing::Values(
-        FieldCase{"TextPaddedRight", "ABC", FieldKind::A, 5, "ABC  "},
-        FieldCase{"NumberPaddedLeft", "42", FieldKind::N, 5, "00042"},
-        FieldCase{"KindNDecimalKept", "12.5", FieldKind::N, 5, "012.5"},
-        FieldCase{"KindNNegativeNotChecked", "-3", FieldKind::N, 4, "00-3"},
-        FieldCase{"KindNLongerLosesRightEnd", "1234.567", FieldKind::N, 5, "1234."},
-        FieldCase{"KindALongerLosesRightEnd", "ABCDEF", FieldKind::A, 3, "ABC"},
-        FieldCase{"ExactWidthUnchanged", "ABC", FieldKind::N, 3, "ABC"},
-        FieldCase{"EmptyTextIsBlanks", "", FieldKind::A, 3, "   "},
-        FieldCase{"EmptyNumberIsZeros", "", FieldKind::N, 3, "000"},
-        FieldCase{"BlankConstantOfKindNBecomesZeros", "    ", FieldKind::N, 4, "0000"},
-        FieldCase{"SurroundingBlanksAndControlsGo", " \t\x01 ab c\r\n", FieldKind::A, 6,
-                  "ab c  "},
-        FieldCase{"InnerBlanksStay", "JOAO  FILHOS", FieldKind::A, 13, "JOAO  FILHOS "},
-        FieldCase{"WidthCountsCharactersNotBytes", "AÇÃO", FieldKind::A, 6, "AÇÃO  "},
-        FieldCase{"CutCountsCharacters", "ÇÇÇÇ", FieldKind::A, 2, "ÇÇ"}),
+    testing::Values(FieldCase{"TextPaddedRight", "ABC", FieldKind::A, 5, "ABC  "},
+                    FieldCase{"NumberPaddedLeft", "42", FieldKind::N, 5, "00042"},
+                    FieldCase{"KindNDecimalKept", "12.5", FieldKind::N, 5, "012.5"},
+                    FieldCase{"KindNNegativeNotChecked", "-3", FieldKind::N, 4, "00-3"},
+                    FieldCase{"KindNLongerLosesRightEnd", "1234.567", FieldKind::N, 5, "1234."},
+                    FieldCase{"KindALongerLosesRightEnd", "ABCDEF", FieldKind::A, 3, "ABC"},
+                    FieldCase{"ExactWidthUnchanged", "ABC", FieldKind::N, 3, "ABC"},
+                    FieldCase{"EmptyTextIsBlanks", "", FieldKind::A, 3, "   "},
+                    FieldCase{"EmptyNumberIsZeros", "", FieldKind::N, 3, "000"},
+                    FieldCase{"BlankConstantOfKindNBecomesZeros", "    ", FieldKind::N, 4, "0000"},
+                    FieldCase{"SurroundingBlanksAndControlsGo", " \t\x01 ab c\r\n", FieldKind::A, 6,
+                              "ab c  "},
+                    FieldCase{"InnerBlanksStay", "JOAO  FILHOS", FieldKind::A, 13, "JOAO  FILHOS "},
+                    FieldCase{"WidthCountsCharactersNotBytes", "AÇÃO", FieldKind::A, 6, "AÇÃO  "},
+                    FieldCase{"CutCountsCharacters", "ÇÇÇÇ", FieldKind::A, 2, "ÇÇ"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(AlignedFields, PadOnTheirSideAndNeverTrim) {
@@ -153,8 +157,7 @@ TEST(RemittanceFileNames, NumberEachBaseOnItsOwn) {
 TEST(RemittanceFileNames, FolderTextIsKeptAsStored) {
     const RegionalSettings regional;
     const DateTime day = DateTime::fromParts(2024, 3, 14);
-    EXPECT_EQ(nomeArquivoRemessa(exportFolder("/tmp/zenta no such/pasta "), "Pedido", day,
-                                 regional)
+    EXPECT_EQ(nomeArquivoRemessa(exportFolder("/tmp/zenta no such/pasta "), "Pedido", day, regional)
                   .string(),
               "/tmp/zenta no such/pasta /Pedido-14-03-2024.txt");
 }

@@ -7,8 +7,12 @@
 namespace zenta {
 namespace {
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-std::string zeros(int n) { return std::string(static_cast<std::size_t>(n), '0'); }
+std::string blanks(int n) {
+    return std::string(static_cast<std::size_t>(n), ' ');
+}
+std::string zeros(int n) {
+    return std::string(static_cast<std::size_t>(n), '0');
+}
 
 ValueRow cliente(std::string razao, std::string endereco, std::string latitude,
                  std::string longitude) {
@@ -33,9 +37,9 @@ struct ClienteCase {
     std::string razao;
     std::string endereco;
     bool roadnet;
-    std::string razaoField;    // 30
-    std::string enderecoField; // 50
-    std::string latitudeField; // 10
+    std::string razaoField;     // 30
+    std::string enderecoField;  // 50
+    std::string latitudeField;  // 10
     std::string longitudeField; // 10
     friend void PrintTo(const ClienteCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -46,11 +50,10 @@ TEST_P(RemessaCliente, IsTheFixedLayout) {
     const auto& c = GetParam();
     const std::string line =
         linha::remessaCliente(cliente(c.razao, c.endereco, "-23.5505", "-46.6333"), c.roadnet);
-    const std::string expected = "10" + ("1234" + blanks(11)) + c.razaoField + c.enderecoField +
-                                 ("SAO PAULO" + blanks(21)) + ("JD. NOVO" + blanks(22)) +
-                                 ("SP" + blanks(18)) + "01310100  " + "VAREJ" + "0" +
-                                 c.latitudeField + " " + c.longitudeField + " " + "0000" +
-                                 "0000" + "11222333000181";
+    const std::string expected =
+        "10" + ("1234" + blanks(11)) + c.razaoField + c.enderecoField + ("SAO PAULO" + blanks(21)) +
+        ("JD. NOVO" + blanks(22)) + ("SP" + blanks(18)) + "01310100  " + "VAREJ" + "0" +
+        c.latitudeField + " " + c.longitudeField + " " + "0000" + "0000" + "11222333000181";
     EXPECT_EQ(line, expected);
     EXPECT_EQ(line.size(), 237u);
 }
@@ -60,17 +63,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The ampersand goes, the blanks around it stay.
         ClienteCase{"AmpersandDropped", "JOAO & FILHOS LTDA", "AV BRASIL,100", false,
-                    "JOAO  FILHOS LTDA" + blanks(13), "AV BRASIL100" + blanks(38),
-                    "-23.5505  ", "-46.6333  "},
+                    "JOAO  FILHOS LTDA" + blanks(13), "AV BRASIL100" + blanks(38), "-23.5505  ",
+                    "-46.6333  "},
         // The statement's trailing comma for a missing number disappears with the punctuation.
         ClienteCase{"StreetWithoutNumber", "ACME", "AV BRASIL,", false, "ACME" + blanks(26),
                     "AV BRASIL" + blanks(41), "-23.5505  ", "-46.6333  "},
-        ClienteCase{"RoadnetDecimalComma", "ACME", "RUA DAS FLORES,123", true,
-                    "ACME" + blanks(26), "RUA DAS FLORES123" + blanks(33), "-23,5505  ",
-                    "-46,6333  "},
-        ClienteCase{"AccentsAndLongNameCut", "AÇÚCAR É BOM DISTRIBUIDORA DE ALIMENTOS",
-                    "RUA Ü,1", false, "ACUCAR E BOM DISTRIBUIDORA DE ", "RUA U1" + blanks(44),
-                    "-23.5505  ", "-46.6333  "}),
+        ClienteCase{"RoadnetDecimalComma", "ACME", "RUA DAS FLORES,123", true, "ACME" + blanks(26),
+                    "RUA DAS FLORES123" + blanks(33), "-23,5505  ", "-46,6333  "},
+        ClienteCase{"AccentsAndLongNameCut", "AÇÚCAR É BOM DISTRIBUIDORA DE ALIMENTOS", "RUA Ü,1",
+                    false, "ACUCAR E BOM DISTRIBUIDORA DE ", "RUA U1" + blanks(44), "-23.5505  ",
+                    "-46.6333  "}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(RemessaProduto, QuantitiesAsTheStatementWritesThem) {
@@ -130,21 +132,19 @@ TEST(RemessaVeiculo, PlateAndCapacitiesInHundredths) {
                        {"SITUACAO", Value("000")},
                        {"CAPACIDADE_CARGA", Value("1200000")},
                        {"CAPACIDADE_M3", Value("4550")}};
-    const std::string expected = "ABC1D23" + blanks(13) + "000000000000015" + "000" +
-                                 "001200000" + zeros(4) + zeros(3) + zeros(7) + "0000004550";
+    const std::string expected = "ABC1D23" + blanks(13) + "000000000000015" + "000" + "001200000" +
+                                 zeros(4) + zeros(3) + zeros(7) + "0000004550";
     EXPECT_EQ(linha::remessaVeiculo(row), expected);
     EXPECT_EQ(expected.size(), 71u);
 }
 
 TEST(Roadnet, PedidoFieldsAsGivenWithRegionalWeight) {
     const RegionalSettings brazil;
-    const ValueRow order{{"SEQUENCIAL_PEDIDO", Value(4567.0)},
-                         {"CODIGO_CLIENTE", Value(1234.0)},
-                         {"CODIGO_REPRESENTANTE", Value(12.0)},
-                         {"NOME_REPRESENTANTE", Value("SILVA; FILHOS")},
-                         {"TOTAL_PESO", Value("1500.500")},
-                         {"PESO_CCO", Value(1234.5)},
-                         {"TOTAL_QTDE", Value("10.00")}};
+    const ValueRow order{
+        {"SEQUENCIAL_PEDIDO", Value(4567.0)},  {"CODIGO_CLIENTE", Value(1234.0)},
+        {"CODIGO_REPRESENTANTE", Value(12.0)}, {"NOME_REPRESENTANTE", Value("SILVA; FILHOS")},
+        {"TOTAL_PESO", Value("1500.500")},     {"PESO_CCO", Value(1234.5)},
+        {"TOTAL_QTDE", Value("10.00")}};
     EXPECT_EQ(linha::pedidoRoadnet(order, brazil),
               "4567;1234;12;SILVA; FILHOS;1500,500;1.234,500;10,00");
 }
@@ -171,9 +171,8 @@ TEST(GenericSet, PedAndCliConcatenateTheAlignedFields) {
     order.pedidoInativo = " ";
     order.peso = "000001500,500000";
     order.volume = "000000010,000000";
-    EXPECT_EQ(linha::ped(order),
-              blanks(12) + "123" + blanks(11) + "4567" + " " + "000001500,500000" +
-                  "000000010,000000");
+    EXPECT_EQ(linha::ped(order), blanks(12) + "123" + blanks(11) + "4567" + " " +
+                                     "000001500,500000" + "000000010,000000");
 
     TClienteRoteirizador customer{"a", "b", "c", "d", "e", "f", "g", "h"};
     EXPECT_EQ(linha::cli(customer), "abcdefgh");

@@ -162,9 +162,9 @@ TEST_F(ExportRun, PathFindWritesTheFixedWidthSetAndOneStateRowPerOrder) {
               (Lines{"REMESSA_CLIENTE-" + today() + ".txt", "REMESSA_PEDIDO-" + today() + ".txt",
                      "REMESSA_PRODUTO-" + today() + ".txt"}));
     EXPECT_EQ(fileLines(pedidos).size(), 6u);
-    EXPECT_EQ(states(), (Lines{"7001|L|E|" + pedidos, "7002|L|E|" + pedidos,
-                               "7003|L|E|" + pedidos, "7004|L|E|" + pedidos,
-                               "7005|L|E|" + pedidos, "7007|L|E|" + pedidos}));
+    EXPECT_EQ(states(),
+              (Lines{"7001|L|E|" + pedidos, "7002|L|E|" + pedidos, "7003|L|E|" + pedidos,
+                     "7004|L|E|" + pedidos, "7005|L|E|" + pedidos, "7007|L|E|" + pedidos}));
     EXPECT_EQ(messages(), (Lines{std::string("confirmation: ") + msg::kConfirmaGeracao,
                                  "information: Arquivos gerados com sucesso!"}));
     EXPECT_EQ(c.searches(), 1); // the state update refreshes the lists
@@ -226,18 +226,38 @@ const std::string kAsk = std::string("confirmation: ") + msg::kConfirmaGeracao;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ExportRunStops,
-    testing::Values(
-        StopCase{"Declined", 3, false, "keep", true, {kAsk}, false},
-        StopCase{"NoFolder", 3, true, "  ", true,
-                 {kAsk, std::string("error: ") + msg::kCaminhoNaoConfigurado}, true},
-        StopCase{"NothingTicked", 3, true, "keep", false,
-                 {kAsk, std::string("error: ") + msg::kSelecionePedido}, true},
-        StopCase{"RoadnetNothingTicked", 5, true, "keep", false,
-                 {kAsk, std::string("error: ") + msg::kSelecionePedido}, true},
-        StopCase{"GenericNothingTickedIsSilent", 1, true, "keep", false, {kAsk}, false},
-        StopCase{"GenericNoFolder", 1, true, "", true,
-                 {kAsk, std::string("error: ") + msg::kCaminhoNaoConfigurado}, true},
-        StopCase{"VisilogNothingTickedIsSilent", 2, true, "keep", false, {kAsk}, false}),
+    testing::Values(StopCase{"Declined", 3, false, "keep", true, {kAsk}, false},
+                    StopCase{"NoFolder",
+                             3,
+                             true,
+                             "  ",
+                             true,
+                             {kAsk, std::string("error: ") + msg::kCaminhoNaoConfigurado},
+                             true},
+                    StopCase{"NothingTicked",
+                             3,
+                             true,
+                             "keep",
+                             false,
+                             {kAsk, std::string("error: ") + msg::kSelecionePedido},
+                             true},
+                    StopCase{"RoadnetNothingTicked",
+                             5,
+                             true,
+                             "keep",
+                             false,
+                             {kAsk, std::string("error: ") + msg::kSelecionePedido},
+                             true},
+                    StopCase{"GenericNothingTickedIsSilent", 1, true, "keep", false, {kAsk}, false},
+                    StopCase{"GenericNoFolder",
+                             1,
+                             true,
+                             "",
+                             true,
+                             {kAsk, std::string("error: ") + msg::kCaminhoNaoConfigurado},
+                             true},
+                    StopCase{
+                        "VisilogNothingTickedIsSilent", 2, true, "keep", false, {kAsk}, false}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ExportRun, RoadnetWritesItsSetAndTellsTwice) {
@@ -299,20 +319,19 @@ class GenericRun : public ExportRun {
 protected:
     static void addGenericRow(RowSet& rows, double customer, double order, double weight,
                               double volume, const char* inactive = nullptr) {
-        FakeConsole::addOrderRow(
-            rows, {{"SEQUENCIAL_PEDIDO", Value(order)},
-                   {"CODIGO_CLIENTE", Value(customer)},
-                   {"PEDIDO_INATIVO", inactive ? Value(inactive) : Value()},
-                   {"SITUACAO", Value(inactive ? "C" : "L")},
-                   {"TOTAL_PESO", Value(weight)},
-                   {"TOTAL_QTDE", Value(volume)},
-                   {"RAZAO_SOCIAL", Value("JOÃO & FILHOS LTDA")},
-                   {"ENDERECO", Value("AV BRASIL, 100")},
-                   {"CIDADE", Value("SAO PAULO")},
-                   {"ESTADO", Value("SAO PAULO")},
-                   {"CEP", Value("01310100")},
-                   {"TELEFONE", Value("1132581500")},
-                   {"FAX", Value("1132581500")}});
+        FakeConsole::addOrderRow(rows, {{"SEQUENCIAL_PEDIDO", Value(order)},
+                                        {"CODIGO_CLIENTE", Value(customer)},
+                                        {"PEDIDO_INATIVO", inactive ? Value(inactive) : Value()},
+                                        {"SITUACAO", Value(inactive ? "C" : "L")},
+                                        {"TOTAL_PESO", Value(weight)},
+                                        {"TOTAL_QTDE", Value(volume)},
+                                        {"RAZAO_SOCIAL", Value("JOÃO & FILHOS LTDA")},
+                                        {"ENDERECO", Value("AV BRASIL, 100")},
+                                        {"CIDADE", Value("SAO PAULO")},
+                                        {"ESTADO", Value("SAO PAULO")},
+                                        {"CEP", Value("01310100")},
+                                        {"TELEFONE", Value("1132581500")},
+                                        {"FAX", Value("1132581500")}});
     }
 };
 
@@ -333,11 +352,12 @@ TEST_F(GenericRun, WritesCliAndPedAndRecordsTheBareName) {
     EXPECT_EQ(ped.size(), std::string("PED14032024_093015.txt").size());
     EXPECT_EQ(ped.substr(3, 8), ServerDateTime(db()).format("ddmmyyyy"));
     // Two orders of one customer: one customer line.
-    EXPECT_EQ(fileLines(folder() + "/" + cli),
-              (Lines{std::string(12, ' ') + "123" + test::pad(toWindows1252("JOÃO & FILHOS LTDA"), 60) +
-                     test::pad("AV BRASIL, 100", 50) + test::pad("SAO PAULO", 30) +
-                     test::pad("SAO PAULO", 20) + "  01310100" + test::lpad("1132581500", 20) +
-                     test::lpad("1132581500", 20)}));
+    EXPECT_EQ(
+        fileLines(folder() + "/" + cli),
+        (Lines{std::string(12, ' ') + "123" + test::pad(toWindows1252("JOÃO & FILHOS LTDA"), 60) +
+               test::pad("AV BRASIL, 100", 50) + test::pad("SAO PAULO", 30) +
+               test::pad("SAO PAULO", 20) + "  01310100" + test::lpad("1132581500", 20) +
+               test::lpad("1132581500", 20)}));
     EXPECT_EQ(fileLines(folder() + "/" + ped),
               (Lines{std::string(12, ' ') + "123" + std::string(11, ' ') + "4567" + " " +
                          "000001500,500000" + "000000010,000000",
@@ -367,25 +387,24 @@ protected:
     }
     static void addVisilogRow(RowSet& rows, double order, double customer, const char* name,
                               std::optional<DateTime> delivery, const char* numero = "100") {
-        FakeConsole::addOrderRow(
-            rows, {{"SEQUENCIAL_PEDIDO", Value(order)},
-                   {"CODIGO_CLIENTE", Value(customer)},
-                   {"SITUACAO", Value("L")},
-                   {"NOME_FANTAZIA", Value(std::string("FANTASIA ") + name)},
-                   {"RAZAO_SOCIAL", Value(std::string("RAZAO ") + name)},
-                   {"DATA_ENTREGA", delivery ? Value(*delivery) : Value()},
-                   {"TOTAL_PESO", Value(12.5)},
-                   {"TOTAL_QTDE", Value(3.0)},
-                   {"VALOR_TOTAL", Value(99.9)},
-                   {"TEMPO_SERVICO", Value(20.0)},
-                   {"ENDERECO", Value("RUA A, 1")},
-                   {"NUMERO", Value(numero)},
-                   {"BAIRRO", Value("CENTRO")},
-                   {"CIDADE", Value("CAMPINAS")},
-                   {"UF", Value("SP")},
-                   {"CEP", Value("13000000")},
-                   {"SEQUENCIAL_REGIAO_VENDA", Value(2.0)},
-                   {"NOME", Value("INTERIOR")}});
+        FakeConsole::addOrderRow(rows, {{"SEQUENCIAL_PEDIDO", Value(order)},
+                                        {"CODIGO_CLIENTE", Value(customer)},
+                                        {"SITUACAO", Value("L")},
+                                        {"NOME_FANTAZIA", Value(std::string("FANTASIA ") + name)},
+                                        {"RAZAO_SOCIAL", Value(std::string("RAZAO ") + name)},
+                                        {"DATA_ENTREGA", delivery ? Value(*delivery) : Value()},
+                                        {"TOTAL_PESO", Value(12.5)},
+                                        {"TOTAL_QTDE", Value(3.0)},
+                                        {"VALOR_TOTAL", Value(99.9)},
+                                        {"TEMPO_SERVICO", Value(20.0)},
+                                        {"ENDERECO", Value("RUA A, 1")},
+                                        {"NUMERO", Value(numero)},
+                                        {"BAIRRO", Value("CENTRO")},
+                                        {"CIDADE", Value("CAMPINAS")},
+                                        {"UF", Value("SP")},
+                                        {"CEP", Value("13000000")},
+                                        {"SEQUENCIAL_REGIAO_VENDA", Value(2.0)},
+                                        {"NOME", Value("INTERIOR")}});
     }
     WorkbookFactory recorder(bool failSave = false) {
         return [this, failSave] { return std::make_unique<RecordingBook>(m_books, failSave); };
@@ -453,8 +472,8 @@ TEST_F(VisilogRun, CustomersNewOrMarkedGoOnceAndOrdersAll) {
     EXPECT_EQ(cli.substr(0, 3) + cli.substr(cli.size() - 4), "CLI.xls");
     EXPECT_EQ(ped.substr(0, 3) + ped.substr(ped.size() - 4), "PED.xls");
     EXPECT_EQ(customerStates(), (Lines{"301|E|" + cli, "302|E|CLIant.xls", "303|E|" + cli}));
-    EXPECT_EQ(states(), (Lines{"9001|L|E|" + ped, "9002|L|E|" + ped, "9003|L|E|" + ped,
-                               "9004|L|E|" + ped}));
+    EXPECT_EQ(states(),
+              (Lines{"9001|L|E|" + ped, "9002|L|E|" + ped, "9003|L|E|" + ped, "9004|L|E|" + ped}));
     EXPECT_EQ(messages(), (Lines{kAsk, "information: Arquivo gerado com sucesso!"}));
 }
 
@@ -484,9 +503,9 @@ TEST_F(VisilogRun, SaveFailureIsToldAndNothingIsRecorded) {
     EXPECT_THROW(geraArquivosRoteirizacao(c, recorder(true)), SilentCancel);
     ASSERT_EQ(m_ui.messages().size(), 2u);
     EXPECT_EQ(m_ui.messages()[1].kind, MessageKind::Warning);
-    EXPECT_EQ(m_ui.messages()[1].text.rfind(std::string(msg::kErroSalvarPlanilha) + folder() + "/CLI",
-                                           0),
-              0u);
+    EXPECT_EQ(
+        m_ui.messages()[1].text.rfind(std::string(msg::kErroSalvarPlanilha) + folder() + "/CLI", 0),
+        0u);
     EXPECT_TRUE(states().empty());
     EXPECT_EQ(customerStates(), (Lines{"302|E|CLIant.xls", "303|P|CLIant.xls"}));
 }

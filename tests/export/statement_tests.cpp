@@ -51,10 +51,9 @@ protected:
 TEST_F(RemittanceStatements, CustomersOnceEachWithTheAddressRule) {
     const Result result = run(sql::qryRemessaCliente());
     EXPECT_EQ(columnsOf(result),
-              (std::vector<std::string>{"codigo_cliente", "razao_social", "endereco",
-                                        "municipio", "bairro", "estado", "cep", "canal",
-                                        "situacao", "latitude", "longitude", "hora_inicial",
-                                        "hora_final", "cnpj"}));
+              (std::vector<std::string>{"codigo_cliente", "razao_social", "endereco", "municipio",
+                                        "bairro", "estado", "cep", "canal", "situacao", "latitude",
+                                        "longitude", "hora_inicial", "hora_final", "cnpj"}));
     // 203 lives abroad ('EX') and is left out; 201 comes once for its own order and as the
     // remittance customer of 7005; 202's order goes to its delivery place.
     EXPECT_EQ(rowsOf(result),
@@ -125,8 +124,8 @@ TEST_F(RemittanceStatements, OrdersWithTheirSumsByCustomerAndNumber) {
     EXPECT_EQ(columnsOf(result),
               (std::vector<std::string>{"codigo_cliente", "tipo_entrega", "ano", "mes", "dia",
                                         "sequencial_pedido", "numero_pedido",
-                                        "codigo_representante", "nome_representante",
-                                        "valor_total", "total_qtde", "total_peso", "peso_cco"}));
+                                        "codigo_representante", "nome_representante", "valor_total",
+                                        "total_qtde", "total_peso", "peso_cco"}));
     EXPECT_EQ(rowsOf(result),
               (std::vector<std::string>{
                   "201|O|2024|03|17|7005|10|10|JOSÉ CONCEICAO; REPRESENTACOES|1.00|1.00|0.000|0",
@@ -153,23 +152,24 @@ class RemittanceItems : public RemittanceStatements,
                         public testing::WithParamInterface<ItemsCase> {};
 
 TEST_P(RemittanceItems, OneRowPerItemByProductCode) {
-    const Result result = run(sql::qryRemessaItensPedido(),
-                              {{"CODIGO_EMPRESA", Value(7.0)},
-                               {"SEQUENCIAL_PEDIDO", Value(GetParam().order)}});
+    const Result result =
+        run(sql::qryRemessaItensPedido(),
+            {{"CODIGO_EMPRESA", Value(7.0)}, {"SEQUENCIAL_PEDIDO", Value(GetParam().order)}});
     EXPECT_EQ(rowsOf(result), GetParam().rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RemittanceItems,
-    testing::Values(
-        ItemsCase{"ThreeItems", 7001,
-                  {"7001|1001|10.00|50.000|25.00|0|50|1", "7001|1002|1.00|12.500|50.00|0|0|2",
-                   "7001|1003|2.00|0.000|6.67|0|0|3"}},
-        // Half a box shipped rounds up to one.
-        ItemsCase{"ShippedHalfBox", 7002, {"7002|1002|1.00|.480|1.92|0|0|1"}},
-        // Bulk shipping: the ordered units, not the shipped ones.
-        ItemsCase{"ShippedInBulk", 7007, {"7007|1004|3.00|3.000|20.00|0|0|1"}},
-        ItemsCase{"OtherCompanysOrder", 8001, {}}),
+    testing::Values(ItemsCase{"ThreeItems",
+                              7001,
+                              {"7001|1001|10.00|50.000|25.00|0|50|1",
+                               "7001|1002|1.00|12.500|50.00|0|0|2",
+                               "7001|1003|2.00|0.000|6.67|0|0|3"}},
+                    // Half a box shipped rounds up to one.
+                    ItemsCase{"ShippedHalfBox", 7002, {"7002|1002|1.00|.480|1.92|0|0|1"}},
+                    // Bulk shipping: the ordered units, not the shipped ones.
+                    ItemsCase{"ShippedInBulk", 7007, {"7007|1004|3.00|3.000|20.00|0|0|1"}},
+                    ItemsCase{"OtherCompanysOrder", 8001, {}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(RemittanceStatements, VehiclesInHundredthsWithoutSeparator) {

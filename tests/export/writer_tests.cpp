@@ -21,37 +21,37 @@ using test::lpad;
 using test::pad;
 using Lines = std::vector<std::string>;
 
-std::string zeros(std::size_t n) { return std::string(n, '0'); }
+std::string zeros(std::size_t n) {
+    return std::string(n, '0');
+}
 // Expected lines are built in the file's code page, so that widths count its bytes.
-std::string cp(const std::string& utf8) { return toWindows1252(utf8); }
+std::string cp(const std::string& utf8) {
+    return toWindows1252(utf8);
+}
 
 const std::string kRep = "JOSÉ CONCEICAO; REPRESENTACOES";
 
 std::string cliente(const std::string& code, const std::string& name, const std::string& street,
-                    const std::string& city, const std::string& district,
-                    const std::string& state, const std::string& cep, const std::string& canal,
-                    const std::string& situacao, const std::string& lat,
-                    const std::string& lon, const std::string& cnpj) {
+                    const std::string& city, const std::string& district, const std::string& state,
+                    const std::string& cep, const std::string& canal, const std::string& situacao,
+                    const std::string& lat, const std::string& lon, const std::string& cnpj) {
     return "10" + pad(code, 15) + pad(name, 30) + pad(street, 50) + pad(city, 30) +
            pad(district, 30) + pad(state, 20) + pad(cep, 10) + pad(canal, 5) + situacao +
            pad(lat, 10) + " " + pad(lon, 10) + " " + "0000" + "0000" + cnpj;
 }
 
 Lines clientes(bool roadnet) {
-    auto coordinate = [&](std::string text) {
-        return roadnet ? ReplaceAll(text, ".", ",") : text;
-    };
-    return {cliente("201", "JOAO  FILHOS LTDA", "AV BRASIL", "SAO PAULO", "CENTRO", "SP",
-                    "01310100", "VAREJ", "0", coordinate("-23.5505"), coordinate("-46.6333"),
-                    "11222333000181"),
-            cliente("204", "LONGA RUA", "RUA DOS BANDEIRANTES PAULISTAS DO PLANALTO CE1234",
-                    "CIDADE", "BAIRRO", "MG", "30000000", "VAREJ", "0", coordinate("-19.9"),
-                    coordinate("-43.9"), "44555666000117"),
-            cliente("202", "MERCADO AZUL", "RUA DO PORTO5", "SANTOS", "CAIS", "SP", "11010000", "",
-                    "1", coordinate("-23.9608"), coordinate("-46.3336"), "22333444000190"),
-            cliente("205", "VIA LONGA", "AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEI",
-                    "BRASILIA", "ASA SUL", "DF", "70000000", "VAREJ", "0", "", "",
-                    "55666777000126")};
+    auto coordinate = [&](std::string text) { return roadnet ? ReplaceAll(text, ".", ",") : text; };
+    return {
+        cliente("201", "JOAO  FILHOS LTDA", "AV BRASIL", "SAO PAULO", "CENTRO", "SP", "01310100",
+                "VAREJ", "0", coordinate("-23.5505"), coordinate("-46.6333"), "11222333000181"),
+        cliente("204", "LONGA RUA", "RUA DOS BANDEIRANTES PAULISTAS DO PLANALTO CE1234", "CIDADE",
+                "BAIRRO", "MG", "30000000", "VAREJ", "0", coordinate("-19.9"), coordinate("-43.9"),
+                "44555666000117"),
+        cliente("202", "MERCADO AZUL", "RUA DO PORTO5", "SANTOS", "CAIS", "SP", "11010000", "", "1",
+                coordinate("-23.9608"), coordinate("-46.3336"), "22333444000190"),
+        cliente("205", "VIA LONGA", "AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEI", "BRASILIA",
+                "ASA SUL", "DF", "70000000", "VAREJ", "0", "", "", "55666777000126")};
 }
 
 std::string produto(const std::string& code, const std::string& line, const std::string& name,
@@ -111,25 +111,24 @@ TEST_F(RemittanceWriters, FixedWidthSetByteForByte) {
     EXPECT_EQ(orders, expectedFile("REMESSA_PEDIDO"));
 
     EXPECT_EQ(fileLines(customers), clientes(false));
-    EXPECT_EQ(fileLines(expectedFile("REMESSA_PRODUTO")),
-              (Lines{produto("1001", "7", "ARROZ TIPO 1 PACOTE 5 KG EMBAL", ".50", "1234.56", "5.00"),
-                     produto("1002", "8", "FEIJAO", "10.00", "10.20", "10.00"),
-                     produto("1002", "8", "FEIJAO", "10.00", "10.20", "10.00"),
-                     produto("1002", "8", "FEIJAO", "10.00", "10.20", "10.00"),
-                     produto("1001", "7", "ARROZ TIPO 1 PACOTE 5 KG EMBAL", ".50", "1234.56", "5.00"),
-                     produto("1004", "9", "SAL", "1.00", "1.00", "1.00")}));
+    EXPECT_EQ(
+        fileLines(expectedFile("REMESSA_PRODUTO")),
+        (Lines{produto("1001", "7", "ARROZ TIPO 1 PACOTE 5 KG EMBAL", ".50", "1234.56", "5.00"),
+               produto("1002", "8", "FEIJAO", "10.00", "10.20", "10.00"),
+               produto("1002", "8", "FEIJAO", "10.00", "10.20", "10.00"),
+               produto("1002", "8", "FEIJAO", "10.00", "10.20", "10.00"),
+               produto("1001", "7", "ARROZ TIPO 1 PACOTE 5 KG EMBAL", ".50", "1234.56", "5.00"),
+               produto("1004", "9", "SAL", "1.00", "1.00", "1.00")}));
     const Lines orderLines = fileLines(orders);
-    EXPECT_EQ(orderLines,
-              (Lines{pedido("201", "17", "7005", "10", kRep, "1.00") + item("1003", "0.000", "1.00"),
-                     pedido("201", "15", "7001", "10", kRep, "81.67") +
-                         item("1001", "50.000", "10.00") + item("1002", "12.500", "1.00") +
-                         item("1003", "0.000", "2.00"),
-                     pedido("202", "10", "7002", "", "", "1.92") + item("1002", ".480", "1.00"),
-                     pedido("203", "16", "7003", "10", kRep, "20.00") +
-                         item("1002", "20.000", "2.00"),
-                     pedido("204", "16", "7004", "10", kRep, "0.00") + item("1001", "5.000", "1.00"),
-                     pedido("205", "17", "7007", "10", kRep, "20.00") +
-                         item("1004", "3.000", "3.00")}));
+    EXPECT_EQ(
+        orderLines,
+        (Lines{pedido("201", "17", "7005", "10", kRep, "1.00") + item("1003", "0.000", "1.00"),
+               pedido("201", "15", "7001", "10", kRep, "81.67") + item("1001", "50.000", "10.00") +
+                   item("1002", "12.500", "1.00") + item("1003", "0.000", "2.00"),
+               pedido("202", "10", "7002", "", "", "1.92") + item("1002", ".480", "1.00"),
+               pedido("203", "16", "7003", "10", kRep, "20.00") + item("1002", "20.000", "2.00"),
+               pedido("204", "16", "7004", "10", kRep, "0.00") + item("1001", "5.000", "1.00"),
+               pedido("205", "17", "7007", "10", kRep, "20.00") + item("1004", "3.000", "3.00")}));
     ASSERT_EQ(orderLines.size(), 6u);
     EXPECT_EQ(orderLines[1].size(), 118u + 3 * 68u);
 
@@ -147,8 +146,8 @@ TEST_F(RemittanceWriters, RoadnetSetByteForByte) {
     EXPECT_EQ(fileLines(customers), clientes(true));
     EXPECT_EQ(fileLines(orders),
               (Lines{cp("7005;201;10;" + kRep + ";0,000;0,000;1,00"),
-                     cp("7001;201;10;" + kRep + ";62,500;50,000;13,25"), "7002;202;;;,480;0,000;,50",
-                     cp("7003;203;10;" + kRep + ";20,000;0,000;2,00"),
+                     cp("7001;201;10;" + kRep + ";62,500;50,000;13,25"),
+                     "7002;202;;;,480;0,000;,50", cp("7003;203;10;" + kRep + ";20,000;0,000;2,00"),
                      cp("7004;204;10;" + kRep + ";5,000;5,000;1,00"),
                      cp("7007;205;10;" + kRep + ";3,000;0,000;2,00")}));
     // Numbered across the orders, not per order.
@@ -189,9 +188,10 @@ TEST_F(RemittanceWriters, InitialLoadProductsInBothSets) {
     AddInClauseValue(db(), staging::kProductGroups, Value(1));
     Statement produtos{sql::qryCargaInicialProduto(), {}};
     escreveRemessaProdutos(m_env, folder(), 7, ModoProdutos::CargaInicial, produtos);
-    EXPECT_EQ(fileLines(expectedFile("REMESSA_PRODUTO")),
-              (Lines{produto("1001", "7", "ARROZ TIPO 1 PACOTE 5 KG EMBAL", ".50", "1234.56", "5.00"),
-                     produto("1002", "8", "FEIJAO", "10.00", "10.20", "10.00")}));
+    EXPECT_EQ(
+        fileLines(expectedFile("REMESSA_PRODUTO")),
+        (Lines{produto("1001", "7", "ARROZ TIPO 1 PACOTE 5 KG EMBAL", ".50", "1234.56", "5.00"),
+               produto("1002", "8", "FEIJAO", "10.00", "10.20", "10.00")}));
     escreveRemessaProdutosRoadnet(m_env, folder(), 7, ModoProdutos::CargaInicial, produtos);
     EXPECT_EQ(fileLines(expectedFile("REMESSA_PRODUTO", "_1")),
               (Lines{"1001;ARROZ TIPO 1 PACOTE 5 KG EMBAL;", "1002;FEIJAO;"}));
@@ -206,13 +206,12 @@ TEST_F(RemittanceWriters, VehiclesWithPlateWithoutBlanks) {
     Statement veiculos{sql::qryRemessaVeiculo(), {}};
     escreveRemessaVeiculos(m_env, folder(), veiculos);
     const std::string tail = zeros(4) + zeros(3) + zeros(7);
-    EXPECT_EQ(fileLines(expectedFile("REMESSA_VEICULO")),
-              (Lines{pad("ABC1D23", 20) + lpad("15", 15, '0') + "000" + "001200000" + tail +
-                         "0000004550",
-                     pad("DEF4G56", 20) + lpad("17", 15, '0') + "000" + "000000050" + tail +
-                         "0000000000",
-                     pad("GHI7J89", 20) + lpad("18", 15, '0') + "000" + "000000000" + tail +
-                         "0000000000"}));
+    EXPECT_EQ(
+        fileLines(expectedFile("REMESSA_VEICULO")),
+        (Lines{pad("ABC1D23", 20) + lpad("15", 15, '0') + "000" + "001200000" + tail + "0000004550",
+               pad("DEF4G56", 20) + lpad("17", 15, '0') + "000" + "000000050" + tail + "0000000000",
+               pad("GHI7J89", 20) + lpad("18", 15, '0') + "000" + "000000000" + tail +
+                   "0000000000"}));
     EXPECT_EQ(messages(), (Lines{"information: Arquivo gerado com sucesso!"}));
 }
 
@@ -242,8 +241,7 @@ TEST_F(RemittanceWriters, FailureWhileWritingRemovesThePartialFile) {
     EXPECT_THROW(escreveRemessaPedidos(m_env, folder(), 7, m_pedidos, brokenItems), SilentCancel);
     EXPECT_TRUE(folderFiles(folder()).empty());
     ASSERT_EQ(m_ui.messages().size(), 1u);
-    EXPECT_EQ(m_ui.messages()[0].text,
-              std::string(msg::kFalhaPedidos) + "division by zero");
+    EXPECT_EQ(m_ui.messages()[0].text, std::string(msg::kFalhaPedidos) + "division by zero");
 
     m_ui.clear();
     EXPECT_THROW(escreveArquivosPedidosRoadnet(m_env, folder(), 7, m_pedidos, brokenItems),
