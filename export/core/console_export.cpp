@@ -27,7 +27,9 @@ OrderListView RoutingConsoleExport::pedidosPendentes() const {
     return view(OrderPage::Pendentes);
 }
 
-OrderListView RoutingConsoleExport::pedidosEnviados() const { return view(OrderPage::Enviados); }
+OrderListView RoutingConsoleExport::pedidosEnviados() const {
+    return view(OrderPage::Enviados);
+}
 
 void RoutingConsoleExport::localizar() {
     if (m_localizar)

@@ -11,7 +11,7 @@ namespace zenta {
 
 struct GerarContext {
     OrderPage pagina = OrderPage::Pendentes; // the order page shown
-    std::string legendaGerar = "&Gerar"; // "Enviar" for a Ravex 2.0 console
+    std::string legendaGerar = "&Gerar";     // "Enviar" for a Ravex 2.0 console
     // The batch tax-registration check of the listed customers, run before an export from
     // "Pendentes"; empty when the console offers none.
     std::function<void()> consultaClienteSefaz;

@@ -3,13 +3,11 @@
 
 #include "export/core/cp1252.h"
 #include "host/core/helpers.h"
+#include "host/core/text.h"
 #include "tests/export/export_fixture.h"
+#include "tests/support/routing_cli.h"
 
-#include <array>
-#include <cstdio>
 #include <gtest/gtest.h>
-#include <memory>
-#include <sys/wait.h>
 
 namespace zenta {
 namespace {
@@ -25,8 +23,14 @@ struct RunResult {
     Lines out;
 };
 
-std::string zeros(std::size_t n) { return std::string(n, '0'); }
-std::string cp(const std::string& utf8) { return toWindows1252(utf8); }
+const std::filesystem::path kData = ZENTA_SOURCE_DIR "/tests/export/data";
+
+std::string zeros(std::size_t n) {
+    return std::string(n, '0');
+}
+std::string cp(const std::string& utf8) {
+    return toWindows1252(utf8);
+}
 
 class ExportCommand : public testing::Test {
 protected:
@@ -39,21 +43,15 @@ protected:
     }
 
     RunResult routing(int company, const std::string& arguments) {
-        const std::string command = std::string(ZENTA_BINARY_DIR "/tools/zenta-routing") +
-                                    " --db '" + m_host.conninfo() + "' --company " +
-                                    std::to_string(company) + " --yes " + arguments +
-                                    " 2>/dev/null";
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-        std::string out;
-        std::array<char, 4096> buffer{};
-        while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get()))
-            out.append(buffer.data(), n);
-        const int raw = pclose(pipe.release());
+        const test::RoutingRun run =
+            test::runRouting("--db '" + m_host.conninfo() + "' --company " +
+                             std::to_string(company) + " --yes " + arguments);
+        const std::string& out = run.out;
         Lines lines;
         for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
              start = end + 1)
             lines.push_back(out.substr(start, end - start));
-        return {WEXITSTATUS(raw), lines};
+        return {run.status, lines};
     }
     std::filesystem::path folder(int company) const {
         return m_dir.path() / std::to_string(company);
@@ -86,8 +84,8 @@ const char* const kConfirma = "confirmation: Confirma a geração dos Arquivos d
                               "de Remessa para os pedidos selecionados?";
 
 std::string pedidoParte(const std::string& customer, const std::string& date,
-                        const std::string& order, const std::string& rep,
-                        const std::string& name, const std::string& value) {
+                        const std::string& order, const std::string& rep, const std::string& name,
+                        const std::string& value) {
     return pad("", 19) + pad(customer, 15) + "O" + date + lpad(order, 15, '0') + "   " +
            lpad(rep, 8, '0') + pad(cp(name), 40) + lpad(value, 9, '0');
 }
@@ -103,9 +101,9 @@ std::string produto(const std::string& code, const std::string& line, const std:
 }
 
 std::string cliente(const std::string& code, const std::string& name, const std::string& street,
-                    const std::string& city, const std::string& district,
-                    const std::string& cep, const std::string& canal, const std::string& lat,
-                    const std::string& lon, const std::string& cnpj) {
+                    const std::string& city, const std::string& district, const std::string& cep,
+                    const std::string& canal, const std::string& lat, const std::string& lon,
+                    const std::string& cnpj) {
     return "10" + pad(code, 15) + pad(name, 30) + pad(street, 50) + pad(city, 30) +
            pad(district, 30) + pad("MG", 20) + pad(cep, 10) + pad(canal, 5) + "0" + pad(lat, 10) +
            " " + pad(lon, 10) + " " + "00000000" + cnpj;
@@ -114,29 +112,28 @@ std::string cliente(const std::string& code, const std::string& name, const std:
 TEST_F(ExportCommand, PathFindFilesAndStatesThenReexport) {
     const RunResult run = routing(3, "export --orders 3001,3002,3003");
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, (Lines{kConfirma, "answer: Yes",
-                              "information: Arquivos gerados com sucesso!"}));
+    EXPECT_EQ(run.out,
+              (Lines{kConfirma, "answer: Yes", "information: Arquivos gerados com sucesso!"}));
 
-    EXPECT_EQ(folderFiles(folder(3)), (Lines{dated("REMESSA_CLIENTE"), dated("REMESSA_PEDIDO"),
-                                             dated("REMESSA_PRODUTO")}));
-    EXPECT_EQ(fileLines(folder(3) / dated("REMESSA_CLIENTE")),
-              (Lines{cliente("103", "Joao  Filhos Comercio Ltda", "AV BRASIL", "CONTAGEM",
-                             "ELDORADO", "32310000", "ATAC", "", "", "34567890000117"),
-                     cliente("102", "Restaurante Sabor Mineiro Ltda",
-                             "AV OTACILIO NEGRAO DE LIMA8000", "BELO HORIZONTE", "PAMPULHA",
-                             "31365450", "VAREJ", "-19.8512", "-43.9772", "23456789000106"),
-                     cliente("101", "Supermercado Bom Preco Ltda", "RUA DAS FLORES123",
-                             "BELO HORIZONTE", "CENTRO", "30110010", "VAREJ", "-19.9191",
-                             "-43.9386", "12345678000195")}));
-    EXPECT_EQ(fileLines(folder(3) / dated("REMESSA_PRODUTO")),
-              (Lines{produto("1001", "10", "ALCATRA BOVINA RESFRIADA KG", "1.00", "1.00", "1.00"),
-                     produto("2001", "20", "ARROZ TIPO 1 FD 30KG", "6.00", "30.50", "30.00"),
-                     produto("2002", "20", "FEIJAO CARIOCA FD 10KG", "10.00", "10.20", "10.00"),
-                     produto("1002", "10", "LINGUICA TOSCANA PCT 5KG", "4.00", "5.20", "5.00"),
-                     produto("2003", "20", "MACARRAO ESPAGUETE CX 20X500G", "20.00", "10.40",
-                             "10.00"),
-                     produto("2002", "20", "FEIJAO CARIOCA FD 10KG", "10.00", "10.20",
-                             "10.00")}));
+    EXPECT_EQ(folderFiles(folder(3)),
+              (Lines{dated("REMESSA_CLIENTE"), dated("REMESSA_PEDIDO"), dated("REMESSA_PRODUTO")}));
+    EXPECT_EQ(
+        fileLines(folder(3) / dated("REMESSA_CLIENTE")),
+        (Lines{cliente("103", "Joao  Filhos Comercio Ltda", "AV BRASIL", "CONTAGEM", "ELDORADO",
+                       "32310000", "ATAC", "", "", "34567890000117"),
+               cliente("102", "Restaurante Sabor Mineiro Ltda", "AV OTACILIO NEGRAO DE LIMA8000",
+                       "BELO HORIZONTE", "PAMPULHA", "31365450", "VAREJ", "-19.8512", "-43.9772",
+                       "23456789000106"),
+               cliente("101", "Supermercado Bom Preco Ltda", "RUA DAS FLORES123", "BELO HORIZONTE",
+                       "CENTRO", "30110010", "VAREJ", "-19.9191", "-43.9386", "12345678000195")}));
+    EXPECT_EQ(
+        fileLines(folder(3) / dated("REMESSA_PRODUTO")),
+        (Lines{produto("1001", "10", "ALCATRA BOVINA RESFRIADA KG", "1.00", "1.00", "1.00"),
+               produto("2001", "20", "ARROZ TIPO 1 FD 30KG", "6.00", "30.50", "30.00"),
+               produto("2002", "20", "FEIJAO CARIOCA FD 10KG", "10.00", "10.20", "10.00"),
+               produto("1002", "10", "LINGUICA TOSCANA PCT 5KG", "4.00", "5.20", "5.00"),
+               produto("2003", "20", "MACARRAO ESPAGUETE CX 20X500G", "20.00", "10.40", "10.00"),
+               produto("2002", "20", "FEIJAO CARIOCA FD 10KG", "10.00", "10.20", "10.00")}));
     const std::string pedidos = (folder(3) / dated("REMESSA_PEDIDO")).string();
     EXPECT_EQ(fileLines(pedidos),
               (Lines{pedidoParte("101", day(1, "yyyymmdd"), "3001", "10",
@@ -163,8 +160,7 @@ TEST_F(ExportCommand, PathFindFilesAndStatesThenReexport) {
     const Lines lines = fileLines(segundo);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].substr(0, 118), pedidoParte("101", day(5, "yyyymmdd"), "3008", "10",
-                                                   "Carlos Menezes Representações Ltda",
-                                                   "634.80"));
+                                                   "Carlos Menezes Representações Ltda", "634.80"));
     EXPECT_EQ(states("sequencial_pedido IN (3008, 3009, 3010)"),
               (Lines{"3008|L|E|" + segundo,
                      "3009|F|E|/tmp/zenta-demo/exportacao/pathfind\\REMESSA_PEDIDO-" +
@@ -193,7 +189,8 @@ TEST_F(ExportCommand, GenericPedAndCli) {
     std::filesystem::create_directories(folder(1)); // this layout writes into an existing one
     const RunResult run = routing(1, "export --orders 1001");
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, (Lines{kConfirma, "answer: Yes", "information: Arquivo gerado com sucesso!"}));
+    EXPECT_EQ(run.out,
+              (Lines{kConfirma, "answer: Yes", "information: Arquivo gerado com sucesso!"}));
     const Lines files = folderFiles(folder(1));
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(fileLines(folder(1) / files[0]),
@@ -201,9 +198,8 @@ TEST_F(ExportCommand, GenericPedAndCli) {
                      pad("RUA DAS FLORES, 123", 50) + pad("BELO HORIZONTE", 30) +
                      pad("MINAS GERAIS", 20) + lpad("30110010", 10) + lpad("3132221000", 20) +
                      lpad("3132221000", 20)}));
-    EXPECT_EQ(fileLines(folder(1) / files[1]),
-              (Lines{lpad("101", 15) + lpad("1001", 15) + " " + "000000325,500000" +
-                     "000000035,500000"}));
+    EXPECT_EQ(fileLines(folder(1) / files[1]), (Lines{lpad("101", 15) + lpad("1001", 15) + " " +
+                                                      "000000325,500000" + "000000035,500000"}));
     EXPECT_EQ(states("sequencial_pedido = 1001"), (Lines{"1001|L|E|" + files[1]}));
 }
 
@@ -225,6 +221,14 @@ TEST_F(ExportCommand, VisilogCustomersByTheirState) {
         rows.push_back(customers.text(i, "linha"));
     // 101 was sent before and stays out; 102 was marked for resending; 103 is new.
     EXPECT_EQ(rows, (Lines{"101|E|Clientes_01012024.xls", "102|E|" + cli, "103|E|" + cli}));
+
+    // What a spreadsheet reader finds in the two workbooks.
+    EXPECT_EQ(test::dumpWorkbook(folder(2) / cli), test::readFile(kData / "visilog_clientes.dump"));
+    std::string pedidos = test::readFile(kData / "visilog_pedidos.dump");
+    pedidos = ReplaceAll(pedidos, "@ENTREGA_2001@", day(1, "yyyy-mm-dd"));
+    pedidos = ReplaceAll(pedidos, "@ENTREGA_2002@", day(2, "yyyy-mm-dd"));
+    pedidos = ReplaceAll(pedidos, "@ENTREGA_2003@", day(4, "yyyy-mm-dd"));
+    EXPECT_EQ(test::dumpWorkbook(folder(2) / ped), pedidos);
 }
 
 TEST_F(ExportCommand, CommandLineMistakes) {

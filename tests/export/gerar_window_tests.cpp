@@ -80,10 +80,10 @@ TEST_F(GerarWindow, ExportsWhatTheFilteredViewShowsTicked) {
                                  "  FROM zenta_ven.pedido_integracao"
                                  " WHERE sequencial_pedido BETWEEN 3001 AND 3007"),
               Value("3001"));
-    const std::string file = (m_dir.path() / ("REMESSA_PEDIDO-" +
-                                              ServerDateTime(m_host.db()).format("dd-mm-yyyy") +
-                                              ".txt"))
-                                 .string();
+    const std::string file =
+        (m_dir.path() /
+         ("REMESSA_PEDIDO-" + ServerDateTime(m_host.db()).format("dd-mm-yyyy") + ".txt"))
+            .string();
     const auto lines = test::fileLines(file);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(43, 15), "000000000003001");

@@ -3,23 +3,13 @@
 #include "console/core/routing_console.h"
 #include "export/core/console_export.h"
 #include "export/core/dispatch.h"
-#include "host/core/helpers.h"
 #include "tools/zenta-routing/cli.h"
+#include "tools/zenta-routing/console_session.h"
 
 #include <algorithm>
 
 namespace zenta::cli {
 namespace {
-
-// The console as it opens for the session's company, with the command line's period.
-void openConsole(Context& context, RoutingConsole& console) {
-    console.openEmpresas();
-    console.selectCompany(CurrentCompany(context.db));
-    console.openParametros();
-    console.applyDefaultPeriods();
-    console.setPeriod(context.options.from.value_or(console.dataInicial()),
-                      context.options.to.value_or(console.dataFinal()));
-}
 
 std::vector<double> ordersOption(const char* command, std::vector<std::string> args) {
     const auto orders = takeOption(args, "--orders");
@@ -72,8 +62,7 @@ int reexportOrders(Context& context, const std::vector<std::string>& args) {
     return gerar(context, args, OrderPage::Enviados, "reexport");
 }
 
-const bool registeredExport =
-    registerCommand({"export", "export --orders N,N,...", exportOrders});
+const bool registeredExport = registerCommand({"export", "export --orders N,N,...", exportOrders});
 const bool registeredReexport =
     registerCommand({"reexport", "reexport --orders N,N,...", reexportOrders});
 
