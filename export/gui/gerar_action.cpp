@@ -3,6 +3,7 @@
 #include "console/gui/console_form.h"
 #include "export/core/console_export.h"
 #include "export/core/dispatch.h"
+#include "taxcheck/gui/consulta_cliente_sefaz_form.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -21,6 +22,11 @@ void conectaGerar(TF_IntegracaoPedidosRoteirizacao& console) {
         // The caption was fixed when the console was first shown ("Enviar" for Ravex 2.0).
         if (const auto* button = console.findChild<QPushButton*>("B_Gerar"))
             context.legendaGerar = button->text().toStdString();
+        context.consultaClienteSefaz = [&console] {
+            RoutingConsole& state = console.state();
+            gerenciaConsultaClienteSefaz(&console, state.db(), state.ui(), console.settings(),
+                                         state.list(OrderPage::Pendentes).rows());
+        };
         context.suspendeListaPendentes = [&console](bool suspend) {
             if (QTableView* view = console.listView(OrderPage::Pendentes))
                 view->setUpdatesEnabled(!suspend);

@@ -6,7 +6,9 @@
 #include "host/core/text.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/routing_cli.h"
+#include "tools/fake-platforms/fake_platforms.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace zenta {
@@ -35,6 +37,12 @@ std::string cp(const std::string& utf8) {
 class ExportCommand : public testing::Test {
 protected:
     void SetUp() override {
+        // The tax-registration check before an export asks the fake fiscal-document manager.
+        m_fake.start();
+        std::ifstream script(ZENTA_SOURCE_DIR "/tools/fake-platforms/demo/script.json");
+        m_fake.loadScript(nlohmann::json::parse(script));
+        m_host.run("update zenta_nfe.parametros set edoc_host = '127.0.0.1', edoc_porta = " +
+                   std::to_string(m_fake.port()));
         m_host.db().execute("UPDATE zenta_ven.parametros SET caminho_gravacao_arquivo_exp = "
                             ":PASTA || '/' || codigo_empresa WHERE caminho_gravacao_arquivo_exp"
                             " IS NOT NULL",
@@ -77,6 +85,7 @@ protected:
 
     test::HostDatabase m_host{test::HostDatabase::Content::Demo};
     test::TempDir m_dir;
+    fake::FakePlatforms m_fake;
     DateTime m_today;
 };
 
@@ -166,6 +175,22 @@ TEST_F(ExportCommand, PathFindFilesAndStatesThenReexport) {
                      "3009|F|E|/tmp/zenta-demo/exportacao/pathfind\\REMESSA_PEDIDO-" +
                          day(9, "dd-mm-yyyy") + ".txt",
                      "3010|C|E|" + segundo}));
+}
+
+// The registration check runs first: 3006 goes to customer 107, whom the tax authority reports
+// inactive, so only 3001 is exported.
+TEST_F(ExportCommand, TaxCheckKeepsABlockedOrderOutOfTheFiles) {
+    const RunResult run = routing(3, "export --orders 3001,3006");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              (Lines{kConfirma, "answer: Yes", "information: Arquivos gerados com sucesso!"}));
+    EXPECT_EQ(m_fake.requests().size(), 2u);
+    const std::string pedidos = (folder(3) / dated("REMESSA_PEDIDO")).string();
+    ASSERT_EQ(fileLines(pedidos).size(), 1u);
+    EXPECT_EQ(states("sequencial_pedido BETWEEN 3001 AND 3007"), (Lines{"3001|L|E|" + pedidos}));
+    EXPECT_EQ(m_host.db().scalar("SELECT situacao_sintegra FROM zenta_ven.pedido"
+                                 " WHERE sequencial_pedido = 3006"),
+              Value("B"));
 }
 
 TEST_F(ExportCommand, RoadnetPedidoAndProdutoFiles) {

@@ -3,6 +3,8 @@
 #include "console/core/routing_console.h"
 #include "export/core/console_export.h"
 #include "export/core/dispatch.h"
+#include "host/core/curl_http.h"
+#include "taxcheck/core/tax_check_batch.h"
 #include "tools/zenta-routing/cli.h"
 #include "tools/zenta-routing/console_session.h"
 
@@ -48,6 +50,14 @@ int gerar(Context& context, const std::vector<std::string>& args, OrderPage page
     gerar.legendaGerar = layoutPresentation(console.layoutCode()).gerarCaption;
     if (gerar.legendaGerar == kEnviarCaption)
         throw UsageError(std::string(command) + ": o envio ao Ravex ainda não está disponível");
+    // Before an export the ticked customers' registrations are checked; blocked orders come
+    // back unticked and stay out of the files.
+    gerar.consultaClienteSefaz = [&context, &console] {
+        CurlHttpClient http(HttpSettings::from(context.settings));
+        TaxCheckBatch batch(context.db, context.ui, http, console.list(OrderPage::Pendentes).rows(),
+                            TaxCheckOptions::from(context.settings));
+        batch.gerenciaConsultaClienteSefaz(runWithoutWindow);
+    };
     RoutingConsoleExport exportConsole(console, RegionalSettings::from(context.settings),
                                        MainPage::Pedidos, page);
     B_GerarClick(exportConsole, gerar);
