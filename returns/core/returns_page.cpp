@@ -227,6 +227,32 @@ std::optional<std::filesystem::path> btnVisualizarArqClick(const Value& arquivo,
     return file;
 }
 
+ReturnList::ReturnList(Database& db, double codigoEmpresa, const DateTime& dataInicial,
+                       const DateTime& dataFinal)
+    : m_db(db), m_codigoEmpresa(codigoEmpresa), m_dataInicial(dataInicial),
+      m_dataFinal(dataFinal) {
+    reopen();
+}
+
+Value ReturnList::currentId() const {
+    return empty() ? Value() : m_rows.value(m_current, "ID_RETORNO_ROTEIRIZADOR");
+}
+
+void ReturnList::reopen() {
+    m_rows = abreRetornos(m_db, m_codigoEmpresa, m_dataInicial, m_dataFinal);
+    m_current = 0;
+}
+
+bool ReturnList::locate(const Value& idRetorno) {
+    for (int r = 0; r < m_rows.rowCount(); ++r) {
+        if (m_rows.value(r, "ID_RETORNO_ROTEIRIZADOR").toDouble(-1) == idRetorno.toDouble(-2)) {
+            m_current = r;
+            return true;
+        }
+    }
+    return false;
+}
+
 UndoOutcome btnExcluirRotaClick(Database& db, Ui& ui, const ReturnParameters& parameters,
                                 const std::string& caption, ReturnListPort& list) {
     if (list.empty())

@@ -109,6 +109,27 @@ public:
     virtual bool locate(const Value& idRetorno) = 0;
 };
 
+// The route list over abreRetornos, for callers without the console's list (the command line).
+class ReturnList : public ReturnListPort {
+public:
+    ReturnList(Database& db, double codigoEmpresa, const DateTime& dataInicial,
+               const DateTime& dataFinal);
+    bool empty() const override { return m_rows.empty(); }
+    Value currentId() const override;
+    void reopen() override;
+    bool locate(const Value& idRetorno) override;
+    const Result& rows() const { return m_rows; }
+    int current() const { return m_current; }
+
+private:
+    Database& m_db;
+    double m_codigoEmpresa;
+    DateTime m_dataInicial;
+    DateTime m_dataFinal;
+    Result m_rows;
+    int m_current = 0;
+};
+
 enum class UndoOutcome { NotAsked, Refused, Kept, Undone };
 
 // btnExcluirRotaClick: asks, refuses Ravex 2.0 returns, calls the host's undo and tells whether
