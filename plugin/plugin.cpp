@@ -7,6 +7,7 @@
 #include "host/gui/error_form.h"
 #include "host/gui/error_handler.h"
 #include "host/gui/qt_ui.h"
+#include "returns/gui/returns_console.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -113,6 +114,7 @@ void openConsole(bool modal) {
     auto console = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(s.dataModule->Database1,
                                                                        s.dataModule->settings());
     s.console = console.get();
+    attachRouteReturns(*console);
 
     if (!modal) {
         console->FormShow();
