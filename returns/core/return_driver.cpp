@@ -57,7 +57,7 @@ std::optional<ImportOutcome> B_ProcessarRetornoClick(Database& db, Ui& ui,
     outcome.inconsistencias = importer->inconsistencias();
     outcome.summary = importer->summary();
     if (outcome.result == kRunRejected)
-        port.showInconsistencies(*importer);
+        port.showInconsistencies(importer->importer(), importer->inconsistencias());
     port.refreshReturns();
     return outcome;
 }

@@ -21,8 +21,9 @@ inline constexpr const char* kFiltroArquivoTexto = "Arquivos de Texto (*.txt)";
 class ReturnDriverPort {
 public:
     virtual ~ReturnDriverPort() = default;
-    // Shows the importer's inconsistency window modally until the user closes it.
-    virtual void showInconsistencies(const FileReturnImporter& importer) = 0;
+    // Shows the importer's inconsistency window, with the run's list, modally until the user
+    // closes it.
+    virtual void showInconsistencies(Importer importer, const InconsistencyLog& log) = 0;
     // Closes and opens the console's list of route returns.
     virtual void refreshReturns() = 0;
     // Moves the focus to the company selector when it can take it.

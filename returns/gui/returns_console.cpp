@@ -46,12 +46,15 @@ private:
     Ui& m_ui;
 };
 
-// The stored row the user stands on in the console's route list; -1 when none.
+// The stored row the user stands on in the console's route list. Like the list's cursor, it
+// is on the first row until the user moves it.
 int currentRouteRow(TF_IntegracaoPedidosRoteirizacao& console) {
     const QModelIndex current = console.listView(OrderPage::Roteirizados)->currentIndex();
-    if (!current.isValid())
-        return -1;
-    return console.listProxy(OrderPage::Roteirizados)->mapToSource(current).row();
+    OrderListProxy* proxy = console.listProxy(OrderPage::Roteirizados);
+    if (current.isValid())
+        return proxy->mapToSource(current).row();
+    const QModelIndex first = proxy->index(0, 0);
+    return first.isValid() ? proxy->mapToSource(first).row() : -1;
 }
 
 Value routeValue(TF_IntegracaoPedidosRoteirizacao& console, int row, std::string_view field) {
@@ -67,9 +70,10 @@ void QtDesktopLauncher::openWithDefaultApplication(const std::filesystem::path& 
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
 }
 
-void QtReturnDriverPort::showInconsistencies(const returns::FileReturnImporter& importer) {
-    const std::unique_ptr<TF_ImportacaoRotas> window(createInconsistencyWindow(
-        importer.importer(), importer.inconsistencias(), m_ui, m_console));
+void QtReturnDriverPort::showInconsistencies(returns::Importer importer,
+                                             const returns::InconsistencyLog& log) {
+    const std::unique_ptr<TF_ImportacaoRotas> window(
+        createInconsistencyWindow(importer, log, m_ui, m_console));
     window->showModal();
 }
 

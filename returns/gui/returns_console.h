@@ -34,7 +34,8 @@ public:
     std::function<void()> onVisilog;
     std::function<void()> onMonitoring;
 
-    void showInconsistencies(const returns::FileReturnImporter& importer) override;
+    void showInconsistencies(returns::Importer importer,
+                             const returns::InconsistencyLog& log) override;
     void refreshReturns() override;
     void focusCompany() override;
     void processaRetornoVisilog() override;

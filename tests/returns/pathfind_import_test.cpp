@@ -40,16 +40,6 @@ protected:
             texts.push_back(m_log.value(r, "DESCRICAO_INCONSISTENCIA").toString());
         return texts;
     }
-    void expectNothingStayed() {
-        for (const char* table :
-             {"zenta_ven.retorno_roteirizador", "zenta_ven.romaneio",
-              "zenta_ven.retorno_roteirizador_pedido", "zenta_ven.retorno_roteirizador_inconsis",
-              "zenta_fro.lancamento_despesa", "zenta_fro.item_lancamento_despesa",
-              "zenta_ven.pedido where sequencial_romaneio is not null",
-              "zenta_fin.cliente where latitude not like '-%.5'",
-              "zenta_fin.local_entrega where latitude <> '-5.5'"})
-            EXPECT_EQ(count(table), 0) << table;
-    }
     RowSet m_log;
 };
 

@@ -13,9 +13,9 @@ using test::pathFindStop;
 
 class RecordingPort : public ReturnDriverPort {
 public:
-    void showInconsistencies(const FileReturnImporter& importer) override {
-        calls.push_back(std::string("window ") + inconsistencyCaption(importer.importer()) + " " +
-                        std::to_string(importer.inconsistencias().rows().rowCount()));
+    void showInconsistencies(Importer importer, const InconsistencyLog& log) override {
+        calls.push_back(std::string("window ") + inconsistencyCaption(importer) + " " +
+                        std::to_string(log.rows().rowCount()));
     }
     void refreshReturns() override { calls.push_back("refresh"); }
     void focusCompany() override { calls.push_back("focus"); }

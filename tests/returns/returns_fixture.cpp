@@ -80,6 +80,17 @@ INSERT INTO zenta_ven.retorno_roteirizador_pedido
 )SQL");
 }
 
+void ReturnsFixture::expectNothingStayed() {
+    for (const char* table :
+         {"zenta_ven.retorno_roteirizador", "zenta_ven.romaneio",
+          "zenta_ven.retorno_roteirizador_pedido", "zenta_ven.retorno_roteirizador_inconsis",
+          "zenta_fro.lancamento_despesa", "zenta_fro.item_lancamento_despesa",
+          "zenta_ven.pedido where sequencial_romaneio is not null",
+          "zenta_fin.cliente where latitude not like '-%.5'",
+          "zenta_fin.local_entrega where latitude <> '-5.5'"})
+        EXPECT_EQ(count(table), 0) << table;
+}
+
 std::vector<std::string> ReturnsFixture::messageTexts() const {
     std::vector<std::string> texts;
     for (const auto& m : m_ui.messages())

@@ -35,6 +35,9 @@ protected:
         return static_cast<long>(db().scalar("select count(*) from " + table).toInt());
     }
     std::vector<std::string> messageTexts() const;
+    // Nothing of an import run stayed: no return, manifest, link, stored inconsistency, trip
+    // expense, order in a manifest or changed coordinate.
+    void expectNothingStayed();
     // Return 5 of company 1 with manifests 80 (orders 101-103, loading orders 1-3, delivery
     // orders 3, 1, 2, vehicle 1), 81 (order 104, loading started) and 82 (orders 107, 108, no
     // vehicle); return 6 without orders.

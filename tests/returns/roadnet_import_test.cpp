@@ -40,13 +40,6 @@ protected:
                             m_log.value(r, "DESCRICAO_INCONSISTENCIA").toString());
         return texts;
     }
-    void expectNothingStayed() {
-        for (const char* table :
-             {"zenta_ven.retorno_roteirizador", "zenta_ven.romaneio",
-              "zenta_ven.retorno_roteirizador_pedido", "zenta_ven.retorno_roteirizador_inconsis",
-              "zenta_ven.pedido where sequencial_romaneio is not null"})
-            EXPECT_EQ(count(table), 0) << table;
-    }
     RowSet m_log;
 };
 

@@ -45,9 +45,9 @@ void printInconsistencies(RowWriter rows, const RowSet& log) {
 class TerminalDriverPort : public ReturnDriverPort {
 public:
     TerminalDriverPort(Context& context, bool check) : m_context(context), m_check(check) {}
-    void showInconsistencies(const FileReturnImporter& importer) override {
+    void showInconsistencies(Importer, const InconsistencyLog& log) override {
         if (!m_check)
-            printInconsistencies(m_context.rows(), importer.inconsistencias().rows());
+            printInconsistencies(m_context.rows(), log.rows());
     }
     void refreshReturns() override {}
     void focusCompany() override {}
