@@ -46,6 +46,7 @@ CREATE TABLE zenta_fis.empresa (
     razao_social    varchar(60) NOT NULL,
     nome_fantasia   varchar(60),
     cnpj            varchar(18),
+    cgc             varchar(18),           -- the company's CNPJ as the fiscal modules read it
     inscricao_estadual varchar(20),
     uf              varchar(2),
     id_entidade     numeric

@@ -1,0 +1,69 @@
+#pragma once
+// The registration query: a customer's state tax registration looked up at SEFAZ through the
+// company's fiscal-document manager server, with the answers of the last day kept in
+// ZENTA.CACHE_CADASTRO.
+
+#include "host/core/database.h"
+#include "host/core/http.h"
+#include "taxcheck/core/registration.h"
+
+#include <chrono>
+
+namespace zenta {
+
+class Settings;
+
+struct SefazQueryOptions {
+    // How long the manager may keep the answer waiting ([taxcheck] read_timeout_ms).
+    std::chrono::milliseconds readTimeout{12000};
+
+    static SefazQueryOptions from(const Settings& settings);
+};
+
+// Results of ConsultaCNPJ.
+namespace cadastro {
+inline constexpr int kActive = 0;
+inline constexpr int kNotActive = 1; // block the customer
+inline constexpr int kOther = -1;    // no answer with status 111 or 112
+} // namespace cadastro
+
+// The query object: holds the current registration, the document and the result code.
+class TF_SEFAZ {
+public:
+    TF_SEFAZ(Database& db, HttpClient& http, SefazQueryOptions options = {});
+
+    // Clears the record and sets the result to -1 (the company is not used).
+    void Inicializa(double company);
+    // Looks the CNPJ up in the state UF; fills the record and returns the result code.
+    int ConsultaCNPJ(const std::string& cnpj, const std::string& uf, double company);
+    // One question to the manager (or the cache) for the CNPJ in the state UF, into `record`.
+    void QueryEDocManager(const std::string& cnpj, const std::string& uf, TXMLCadastro& record);
+
+    const TXMLCadastro& cadastro() const { return m_cadastro; }
+    int resultado() const { return m_resultado; }
+    const std::string& documento() const { return m_documento; }
+    TTipoDocumentoConsulta tipoDocumento() const { return m_tipoDocumento; }
+    // True when the last ConsultaCNPJ got the authority's registration answer; false when the
+    // query itself failed (no manager settings, no connection, a time-out, an exception or an
+    // answer without a status) or a several-registrations answer listed none.
+    bool consultado() const { return m_consultado; }
+
+private:
+    // The city of a municipality code in the state, from the host's city table.
+    std::string cityOf(const std::string& municipality, const std::string& uf);
+    std::string cachedAnswer(const std::string& cnpj, const std::string& uf);
+    void storeAnswer(const std::string& cnpj, const std::string& uf, const std::string& xml);
+    void readAnswer(const std::string& uf, TXMLCadastro& record);
+    int walkRegistrations(const std::string& cnpj, const std::string& uf);
+
+    Database& m_db;
+    HttpClient& m_http;
+    SefazQueryOptions m_options;
+    TXMLCadastro m_cadastro;
+    int m_resultado = cadastro::kOther;
+    std::string m_documento;
+    TTipoDocumentoConsulta m_tipoDocumento = TTipoDocumentoConsulta::tdCNPJ;
+    bool m_consultado = false;
+};
+
+} // namespace zenta

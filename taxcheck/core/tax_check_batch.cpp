@@ -1,0 +1,168 @@
+#include "taxcheck/core/tax_check_batch.h"
+
+#include "host/core/settings.h"
+#include "taxcheck/core/customer_records.h"
+#include "taxcheck/core/registration.h"
+
+#include <ctime>
+#include <fmt/format.h>
+
+namespace zenta {
+
+namespace {
+
+DateTime workstationNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return DateTime::fromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                               local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+// Without a window the batch reports its progress on the Ui's progress panel.
+class PanelView : public TaxCheckView {
+public:
+    explicit PanelView(Ui& ui) : m_ui(ui) {}
+    void setLabel(const std::string& text) override { m_ui.progressCaption(text); }
+    void setProgressMaximum(int maximum) override { m_ui.progressMaximum(maximum); }
+    void setProgressPosition(int position) override { m_ui.progressPosition(position); }
+    void linesCleared() override {}
+    void lineAdded(const RowSet&, int) override {}
+
+private:
+    Ui& m_ui;
+};
+
+} // namespace
+
+TaxCheckOptions TaxCheckOptions::from(const Settings& settings) {
+    TaxCheckOptions options;
+    options.query = SefazQueryOptions::from(settings);
+    return options;
+}
+
+void runWithoutWindow(TaxCheckBatch& batch) { batch.consultarDadosSefaz(); }
+
+TaxCheckBatch::TaxCheckBatch(Database& db, Ui& ui, HttpClient& http, RowSet& pending,
+                             TaxCheckOptions options)
+    : m_db(db), m_ui(ui), m_pending(pending), m_options(std::move(options)),
+      m_query(db, http, m_options.query) {
+    if (!m_options.localClock)
+        m_options.localClock = workstationNow;
+    for (const char* field : {"PEDIDO", "CLIENTE", "SITUACAO", "BLOQUEADO", "COR"})
+        m_lines.addField(field);
+}
+
+TaxCheckView& TaxCheckBatch::view() {
+    if (m_view)
+        return *m_view;
+    if (!m_panelView)
+        m_panelView = std::make_unique<PanelView>(m_ui);
+    return *m_panelView;
+}
+
+bool TaxCheckBatch::asksForCheck(int row) const {
+    return m_pending.value(row, "CONSULTA_SEFAZ").toDouble() > 0 && m_pending.ticked(row);
+}
+
+bool TaxCheckBatch::gerenciaConsultaClienteSefaz(const TaxCheckWindowOpener& open) {
+    for (int row = 0; row < m_pending.rowCount(); ++row) {
+        if (asksForCheck(row)) {
+            open(*this);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TaxCheckBatch::consultarDadosSefaz() {
+    // The window's show step: an empty list, the bar at 0 and no label.
+    m_lines.clear();
+    view().linesCleared();
+    view().setProgressPosition(0);
+    view().setLabel("");
+    if (m_pending.empty())
+        return;
+    view().setProgressMaximum(m_pending.rowCount());
+    for (int row = 0; row < m_pending.rowCount(); ++row) {
+        view().setProgressPosition(row + 1);
+        m_ui.processEvents();
+        if (asksForCheck(row))
+            checkOrder(row);
+    }
+}
+
+void TaxCheckBatch::checkOrder(int row) {
+    const double order = m_pending.value(row, "SEQUENCIAL_PEDIDO").toDouble();
+    view().setLabel("Consultando o Pedido... " + formatNumber(order));
+    m_ui.processEvents();
+
+    const std::string cgc = m_pending.value(row, "CGC").toString();
+    const std::string uf = m_pending.value(row, "UF").toString();
+    const std::string personType = m_pending.value(row, "TIPO_PESSOA").toString();
+    const double company = m_pending.value(row, "CODIGO_EMPRESA").toDouble();
+    const Value& customerValue = m_pending.value(row, "CODIGO_CLIENTE");
+    const double customer = customerValue.toDouble();
+    const std::string customerText = fmt::format("{:8d}", customerValue.toInt()) + "-" +
+                                     m_pending.value(row, "REPRESENTANTE").toString();
+    using namespace tax_check;
+    try {
+        if (personType != "J") {
+            SetOrderTaxStatus(m_db, situacao_sintegra::kHabilitado, order);
+            addLine(order, customerText, kHabilitado, kGreen, kNao);
+            return;
+        }
+        const int result = m_query.ConsultaCNPJ(cgc, uf, company);
+        const std::vector<std::string> xmlLines = textLines(m_query.cadastro().XML);
+        const DateTime today = m_options.localClock();
+
+        // The order's rows are written together: a failure leaves the order as it was.
+        Transaction work(m_db);
+        const char* situation = kIsento;
+        const char* colour = kGreen;
+        bool blocked = false;
+        if (result == cadastro::kActive) {
+            RecordCustomerOccurrence(m_db, cgc, kHistorico, kTipoConsulta, xmlLines, customer,
+                                     today);
+            SetOrderTaxStatus(m_db, situacao_sintegra::kHabilitado, order);
+            situation = kHabilitado;
+        } else if (result == cadastro::kNotActive) {
+            RecordCustomerOccurrence(m_db, cgc, kHistorico, kTipoConsulta, xmlLines, customer,
+                                     today);
+            RecordCustomerBlock(m_db, customer);
+            SetOrderTaxStatus(m_db, situacao_sintegra::kBloqueado, order);
+            situation = kBloqueado;
+            colour = kRed;
+            blocked = true;
+        } else if (m_query.consultado()) {
+            // The authority answered, without a registration for the CNPJ.
+            RecordCustomerOccurrence(m_db, cgc, kHistorico, kTipoConsulta, xmlLines, customer,
+                                     today);
+            SetOrderTaxStatus(m_db, situacao_sintegra::kHabilitado, order);
+        } else {
+            // No answer at all: said so, rather than passed off as exempt.
+            RecordCustomerOccurrence(m_db, cgc, kHistoricoNaoConsultado, kTipoConsulta, xmlLines,
+                                     customer, today);
+            SetOrderTaxStatus(m_db, situacao_sintegra::kNaoConsultado, order);
+            situation = kNaoConsultado;
+            colour = kRed;
+        }
+        work.commit();
+        addLine(order, customerText, situation, colour, blocked ? kSim : kNao);
+        if (blocked)
+            m_pending.setTicked(row, false);
+    } catch (const SilentCancel&) {
+        throw;
+    } catch (const std::exception&) {
+        addLine(order, customerText, kErro, kRed, kNao);
+    }
+}
+
+void TaxCheckBatch::addLine(double order, const std::string& customer,
+                            const std::string& situation, const std::string& colour,
+                            const std::string& blocked) {
+    m_lines.appendRow({order, customer, situation, blocked, colour});
+    view().lineAdded(m_lines, m_lines.rowCount() - 1);
+}
+
+} // namespace zenta

@@ -1,0 +1,206 @@
+#include "tools/fake-platforms/fake_platforms.h"
+
+#include <algorithm>
+#include <cctype>
+#include <httplib.h>
+#include <stdexcept>
+
+namespace zenta::fake {
+
+namespace {
+
+bool iequals(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
+}
+
+bool isControlPath(const std::string& path) { return path.rfind("/_", 0) == 0; }
+
+// httplib files the socket's addresses among the headers; the client never sent them.
+bool isConnectionDetail(const std::string& name) {
+    return name == "LOCAL_ADDR" || name == "LOCAL_PORT" || name == "REMOTE_ADDR" ||
+           name == "REMOTE_PORT";
+}
+
+// The query as sent, pair by pair; httplib's own map loses the order of the keys.
+NameValues parseQuery(const std::string& target) {
+    NameValues query;
+    const auto mark = target.find('?');
+    if (mark == std::string::npos)
+        return query;
+    const std::string text = target.substr(mark + 1);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        auto end = text.find('&', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string pair = text.substr(start, end - start);
+        if (!pair.empty()) {
+            const auto eq = pair.find('=');
+            const std::string name = pair.substr(0, eq);
+            const std::string value = eq == std::string::npos ? "" : pair.substr(eq + 1);
+            query.emplace_back(httplib::detail::decode_url(name, true),
+                               httplib::detail::decode_url(value, true));
+        }
+        start = end + 1;
+    }
+    return query;
+}
+
+} // namespace
+
+std::string RecordedRequest::header(const std::string& name) const {
+    for (const auto& [key, value] : headers)
+        if (iequals(key, name))
+            return value;
+    return {};
+}
+
+nlohmann::ordered_json RecordedRequest::toJson() const {
+    nlohmann::ordered_json item;
+    item["method"] = method;
+    item["path"] = path;
+    item["target"] = target;
+    item["query"] = nlohmann::ordered_json::array();
+    for (const auto& [name, value] : query)
+        item["query"].push_back({name, value});
+    item["headers"] = nlohmann::ordered_json::array();
+    for (const auto& [name, value] : headers)
+        item["headers"].push_back({name, value});
+    item["body"] = body;
+    return item;
+}
+
+FakePlatforms::FakePlatforms() : m_services(makeServices()) {}
+
+FakePlatforms::~FakePlatforms() { stop(); }
+
+int FakePlatforms::start(const std::string& host, int port) {
+    if (m_server)
+        throw std::logic_error("fake platforms already started");
+    m_server = std::make_unique<httplib::Server>();
+    httplib::Server& server = *m_server;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = false;
+    }
+
+    // After routing, so that the body has been read; before the answer leaves, so that a
+    // client that got its answer finds its request recorded.
+    server.set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+        if (!isControlPath(req.path)) {
+            RecordedRequest recorded;
+            recorded.method = req.method;
+            recorded.path = req.path;
+            recorded.target = req.target;
+            recorded.query = parseQuery(req.target);
+            for (const auto& [name, value] : req.headers)
+                if (!isConnectionDetail(name))
+                    recorded.headers.emplace_back(name, value);
+            recorded.body = req.body;
+            record(std::move(recorded));
+        }
+    });
+    server.Get("/_health", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("ok", "text/plain");
+    });
+    server.Get("/_requests", [this](const httplib::Request&, httplib::Response& res) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const auto& request : requests())
+            list.push_back(request.toJson());
+        res.set_content(list.dump(), "application/json");
+    });
+    server.Delete("/_requests", [this](const httplib::Request&, httplib::Response& res) {
+        clearRequests();
+        res.status = 204;
+    });
+    server.Post("/_script", [this](const httplib::Request& req, httplib::Response& res) {
+        try {
+            loadScript(nlohmann::json::parse(req.body));
+            res.status = 204;
+        } catch (const std::exception& error) {
+            res.status = 400;
+            res.set_content(error.what(), "text/plain");
+        }
+    });
+    for (auto& service : m_services)
+        service->install(server, *this);
+
+    m_host = host;
+    if (port == 0) {
+        m_port = server.bind_to_any_port(host);
+    } else {
+        m_port = server.bind_to_port(host, port) ? port : -1;
+    }
+    if (m_port <= 0) {
+        m_server.reset();
+        m_port = 0;
+        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+    }
+    m_listener = std::thread([&server] { server.listen_after_bind(); });
+    // A stop before the accept loop runs would be lost and leave the loop running for good.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!server.is_running()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            stop();
+            throw std::runtime_error("the server did not start listening");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return m_port;
+}
+
+void FakePlatforms::stop() {
+    if (!m_server)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_server->stop();
+    if (m_listener.joinable())
+        m_listener.join();
+    m_server.reset();
+    m_port = 0;
+}
+
+std::string FakePlatforms::baseUrl() const {
+    return "http://" + m_host + ":" + std::to_string(m_port);
+}
+
+void FakePlatforms::loadScript(const nlohmann::json& script) {
+    if (!script.is_object())
+        throw std::invalid_argument("a script is a JSON object with one section per service");
+    for (const auto& [name, section] : script.items()) {
+        const auto service =
+            std::find_if(m_services.begin(), m_services.end(),
+                         [&](const std::unique_ptr<FakeService>& s) { return s->name() == name; });
+        if (service == m_services.end())
+            throw std::invalid_argument("unknown service in script: " + name);
+        (*service)->script(section);
+    }
+}
+
+std::vector<RecordedRequest> FakePlatforms::requests() const {
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+void FakePlatforms::clearRequests() {
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
+void FakePlatforms::record(RecordedRequest request) {
+    std::lock_guard lock(m_mutex);
+    m_requests.push_back(std::move(request));
+}
+
+bool FakePlatforms::pause(std::chrono::milliseconds duration) {
+    std::unique_lock lock(m_mutex);
+    return !m_wake.wait_for(lock, duration, [this] { return m_stopping; });
+}
+
+} // namespace zenta::fake

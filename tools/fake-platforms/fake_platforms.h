@@ -1,0 +1,105 @@
+#pragma once
+// Local stand-ins for the outside services (fiscal-document manager, and the routing and
+// monitoring platforms as they join): one HTTP server on loopback whose answers come from a
+// script and which records every request it receives, for tests and the demo.
+//
+// Control endpoints (never recorded):
+//   GET /_requests     every recorded request as a JSON array, oldest first
+//   DELETE /_requests  forgets them
+//   POST /_script      a JSON object with one section per service name; each section replaces
+//                      that service's script
+//   GET /_health       "ok"
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace zenta::fake {
+
+using NameValues = std::vector<std::pair<std::string, std::string>>;
+
+struct RecordedRequest {
+    std::string method;
+    std::string path;   // decoded
+    std::string target; // path and query exactly as sent
+    NameValues query;   // decoded, in the order sent
+    NameValues headers; // names as the client wrote them, sorted by name
+    std::string body;
+
+    // The first header of that name (case-insensitive), or "".
+    std::string header(const std::string& name) const;
+    nlohmann::ordered_json toJson() const;
+};
+
+// What the server offers its services while they answer.
+class ServiceContext {
+public:
+    virtual ~ServiceContext() = default;
+    // Waits as a slow server would; returns false (at once) when the server is stopping.
+    virtual bool pause(std::chrono::milliseconds duration) = 0;
+};
+
+// One outside service: its routes and its scripted answers. Each service lives in its own file
+// under services/ and joins the list in services/services.cpp.
+class FakeService {
+public:
+    virtual ~FakeService() = default;
+    // The service's section name in a script ("edocmanager").
+    virtual std::string name() const = 0;
+    virtual void install(httplib::Server& server, ServiceContext& context) = 0;
+    // Replaces the scripted answers with a script section; throws std::invalid_argument for a
+    // section it cannot read.
+    virtual void script(const nlohmann::json& section) = 0;
+};
+
+// Every service the server offers.
+std::vector<std::unique_ptr<FakeService>> makeServices();
+
+class FakePlatforms : private ServiceContext {
+public:
+    FakePlatforms();
+    ~FakePlatforms() override;
+    FakePlatforms(const FakePlatforms&) = delete;
+    FakePlatforms& operator=(const FakePlatforms&) = delete;
+
+    // Starts listening (port 0 picks a free one) and returns the port; throws when the address
+    // cannot be bound.
+    int start(const std::string& host = "127.0.0.1", int port = 0);
+    void stop();
+    int port() const { return m_port; }
+    std::string baseUrl() const; // "http://HOST:PORT"
+
+    // Applies a script: one section per service name; throws std::invalid_argument for an
+    // unknown service or a section the service cannot read.
+    void loadScript(const nlohmann::json& script);
+
+    std::vector<RecordedRequest> requests() const;
+    void clearRequests();
+
+private:
+    bool pause(std::chrono::milliseconds duration) override;
+    void record(RecordedRequest request);
+
+    std::vector<std::unique_ptr<FakeService>> m_services;
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_listener;
+    std::string m_host;
+    int m_port = 0;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    std::vector<RecordedRequest> m_requests;
+};
+
+} // namespace zenta::fake
