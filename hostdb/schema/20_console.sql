@@ -7,6 +7,14 @@
 -- (issue, billing or delivery), an order's items, an order's integration state, and the
 -- lookups of the export and import runs (customer, delivery place, manifest, product).
 
+-- The console's list statements are wide expressions over a few thousand rows each; compiling
+-- them just in time costs seconds and saves nothing, so the host database does without it. Its
+-- working set lives in memory, where an index probe costs little more than a sequential read:
+-- with the default cost the planner would rather read every integration state than probe a few
+-- thousand of them.
+ALTER DATABASE :"DBNAME" SET jit = off;
+ALTER DATABASE :"DBNAME" SET random_page_cost = 1.1;
+
 CREATE TABLE zenta_ven.parametros (
     codigo_empresa                integer PRIMARY KEY REFERENCES zenta_fis.empresa,
     layout_exportacao_dados       numeric,

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
@@ -59,11 +60,24 @@ int writeScreenshots(const QString& folder) {
         for (int i = 0; i < pages->count(); ++i) {
             if (!pages->isTabVisible(i))
                 continue;
-            // Bring the control itself into view through its parent pages.
-            for (QWidget* w = pages; w && w != console; w = w->parentWidget())
-                if (auto* parentPages = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
-                    parentPages->setCurrentWidget(w->parentWidget());
+            // Bring the control itself into view through the pages that hold it: a page sits
+            // in its control's stack, so the control is the page's grandparent. A control on
+            // a hidden page is not shown to the user and has no picture.
+            bool reachable = true;
+            for (QWidget* w = pages; w && w != console; w = w->parentWidget()) {
+                QWidget* stack = w->parentWidget();
+                auto* holder = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr);
+                if (holder && holder->indexOf(w) >= 0) {
+                    reachable &= holder->isTabVisible(holder->indexOf(w));
+                    holder->setCurrentWidget(w);
+                }
+            }
+            if (!reachable)
+                break;
             pages->setCurrentIndex(i);
+            // The lists are empty until "Localizar": press it so that each page shows its rows.
+            if (auto* localizar = console->findChild<QPushButton*>("B_Localizar"))
+                localizar->click();
             save(pages->objectName() + "-" + fileLeaf(pages->tabText(i)));
         }
     }

@@ -1,0 +1,124 @@
+#include "tests/support/host_database.h"
+
+#include <array>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace zenta {
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+};
+
+RunResult routing(const std::string& arguments) {
+    const std::string command =
+        std::string(ZENTA_BINARY_DIR "/tools/zenta-routing ") + arguments + " 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string out;
+    std::array<char, 4096> buffer{};
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get()))
+        out.append(buffer.data(), n);
+    const int raw = pclose(pipe.release());
+    return {WEXITSTATUS(raw), out};
+}
+
+std::vector<std::vector<std::string>> table(const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells;
+        std::size_t start = 0;
+        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            cells.push_back(line.substr(start, tab - start));
+        cells.push_back(line.substr(start));
+        lines.push_back(cells);
+    }
+    return lines;
+}
+
+// The column `name` of every row after the header.
+std::vector<std::string> column(const std::string& text, const std::string& name) {
+    const auto lines = table(text);
+    std::vector<std::string> values;
+    if (lines.empty())
+        return values;
+    const auto& header = lines.front();
+    const auto at = std::find(header.begin(), header.end(), name);
+    if (at == header.end())
+        return {"<sem coluna " + name + ">"};
+    const auto index = static_cast<std::size_t>(at - header.begin());
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        values.push_back(lines[i].at(index));
+    return values;
+}
+
+class ListCommand : public ::testing::Test {
+protected:
+    RunResult list(const std::string& arguments) {
+        return routing("--db '" + m_host.conninfo() + "' " + arguments);
+    }
+    test::HostDatabase m_host{test::HostDatabase::Content::Demo};
+};
+
+TEST_F(ListCommand, EachPageOfTheDemoCompany) {
+    using Column = std::vector<std::string>;
+    const RunResult pending = list("--company 3 list pending");
+    ASSERT_EQ(pending.status, 0) << pending.out;
+    EXPECT_EQ(column(pending.out, "SEQUENCIAL_PEDIDO"),
+              (Column{"3001", "3002", "3003", "3004", "3005", "3006", "3010"}));
+    EXPECT_EQ(column(pending.out, "PEDIDO_INATIVO"), (Column{"", "", "", "", "", "", "S"}));
+    EXPECT_EQ(column(pending.out, "ENDERECO")[1], "AV OTACILIO NEGRAO DE LIMA, 8000");
+    // Every column of the statement, in its order.
+    const auto header = table(pending.out).front();
+    ASSERT_EQ(header.size(), 41u);
+    EXPECT_EQ(header.front(), "SELECIONADO");
+    EXPECT_EQ(header.back(), "CODIGO_REPRESENTANTE");
+
+    const RunResult inconsistent = list("--company 3 list inconsistent");
+    EXPECT_EQ(column(inconsistent.out, "SEQUENCIAL_PEDIDO"), Column{"3007"});
+    EXPECT_EQ(column(inconsistent.out, "SITUACAO_SINTEGRA"), Column{"Bloqueado na SEFAZ"});
+
+    const RunResult sent = list("--company 3 list sent");
+    EXPECT_EQ(column(sent.out, "SEQUENCIAL_PEDIDO"), (Column{"3008", "3009", "3010"}));
+    EXPECT_EQ(column(sent.out, "SITUACAO"), (Column{"L", "F", "C"}));
+
+    const RunResult routed = list("--company 3 list routed");
+    EXPECT_EQ(column(routed.out, "ID_RETORNO_ROTEIRIZADOR"), (Column{"3", "4"}));
+    EXPECT_EQ(column(routed.out, "SITUACAODESC"), (Column{"Finalizado", "Pendente"}));
+    EXPECT_EQ(column(routed.out, "ARQUIVO"), (Column{"27 bytes", ""}));
+}
+
+TEST_F(ListCommand, PeriodCompanyAndJson) {
+    // Company 2 filters by delivery date: a one-day period finds the order delivered that day.
+    const std::string day = m_host.db()
+                                .scalar("SELECT to_char(data_entrega, 'DD/MM/YYYY') FROM "
+                                        "zenta_ven.pedido WHERE sequencial_pedido = 2001")
+                                .toString();
+    const RunResult pending = list("--company 2 --from " + day + " --to " + day +
+                                   " --json list pending");
+    ASSERT_EQ(pending.status, 0);
+    ASSERT_EQ(std::count(pending.out.begin(), pending.out.end(), '\n'), 1) << pending.out;
+    const auto row = nlohmann::json::parse(pending.out);
+    EXPECT_EQ(row["SEQUENCIAL_PEDIDO"], 2001);
+    EXPECT_EQ(row["SELECIONADO"], 0);
+    EXPECT_EQ(row["RAZAO_SOCIAL"], "Supermercado Bom Preço Ltda");
+    EXPECT_EQ(row["PEDIDO_INATIVO"], nullptr);
+
+    // A company the user may not work for lists nothing.
+    m_host.run("DELETE FROM zenta.usuario_empresa WHERE codigo_empresa = 4");
+    const RunResult refused = list("--company 4 list pending");
+    ASSERT_EQ(refused.status, 0);
+    EXPECT_EQ(table(refused.out).size(), 1u);
+
+    EXPECT_EQ(list("list").status, 2);
+    EXPECT_EQ(list("list everything").status, 2);
+}
+
+} // namespace
+} // namespace zenta

@@ -1,0 +1,280 @@
+#include "console/gui/console_form.h"
+#include "host/core/helpers.h"
+#include "host/core/scripted_ui.h"
+#include "tests/support/host_database.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace zenta {
+namespace {
+
+using test::HostDatabase;
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "console_gui_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+}
+
+// The console on the demo host database, shown for a company.
+class ConsoleForm : public ::testing::Test {
+protected:
+    ConsoleForm() { ensureApplication(); }
+
+    void open(int company, std::function<void(RoutingConsole&)> beforeShow = {}) {
+        m_host.run("CALL pkg_zenta.set_empresa(" + std::to_string(company) + ")");
+        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_host.db(), m_settings);
+        m_form->state().setUi(m_ui);
+        if (beforeShow)
+            beforeShow(m_form->state());
+        m_form->FormShow();
+    }
+    template <class T> T* control(const char* name) {
+        T* found = m_form->findChild<T*>(name);
+        if (!found)
+            throw std::runtime_error(std::string("controle ausente: ") + name);
+        return found;
+    }
+    bool tabVisible(const char* pagesName, const char* pageName) {
+        auto* pages = control<QTabWidget>(pagesName);
+        return pages->isTabVisible(pages->indexOf(control<QWidget>(pageName)));
+    }
+    QString caption(const char* name) { return control<QPushButton>(name)->text(); }
+    void localizar() { control<QPushButton>("B_Localizar")->click(); }
+    void showOrderPage(int index) { control<QTabWidget>("pgPedidos")->setCurrentIndex(index); }
+
+    HostDatabase m_host{HostDatabase::Content::Demo};
+    Settings m_settings;
+    ScriptedUi m_ui;
+    std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_form;
+};
+
+struct LayoutCase {
+    const char* name;
+    int code;
+    const char* caption;
+    bool processarRetorno, roteirizados, cargaInicial;
+    const char* gerar;
+    const char* veiculosButton;
+    // Initial-load pages once the user enters "Carga Inicial".
+    bool produtos, veiculos, clientes;
+    bool idRavex;
+};
+
+class Layouts : public ConsoleForm, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(Layouts, PagesButtonsAndCaptions) {
+    const LayoutCase& c = GetParam();
+    m_host.run("UPDATE zenta_ven.parametros SET layout_exportacao_dados = " +
+               std::to_string(c.code) + " WHERE codigo_empresa = 1");
+    open(1);
+    EXPECT_EQ(m_form->windowTitle(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(!control<QPushButton>("B_ProcessarRetorno")->isHidden(), c.processarRetorno);
+    EXPECT_EQ(tabVisible("pgPedidos", "tabPedidoRoteirizado"), c.roteirizados);
+    EXPECT_EQ(tabVisible("pgPrincipal", "tbCargaInicial"), c.cargaInicial);
+    EXPECT_EQ(caption("B_Gerar"), QString::fromUtf8(c.gerar));
+    EXPECT_EQ(caption("btnGerarCargaVeiculos"), QString::fromUtf8(c.veiculosButton));
+    EXPECT_EQ(m_form->vehicleIdRavexVisible(), c.idRavex);
+    // The console opens on "Pedidos", "Pendentes".
+    EXPECT_EQ(control<QTabWidget>("pgPrincipal")->currentWidget()->objectName(), "tabPedidos");
+    EXPECT_EQ(control<QTabWidget>("pgPedidos")->currentIndex(), 0);
+    EXPECT_TRUE(control<QWidget>("pnlProgressBar")->isHidden());
+
+    // The user enters "Carga Inicial".
+    control<QTabWidget>("pgPrincipal")->setCurrentWidget(control<QWidget>("tbCargaInicial"));
+    EXPECT_EQ(tabVisible("pgCargaInicial", "tbProdutos"), c.produtos);
+    EXPECT_EQ(tabVisible("pgCargaInicial", "tbVeiculos"), c.veiculos);
+    EXPECT_EQ(tabVisible("pgCargaInicial", "tbCargaClientes"), c.clientes);
+    // Back on "Pedidos" the order pages return to "Pendentes".
+    showOrderPage(2);
+    control<QTabWidget>("pgPrincipal")->setCurrentWidget(control<QWidget>("tabPedidos"));
+    EXPECT_EQ(control<QTabWidget>("pgPedidos")->currentIndex(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, Layouts,
+    ::testing::Values(
+        LayoutCase{"Generic", 1, "Integração Pedidos Roteirizador", false, false, false,
+                   "&Gerar", "Gerar Carga", true, true, true, false},
+        LayoutCase{"PathFind", 3, "Integração Pedidos Pathfind", true, true, true, "&Gerar",
+                   "Gerar Carga", true, true, true, false},
+        LayoutCase{"Ravex", 4, "Integração Pedidos Ravex 2.0", true, true, true, "Enviar",
+                   "Enviar", false, true, false, true},
+        LayoutCase{"Roadnet", 5, "Integração Pedidos Roadnet", true, true, true, "&Gerar",
+                   "Gerar Carga", true, false, true, false},
+        LayoutCase{"Unknown", 7, "Integração Roteirização", false, false, false, "&Gerar",
+                   "Gerar Carga", true, true, true, false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(ConsoleForm, CompanyWithoutParametersKeepsTheDesignCaption) {
+    m_host.run("DELETE FROM zenta_ven.parametros WHERE codigo_empresa = 9");
+    open(9);
+    EXPECT_EQ(m_form->windowTitle(), QString::fromUtf8("Integração Roteirização"));
+    EXPECT_TRUE(control<QPushButton>("B_ProcessarRetorno")->isHidden());
+    EXPECT_FALSE(tabVisible("pgPrincipal", "tbCargaInicial"));
+}
+
+TEST_F(ConsoleForm, SwitchingToAPathFindCompanyChangesOnlyTheVisibility) {
+    open(1);
+    auto* empresa = control<QComboBox>("cmbEmpresa");
+    EXPECT_EQ(empresa->currentText(), QString::fromUtf8(" 01 - Distribuidora Horizonte Ltda"));
+    ASSERT_EQ(empresa->count(), 6);
+    const int pathFind = empresa->findData(3);
+    empresa->setCurrentIndex(pathFind);
+    emit empresa->activated(pathFind);
+
+    EXPECT_EQ(m_form->state().selectedCompany(), 3);
+    EXPECT_EQ(m_form->state().layoutCode(), 3);
+    EXPECT_FALSE(control<QPushButton>("B_ProcessarRetorno")->isHidden());
+    EXPECT_TRUE(tabVisible("pgPedidos", "tabPedidoRoteirizado"));
+    EXPECT_TRUE(tabVisible("pgPrincipal", "tbCargaInicial"));
+    EXPECT_EQ(m_form->windowTitle(), QString::fromUtf8("Integração Pedidos Roteirizador"));
+    // Nothing is listed until "Localizar".
+    EXPECT_FALSE(m_form->state().list(OrderPage::Pendentes).isOpen());
+}
+
+TEST_F(ConsoleForm, PeriodsFromTheServerDate) {
+    open(3, [](RoutingConsole& state) {
+        state.setServerClock([] { return DateTime::fromParts(2024, 3, 31, 17, 5, 12); });
+    });
+    EXPECT_EQ(control<QDateEdit>("edtDataInicial")->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(control<QDateEdit>("edtDataFinal")->date(), QDate(2024, 3, 31));
+    EXPECT_EQ(control<QDateEdit>("cxDtInicialCargaDados")->date(), QDate(2023, 4, 6));
+    EXPECT_EQ(control<QDateEdit>("cxDtFinalCargaDados")->date(), QDate(2024, 3, 31));
+    EXPECT_EQ(m_form->state().dataInicial(), DateTime::fromParts(2024, 3, 1));
+    EXPECT_EQ(m_form->state().dataFinal(), DateTime::fromParts(2024, 3, 31));
+    EXPECT_EQ(m_form->state().cargaDataInicial(), DateTime::fromParts(2023, 4, 6));
+
+    // A date the user types is what the next search uses.
+    control<QDateEdit>("edtDataInicial")->setDate(QDate(2024, 2, 15));
+    EXPECT_EQ(m_form->state().dataInicial(), DateTime::fromParts(2024, 2, 15));
+    EXPECT_EQ(m_form->state().dataFinal(), DateTime::fromParts(2024, 3, 31));
+}
+
+TEST_F(ConsoleForm, ListsShowCaptionsFormatsAndColours) {
+    open(3);
+    localizar();
+    QTableView* view = control<QTableView>("cxGridPedidos");
+    const QAbstractItemModel* model = view->model();
+    QStringList headers;
+    for (int c = 0; c < model->columnCount(); ++c)
+        headers << model->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headers.join('|'), QString::fromUtf8("|Pedido|Romaneio|Razão Social|Nome Fantasia|"
+                                                   "Bairro|Cidade|Vendedor|Setor Entrega|Emissão|"
+                                                   "Entrega|Peso|Volumes|Região Venda"));
+    ASSERT_EQ(model->rowCount(), 7);
+    EXPECT_EQ(model->index(0, 1).data().toString(), "3001");
+    EXPECT_EQ(model->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(model->index(4, 11).data().toString(), "1.309,00"); // weight of order 3005
+    EXPECT_EQ(model->index(4, 12).data().toString(), "53");
+    EXPECT_EQ(model->index(0, 1).data(Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(Qt::black));
+    // Order 3010 was cancelled after it was sent: red.
+    EXPECT_EQ(model->index(6, 1).data().toString(), "3010");
+    EXPECT_EQ(model->index(6, 1).data(Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(Qt::red));
+
+    // The other pages fill when they are shown and searched.
+    EXPECT_EQ(control<QTableView>("cxGridPedidosEnviados")->model()->rowCount(), 0);
+    showOrderPage(2);
+    localizar();
+    EXPECT_EQ(control<QTableView>("cxGridPedidosEnviados")->model()->rowCount(), 3);
+    showOrderPage(1);
+    localizar();
+    const QAbstractItemModel* inconsistent = control<QTableView>("cxGridPedidosInconsistente")->model();
+    ASSERT_EQ(inconsistent->rowCount(), 1);
+    EXPECT_EQ(inconsistent->index(0, 2).data().toString(), "Bloqueado na SEFAZ");
+    EXPECT_EQ(control<QTableView>("cxGridRetorno")->model()->rowCount(), 2);
+}
+
+TEST_F(ConsoleForm, SelectAllTicksTheFilteredRowsAndStagingTakesAll) {
+    open(3);
+    localizar();
+    QTableView* view = control<QTableView>("cxGridPedidos");
+    // Order 3006 (Curitiba) ticked by the user, then hidden by the filter.
+    view->model()->setData(view->model()->index(5, 0), Qt::Checked, Qt::CheckStateRole);
+    control<QLineEdit>("tabPedidoPendenteFiltro")->setText("belo horizonte");
+    ASSERT_EQ(view->model()->rowCount(), 2);
+    control<QPushButton>("btnSelecionarTodosPendente")->click();
+
+    const RowSet& rows = m_form->state().list(OrderPage::Pendentes).rows();
+    std::vector<std::int64_t> ticked;
+    for (int r : rows.tickedRows())
+        ticked.push_back(rows.value(r, "SEQUENCIAL_PEDIDO").toInt());
+    EXPECT_EQ(ticked, (std::vector<std::int64_t>{3001, 3002, 3006}));
+
+    EXPECT_EQ(StageSelectedOrders(m_host.db(), m_form->state().list(OrderPage::Pendentes)), 3);
+    EXPECT_EQ(m_host.db().scalar("SELECT string_agg(numero::text, ',' ORDER BY numero) "
+                                 "FROM zenta.clausula_in WHERE chave = 1"),
+              Value("3001,3002,3006"));
+
+    control<QPushButton>("btnInverterSelecaoPendente")->click();
+    control<QLineEdit>("tabPedidoPendenteFiltro")->clear();
+    EXPECT_EQ(rows.tickedRows(), std::vector<int>{5});
+    control<QPushButton>("btnDesmarcarTodosPendente")->click();
+    EXPECT_TRUE(rows.tickedRows().empty());
+}
+
+TEST_F(ConsoleForm, ListOperationsWithoutRows) {
+    open(3);
+    control<QPushButton>("SpeedButton3")->click();
+    control<QPushButton>("btnExportaExcel")->click();
+    control<QPushButton>("SpeedButton1")->click();
+    ASSERT_EQ(m_ui.messages().size(), 1u);
+    EXPECT_EQ(m_ui.messages()[0],
+              (ScriptedUi::Message{MessageKind::Warning,
+                                   "ATENÇÃO! Não existem dados inconsistentes visíveis para a "
+                                   "impressão",
+                                   ""}));
+}
+
+TEST_F(ConsoleForm, RouteRowsOpenTheirDetailsAndFile) {
+    open(3);
+    showOrderPage(3);
+    localizar();
+    QTableView* routes = control<QTableView>("cxGridRetorno");
+    ASSERT_EQ(routes->model()->rowCount(), 2);
+    auto* arquivo = control<QPushButton>("btnVisualizarArq");
+    routes->setCurrentIndex(routes->model()->index(0, 0));
+    EXPECT_TRUE(arquivo->isEnabled());
+    routes->setCurrentIndex(routes->model()->index(1, 0));
+    EXPECT_FALSE(arquivo->isEnabled());
+
+    int details = 0;
+    m_form->actions().detalhesRota = [&] { ++details; };
+    emit routes->doubleClicked(routes->model()->index(1, 1));
+    control<QPushButton>("btnDetalhesRota")->click();
+    EXPECT_EQ(details, 2);
+}
+
+TEST_F(ConsoleForm, OperationsDriveTheProgressPanel) {
+    open(3);
+    QtUi ui(m_form.get(), m_form.get());
+    ui.progressShow();
+    ui.progressMaximum(40);
+    ui.progressPosition(12);
+    ui.progressCaption("Gerando arquivo /tmp/REMESSA_PEDIDO.txt...");
+    EXPECT_FALSE(control<QWidget>("pnlProgressBar")->isHidden());
+    EXPECT_EQ(control<QProgressBar>("cxProgressBar")->maximum(), 40);
+    EXPECT_EQ(control<QProgressBar>("cxProgressBar")->value(), 12);
+    EXPECT_EQ(control<QLabel>("cxLblProgressBar")->text(),
+              "Gerando arquivo /tmp/REMESSA_PEDIDO.txt...");
+    // "Localizar" ends with the panel hidden.
+    m_form->state().setUi(ui);
+    localizar();
+    EXPECT_TRUE(control<QWidget>("pnlProgressBar")->isHidden());
+}
+
+} // namespace
+} // namespace zenta
