@@ -1,1 +1,86 @@
--- Filled in as the area lands.
+-- Route returns of the demo: the fleet, the trip-expense type of tolls, the suppliers that carry
+-- the companies' tax numbers, and one imported PathFind return of company 3 with two load
+-- manifests, one of them already loading (so that its cross-docking tick and the undo refuse).
+-- Return files to import are in hostdb/demo/returns/: pathfind_empresa3.txt (company 3, orders
+-- 3001-3006) and roadnet_empresa5.txt (company 5, orders 5001-5006).
+
+UPDATE zenta_fis.empresa SET cgc = cnpj WHERE cgc IS NULL;
+
+INSERT INTO zenta_fis.bem (id_bem, descricao) VALUES
+    (1, 'CAMINHAO VW 24.280'), (2, 'CAMINHAO MB ACCELO 1016'), (3, 'VUC HYUNDAI HR');
+INSERT INTO zenta_fro.modelo (codigo_modelo, descricao) VALUES
+    (1, 'VW 24.280 CRM 6X2'), (2, 'MB ACCELO 1016'), (3, 'HYUNDAI HR');
+INSERT INTO zenta_fro.proprietario (codigo_proprietario, descricao, cnpj_cpf) VALUES
+    (1, 'Transportes Horizonte Ltda', '61.111.222/0001-30'),
+    (2, 'José Carlos Freitas', '123.456.789-09');
+-- Plates as the fleet register types them: with hyphen, with blank, without separator; the
+-- last one is inactive.
+INSERT INTO zenta_fro.equipamento
+    (codigo_equipamento, numero_placa, ativo_inativo, codigo_empresa, id_bem, codigo_modelo,
+     codigo_proprietario) VALUES
+    (1, 'ABC-1234', 'A', 3, 1, 1, 1),
+    (2, 'DEF 5678', 'A', 3, 2, 2, 1),
+    (3, 'GHI9J01', 'A', 5, 3, 3, 2),
+    (4, 'JKL-2B34', 'I', 5, 3, 3, 2);
+
+INSERT INTO zenta_fro.tipo_despesa
+    (sequencial_tipo_despesa, descricao, id_grupo_despesa, necessita_aprovacao) VALUES
+    (7, 'PEDAGIO', 3, 0);
+UPDATE zenta_ven.parametros SET id_tipo_despesa_pedagio = 7, id_categoria_viagem = 1
+ WHERE codigo_empresa IN (3, 5);
+
+INSERT INTO zenta_ven.entidade (id_entidade, nome, cpf_cnpj)
+    SELECT 9000 + codigo_empresa, razao_social, cgc FROM zenta_fis.empresa;
+INSERT INTO zenta_ven.entidade (id_entidade, nome, cpf_cnpj) VALUES
+    (9101, 'Transportes Horizonte Ltda', '61.111.222/0001-30');
+INSERT INTO zenta_mat.fornecedor (codigo_fornecedor, id_entidade, razao_social)
+    SELECT 900 + codigo_empresa, 9000 + codigo_empresa, razao_social
+      FROM zenta_fis.empresa WHERE codigo_empresa IN (3, 5);
+INSERT INTO zenta_ven.transportadora (sequencial_transportadora, id_entidade, nome) VALUES
+    (1, 9101, 'Transportes Horizonte Ltda');
+
+-- Company 3's return of yesterday: manifest A with orders 3008 and 3013 (vehicle ABC-1234),
+-- manifest B with order 3009 (vehicle DEF 5678), whose loading has started.
+DO $$
+DECLARE
+    v_retorno numeric := nextval('zenta_ven.sq_retorno_roteirizador');
+    v_a numeric := nextval('zenta_ven.sq_romaneio');
+    v_b numeric := nextval('zenta_ven.sq_romaneio');
+    v_quando timestamp(0) := (localtimestamp(0)::date - 1) + time '11:20';
+BEGIN
+    INSERT INTO zenta_ven.retorno_roteirizador
+        (id_retorno_roteirizador, codigo_empresa, data_importacao, nome_arquivo, arquivo,
+         situacao)
+    VALUES (v_retorno, 3, v_quando, 'RETORNO_PATHFIND_DEMO.txt',
+            convert_to(rpad('HEADER ABC-1234', 82) || '  0.00' || chr(13) || chr(10), 'UTF8'),
+            'F');
+    INSERT INTO zenta_ven.romaneio
+        (sequencial_romaneio, codigo_empresa, exportacao, tipo_transporte, expedido, liberado,
+         valor_frete, local_expedicao, possui_romaneio_transbordo, codigo_modalidade_frete,
+         frete, data, data_saida, hora_saida, km_inicial, km_final, usuario_visto,
+         codigo_veiculo, valor_pedagio, cross_docking)
+    VALUES (v_a, 3, 0, 'PR', 0, 1, 0, 'L', 0, '1', 'E', v_quando, v_quando::date + 1, '06:30',
+            0, 64.2, 'DEMO', 1, 12.4, 0),
+           (v_b, 3, 0, 'PR', 0, 1, 0, 'L', 0, '1', 'E', v_quando, v_quando::date + 1, '07:00',
+            0, 31.0, 'DEMO', 2, 0, 0);
+    UPDATE zenta_ven.pedido p
+       SET sequencial_romaneio = v.romaneio, ordem_carregamento = v.carga,
+           ordem_entrega = v.entrega, usuario_inclusao_romaneio = 'DEMO',
+           data_inclusao_romaneio = v_quando
+      FROM (VALUES (3008, v_a, 1, 2), (3013, v_a, 2, 1), (3009, v_b, 1, 1))
+               AS v (pedido, romaneio, carga, entrega)
+     WHERE p.sequencial_pedido = v.pedido;
+    INSERT INTO zenta_ven.retorno_roteirizador_pedido
+        (id_retorno_roteirizador_pedido, id_retorno_roteirizador, codigo_empresa, placa,
+         ordem_carregamento, sequencial_pedido)
+    SELECT nextval('zenta_ven.sq_retorno_roteirizador_pedido'), v_retorno, 3, v.placa,
+           v.carga, v.pedido
+      FROM (VALUES (3008, 'ABC-1234', 1), (3013, 'ABC-1234', 2), (3009, 'DEF 5678', 1))
+               AS v (pedido, placa, carga)
+     ORDER BY v.pedido;
+    INSERT INTO zenta_ven.item_pedido_lote (sequencial_item_pedido, lote, quantidade)
+    SELECT i.sequencial_item_pedido, 'LT-0420', i.quantidade
+      FROM zenta_ven.item_pedido i
+     WHERE i.sequencial_pedido = 3009;
+END;
+$$;

@@ -67,7 +67,7 @@ void PathFindImporter::headerStep(ReturnRun& run, std::string_view line, RunStat
     manifest.kmFinal = header.distancia;
     manifest.codigoVeiculo = route.veiculo > 0 ? Value(route.veiculo) : Value();
     manifest.valorPedagio = header.pedagio;
-    run.insereRomaneio(manifest);
+    run.insereRomaneio(manifest, route.placa);
 
     if (idTipoDespesaPedagio > 0 && header.pedagio > 0)
         gravaDespesaPedagio(run, route.placa, ServerDateTime(m_db).date(), header.pedagio,

@@ -310,7 +310,7 @@ void ReturnRun::registraInconsistencia(double romaneio, double pedido,
     AddInClauseValue(m_db, staging::kOrders, row.id);
 }
 
-void ReturnRun::insereRomaneio(const NewManifest& m) {
+void ReturnRun::insereRomaneio(const NewManifest& m, const std::string& placa) {
     m_db.execute(
         "INSERT INTO ZENTA_VEN.ROMANEIO\n"
         "  (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, EXPORTACAO, TIPO_TRANSPORTE, EXPEDIDO, LIBERADO,\n"
@@ -341,7 +341,7 @@ void ReturnRun::insereRomaneio(const NewManifest& m) {
          {"SEQUENCIAL_TRANSPORTADORA", m.sequencialTransportadora}});
     if (m_importer != Importer::Visilog)
         AddInClauseValue(m_db, staging::kVehicles, m.sequencialRomaneio);
-    m_summary.manifests.push_back(m);
+    m_summary.manifests.push_back({m, placa});
 }
 
 void ReturnRun::insereRetornoPedido(const std::string& placa, double ordemCarregamento,
@@ -361,7 +361,7 @@ void ReturnRun::insereRetornoPedido(const std::string& placa, double ordemCarreg
                   {"SEQUENCIAL_PEDIDO", pedido},
                   {"CODIGO_ROTA_VISILOG", codigoRotaVisilog}});
     const double romaneio =
-        m_summary.manifests.empty() ? 0 : m_summary.manifests.back().sequencialRomaneio;
+        m_summary.manifests.empty() ? 0 : m_summary.manifests.back().record.sequencialRomaneio;
     m_summary.links.push_back({romaneio, pedido, ordemCarregamento, placa});
 }
 

@@ -108,8 +108,12 @@ struct RunSummary {
         double ordemCarregamento = 0;
         std::string placa;
     };
+    struct Manifest {
+        NewManifest record;
+        std::string placa; // the route's plate as read
+    };
     double idRetorno = 0;
-    std::vector<NewManifest> manifests;
+    std::vector<Manifest> manifests;
     std::vector<Link> links;
 };
 
@@ -159,8 +163,9 @@ public:
                                 double codigo_empresa, const std::string& placa);
 
     // Inserts the manifest (server date as DATA and DATA_SAIDA, the session's user as
-    // USUARIO_VISTO) and, for PathFind and Roadnet, stages it under key 2.
-    void insereRomaneio(const NewManifest& manifest);
+    // USUARIO_VISTO) and, for PathFind and Roadnet, stages it under key 2. `placa` is the
+    // route's plate as read, for the summary.
+    void insereRomaneio(const NewManifest& manifest, const std::string& placa = {});
     // The return order link of an accepted order.
     void insereRetornoPedido(const std::string& placa, double ordemCarregamento, double pedido,
                              const Value& codigoRotaVisilog = {});

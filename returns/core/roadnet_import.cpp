@@ -30,7 +30,7 @@ double RoadnetImporter::processaRetorno(const std::filesystem::path& caminho,
                 manifest.kmFinal = stop.distancia;
                 manifest.codigoVeiculo = veiculo > 0 ? Value(veiculo) : Value();
                 manifest.valorPedagio = 0;
-                run.insereRomaneio(manifest);
+                run.insereRomaneio(manifest, stop.placa);
             }
             rotaAnterior = stop.rota;
 
