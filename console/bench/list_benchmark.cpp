@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
                       << std::flush;
             exec(c.conn.get(), replaceOrders(kFill, orders));
             exec(c.conn.get(), "VACUUM ANALYZE");
-            std::cout << fmt::format("filled in {:.1f} s\n", milliseconds(Clock::now() - start) / 1000);
+            std::cout << fmt::format("filled in {:.1f} s\n",
+                                     milliseconds(Clock::now() - start) / 1000);
         }
 
         Database db;
@@ -176,14 +177,13 @@ int main(int argc, char** argv) {
                 times.push_back(milliseconds(Clock::now() - start));
             }
             std::sort(times.begin(), times.end());
-            const Params params =
-                page == OrderPage::Roteirizados
-                    ? Params{{"codigo_empresa", 1.0},
-                             {"data_inicial", console.dataInicial()},
-                             {"data_final", console.dataFinal()}}
-                    : Params{{"CODIGO_EMPRESA", 1.0},
-                             {"DATA_INICIAL", console.dataInicial()},
-                             {"DATA_FINAL", console.dataFinal()}};
+            const Params params = page == OrderPage::Roteirizados
+                                      ? Params{{"codigo_empresa", 1.0},
+                                               {"data_inicial", console.dataInicial()},
+                                               {"data_final", console.dataFinal()}}
+                                      : Params{{"CODIGO_EMPRESA", 1.0},
+                                               {"DATA_INICIAL", console.dataInicial()},
+                                               {"DATA_FINAL", console.dataFinal()}};
             const Result plan =
                 db.query("EXPLAIN (ANALYZE, BUFFERS) " + listStatement(page), params);
             std::string planText;

@@ -73,7 +73,8 @@ const std::string& commonColumns() {
         "       PED.SITUACAO,\n"
         "       PED.DATA_EMISSAO,\n"
         "       PED.DATA_ENTREGA,\n"
-        "       SUBSTR(COALESCE(PED.OBSERVACAO_PEDIDO, C.NOME_FANTAZIA), 1, 20) OBSERVACAO_PEDIDO,\n"
+        "       SUBSTR(COALESCE(PED.OBSERVACAO_PEDIDO, C.NOME_FANTAZIA), 1, 20) "
+        "OBSERVACAO_PEDIDO,\n"
         "       COALESCE(PED.HORA_FINAL - PED.HORA_INICIAL, 20) TEMPO_SERVICO,\n"
         // Volumes: shipped quantity, units, or the weight over the unit weight (at least 1).
         // A product without unit weight counts one volume instead of failing the list.
@@ -136,14 +137,19 @@ const std::string& commonColumns() {
         fromPlace("NULLIF(CONCAT(L.ENDERECO, ', ' || NULLIF(L.NUMERO, '')), '')",
                   "NULLIF(CONCAT(C.ENDERECO, ', ' || NULLIF(C.NUMERO, '')), '')") +
         " ENDERECO,\n"
-        "       " + fromPlace("COALESCE(L.BAIRRO, ' ')", "COALESCE(C.BAIRRO, ' ')") +
+        "       " +
+        fromPlace("COALESCE(L.BAIRRO, ' ')", "COALESCE(C.BAIRRO, ' ')") +
         " BAIRRO,\n"
-        "       " + fromPlace("COALESCE(L.CIDADE, ' ')", "COALESCE(C.CIDADE, ' ')") +
+        "       " +
+        fromPlace("COALESCE(L.CIDADE, ' ')", "COALESCE(C.CIDADE, ' ')") +
         " CIDADE,\n"
-        "       " + fromPlace("COALESCE(L.UF, ' ')", "COALESCE(C.UF, ' ')") + " UF,\n" +
-        "       " + fromPlace("COALESCE(ETL.NOME, ' ')", "COALESCE(ET.NOME, ' ')") +
+        "       " +
+        fromPlace("COALESCE(L.UF, ' ')", "COALESCE(C.UF, ' ')") + " UF,\n" + "       " +
+        fromPlace("COALESCE(ETL.NOME, ' ')", "COALESCE(ET.NOME, ' ')") +
         " ESTADO,\n"
-        "       SUBSTR(ZENTA.SO_NUMERO(" + fromPlace("L.CEP", "C.CEP") + "), 1, 10) CEP,\n"
+        "       SUBSTR(ZENTA.SO_NUMERO(" +
+        fromPlace("L.CEP", "C.CEP") +
+        "), 1, 10) CEP,\n"
         "       SUBSTR(ZENTA.SO_NUMERO(PKG_ENTIDADE.TELEFONE_ENTIDADE(C.ID_ENTIDADE, NULL)),"
         " 1, 20) TELEFONE,\n"
         "       SUBSTR(ZENTA.SO_NUMERO(PKG_ENTIDADE.TELEFONE_ENTIDADE(C.ID_ENTIDADE, NULL)),"
@@ -172,9 +178,7 @@ struct OrderStatementParts {
 };
 
 std::string orderStatement(const OrderStatementParts& parts) {
-    return commonColumns() + parts.extraColumns +
-           "\n  FROM (\n" +
-           parts.innerUnion +
+    return commonColumns() + parts.extraColumns + "\n  FROM (\n" + parts.innerUnion +
            "\n       ) PED\n"
            "  JOIN ZENTA_FIN.CLIENTE C\n"
            "    ON C.CODIGO_CLIENTE = COALESCE(PED.CODIGO_CLIENTE_REMESSA, PED.CODIGO_CLIENTE)\n"
@@ -186,7 +190,8 @@ std::string orderStatement(const OrderStatementParts& parts) {
            "  LEFT JOIN ZENTA_FIN.LOCAL_ENTREGA L\n"
            "    ON L.SEQUENCIAL_LOCAL_ENTREGA = PED.SEQUENCIAL_LOCAL_ENTREGA\n"
            "  LEFT JOIN ZENTA_MAT.ESTADO ETL ON ETL.UF = L.UF\n"
-           "  JOIN ZENTA_FIN.REPRESENTANTE RP ON RP.CODIGO_REPRESENTANTE = PED.CODIGO_REPRESENTANTE\n"
+           "  JOIN ZENTA_FIN.REPRESENTANTE RP ON RP.CODIGO_REPRESENTANTE = "
+           "PED.CODIGO_REPRESENTANTE\n"
            "  LEFT JOIN ZENTA_VEN.SETOR_ENTREGA SE ON SE.ID_SETOR_ENTREGA = C.ID_SETOR_ENTREGA" +
            parts.extraJoins + parts.where +
            "\n GROUP BY PED.SEQUENCIAL_PEDIDO, PED.SITUACAO, PED.DATA_EMISSAO, PED.DATA_ENTREGA,\n"

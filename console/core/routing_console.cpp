@@ -23,7 +23,9 @@ const char* const kEmpresaStatement =
 const char* const kParametrosStatement =
     "SELECT P.* FROM ZENTA_VEN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA";
 
-std::size_t pageIndex(OrderPage page) { return static_cast<std::size_t>(page); }
+std::size_t pageIndex(OrderPage page) {
+    return static_cast<std::size_t>(page);
+}
 
 } // namespace
 
@@ -48,7 +50,9 @@ void ConsoleList::close() {
 RoutingConsole::RoutingConsole(Database& db, Ui& ui)
     : m_db(db), m_ui(&ui), m_serverClock([&db] { return ServerDateTime(db); }) {}
 
-void RoutingConsole::openEmpresas() { m_empresas = RowSet::fromResult(m_db.query(kEmpresaStatement)); }
+void RoutingConsole::openEmpresas() {
+    m_empresas = RowSet::fromResult(m_db.query(kEmpresaStatement));
+}
 
 void RoutingConsole::selectCompany(std::optional<int> code) {
     m_company.reset();
@@ -70,8 +74,7 @@ std::string RoutingConsole::selectedCompanyText() const {
 
 void RoutingConsole::openParametros() {
     m_parametros = Result();
-    m_parametros = m_db.query(kParametrosStatement,
-                              {{"CODIGO_EMPRESA", companyKey()}});
+    m_parametros = m_db.query(kParametrosStatement, {{"CODIGO_EMPRESA", companyKey()}});
 }
 
 Value RoutingConsole::parametro(std::string_view column) const {
@@ -108,7 +111,9 @@ void RoutingConsole::applyDefaultPeriods() {
     setCustomerPeriod(today.addDays(-360), today);
 }
 
-ConsoleList& RoutingConsole::list(OrderPage page) { return m_lists[pageIndex(page)]; }
+ConsoleList& RoutingConsole::list(OrderPage page) {
+    return m_lists[pageIndex(page)];
+}
 
 const ConsoleList& RoutingConsole::list(OrderPage page) const {
     return m_lists[pageIndex(page)];
@@ -120,9 +125,8 @@ Params RoutingConsole::listParams(OrderPage page) const {
         return {{"codigo_empresa", company},
                 {"data_inicial", m_dataInicial},
                 {"data_final", m_dataFinal}};
-    return {{"CODIGO_EMPRESA", company},
-            {"DATA_INICIAL", m_dataInicial},
-            {"DATA_FINAL", m_dataFinal}};
+    return {
+        {"CODIGO_EMPRESA", company}, {"DATA_INICIAL", m_dataInicial}, {"DATA_FINAL", m_dataFinal}};
 }
 
 void RoutingConsole::openList(OrderPage page) {

@@ -40,6 +40,8 @@ LayoutPresentation layoutPresentation(int code) {
     return p;
 }
 
-bool roadnetInitialLoad(int code) { return code == layout::kRoadnet; }
+bool roadnetInitialLoad(int code) {
+    return code == layout::kRoadnet;
+}
 
 } // namespace zenta

@@ -29,8 +29,8 @@ LayoutVisibility layoutVisibility(int code);
 
 // Set once, when the console is first shown, from the company it opens on.
 struct LayoutPresentation {
-    std::string windowCaption;           // empty: the design caption stays
-    bool ravex = false;                  // only "Veículos" on "Carga Inicial", "ID Ravex" shown
+    std::string windowCaption; // empty: the design caption stays
+    bool ravex = false;        // only "Veículos" on "Carga Inicial", "ID Ravex" shown
     std::string gerarCaption = kGerarCaption;
     std::string veiculosCaption = kGerarCargaCaption;
 };

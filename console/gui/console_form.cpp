@@ -35,8 +35,12 @@ const char* const kListStyle =
     " selection-color: white; }"
     "QHeaderView::section { background: #DEDEBC; padding: 2px; border: 1px solid #D4D0C8; }";
 
-QDate toQDate(const DateTime& dt) { return QDate(dt.year(), dt.month(), dt.day()); }
-DateTime fromQDate(const QDate& d) { return DateTime::fromParts(d.year(), d.month(), d.day()); }
+QDate toQDate(const DateTime& dt) {
+    return QDate(dt.year(), dt.month(), dt.day());
+}
+DateTime fromQDate(const QDate& d) {
+    return DateTime::fromParts(d.year(), d.month(), d.day());
+}
 
 QDateEdit* dateField(const char* name, QWidget* parent) {
     auto* field = new QDateEdit(parent);
@@ -216,9 +220,8 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildListPage(OrderPage orderPage,
     filter->setPlaceholderText(QStringLiteral("Filtrar"));
     filter->setClearButtonEnabled(true);
     OrderListProxy* proxy = list->proxy;
-    connect(filter, &QLineEdit::textChanged, this, [proxy](const QString& text) {
-        proxy->setFilterText(text);
-    });
+    connect(filter, &QLineEdit::textChanged, this,
+            [proxy](const QString& text) { proxy->setFilterText(text); });
     layout->addWidget(filter);
     layout->addWidget(list->view, 1);
 
@@ -239,10 +242,11 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildListPage(OrderPage orderPage,
                             : action == MarkAction::None ? "btnDesmarcarTodos"
                                                          : "btnInverterSelecao") +
                 prefix;
-            auto* b = button(QString::fromUtf8(caption), QString::fromUtf8(caption),
-                             name.c_str(), tab);
-            connect(b, &QPushButton::clicked, this,
-                    guarded([this, orderPage, action = action](bool) { markRows(orderPage, action); }));
+            auto* b =
+                button(QString::fromUtf8(caption), QString::fromUtf8(caption), name.c_str(), tab);
+            connect(
+                b, &QPushButton::clicked, this,
+                guarded([this, orderPage, action = action](bool) { markRows(orderPage, action); }));
             buttons->addWidget(b);
         }
         buttons->addStretch(1);
@@ -256,8 +260,8 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildListPage(OrderPage orderPage,
     }
     case OrderPage::Inconsistentes: {
         buttons->addStretch(1);
-        auto* print = button(QStringLiteral("Imprimir"), QStringLiteral("Imprimir"),
-                             "SpeedButton3", tab);
+        auto* print =
+            button(QStringLiteral("Imprimir"), QStringLiteral("Imprimir"), "SpeedButton3", tab);
         connect(print, &QPushButton::clicked, this, guarded([this](bool) { SpeedButton3Click(); }));
         buttons->addWidget(print);
         break;
@@ -278,9 +282,9 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildListPage(OrderPage orderPage,
                     if (m_actions.excluirRota)
                         m_actions.excluirRota();
                 }));
-        m_btnVisualizarArq = button(QStringLiteral("Arquivo"),
-                                    QStringLiteral("Visualizar Arquivo de Retorno"),
-                                    "btnVisualizarArq", tab);
+        m_btnVisualizarArq =
+            button(QStringLiteral("Arquivo"), QStringLiteral("Visualizar Arquivo de Retorno"),
+                   "btnVisualizarArq", tab);
         m_btnVisualizarArq->setEnabled(false);
         connect(m_btnVisualizarArq, &QPushButton::clicked, this, guarded([this](bool) {
                     if (m_actions.visualizarArquivo)
@@ -319,22 +323,22 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildCargaInicialPage() {
     m_tbProdutos = page("tbProdutos", m_pgCargaInicial);
     auto* produtos = new QVBoxLayout(m_tbProdutos);
     produtos->addStretch(1);
-    produtos->addWidget(gerarCarga(m_tbProdutos, "btnGerarCargaProdutos",
-                                   &ConsoleActions::gerarCargaProdutos),
-                        0, Qt::AlignLeft);
+    produtos->addWidget(
+        gerarCarga(m_tbProdutos, "btnGerarCargaProdutos", &ConsoleActions::gerarCargaProdutos), 0,
+        Qt::AlignLeft);
 
     m_tbVeiculos = page("tbVeiculos", m_pgCargaInicial);
     auto* veiculos = new QVBoxLayout(m_tbVeiculos);
     veiculos->addStretch(1);
-    m_gerarCargaVeiculos = gerarCarga(m_tbVeiculos, "btnGerarCargaVeiculos",
-                                      &ConsoleActions::gerarCargaVeiculos);
+    m_gerarCargaVeiculos =
+        gerarCarga(m_tbVeiculos, "btnGerarCargaVeiculos", &ConsoleActions::gerarCargaVeiculos);
     veiculos->addWidget(m_gerarCargaVeiculos, 0, Qt::AlignLeft);
 
     m_tbCargaClientes = page("tbCargaClientes", m_pgCargaInicial);
     auto* clientes = new QVBoxLayout(m_tbCargaClientes);
     auto* periodo = new QHBoxLayout();
-    periodo->addWidget(new QLabel(QStringLiteral("Clientes com Fatramento entre"),
-                                  m_tbCargaClientes));
+    periodo->addWidget(
+        new QLabel(QStringLiteral("Clientes com Fatramento entre"), m_tbCargaClientes));
     m_cxDtInicialCargaDados = dateField("cxDtInicialCargaDados", m_tbCargaClientes);
     m_cxDtFinalCargaDados = dateField("cxDtFinalCargaDados", m_tbCargaClientes);
     periodo->addWidget(m_cxDtInicialCargaDados);
@@ -343,9 +347,9 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildCargaInicialPage() {
     periodo->addStretch(1);
     clientes->addLayout(periodo);
     clientes->addStretch(1);
-    clientes->addWidget(gerarCarga(m_tbCargaClientes, "btnGerarCargaClientes",
-                                   &ConsoleActions::gerarCargaClientes),
-                        0, Qt::AlignLeft);
+    clientes->addWidget(
+        gerarCarga(m_tbCargaClientes, "btnGerarCargaClientes", &ConsoleActions::gerarCargaClientes),
+        0, Qt::AlignLeft);
 
     m_pgCargaInicial->addTab(m_tbProdutos, QStringLiteral("Produtos"));
     m_pgCargaInicial->addTab(m_tbVeiculos, QString::fromUtf8("Veículos"));
@@ -371,11 +375,13 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildProgressPanel() {
 }
 
 void TF_IntegracaoPedidosRoteirizacao::connectHandlers() {
-    connect(m_localizar, &QPushButton::clicked, this, guarded([this](bool) { B_LocalizarClick(); }));
+    connect(m_localizar, &QPushButton::clicked, this,
+            guarded([this](bool) { B_LocalizarClick(); }));
     connect(m_gerar, &QPushButton::clicked, this, guarded([this](bool) { B_GerarClick(); }));
     connect(m_processarRetorno, &QPushButton::clicked, this,
             guarded([this](bool) { B_ProcessarRetornoClick(); }));
-    connect(m_cmbEmpresa, &QComboBox::activated, this, guarded([this](int) { cmbEmpresaCloseUp(); }));
+    connect(m_cmbEmpresa, &QComboBox::activated, this,
+            guarded([this](int) { cmbEmpresaCloseUp(); }));
     connect(m_pgPrincipal, &QTabWidget::currentChanged, this, guarded([this](int) {
                 if (m_pgPrincipal->currentWidget() == m_tabPedidos)
                     tabPedidosShow();
@@ -387,8 +393,8 @@ void TF_IntegracaoPedidosRoteirizacao::connectHandlers() {
                     pgCargaInicialChange();
             }));
     auto periodChanged = guarded([this](QDate) { readPeriodFields(); });
-    for (QDateEdit* field : {m_edtDataInicial, m_edtDataFinal, m_cxDtInicialCargaDados,
-                             m_cxDtFinalCargaDados})
+    for (QDateEdit* field :
+         {m_edtDataInicial, m_edtDataFinal, m_cxDtInicialCargaDados, m_cxDtFinalCargaDados})
         connect(field, &QDateEdit::dateChanged, this, periodChanged);
 }
 
@@ -453,8 +459,7 @@ void TF_IntegracaoPedidosRoteirizacao::Q_ParametrosAfterOpen() {
     m_processarRetorno->setVisible(visibility.processarRetorno);
     m_pgPedidos->setTabVisible(m_pgPedidos->indexOf(m_pgPedidos->widget(3)),
                                visibility.roteirizados);
-    m_pgPrincipal->setTabVisible(m_pgPrincipal->indexOf(m_tbCargaInicial),
-                                 visibility.cargaInicial);
+    m_pgPrincipal->setTabVisible(m_pgPrincipal->indexOf(m_tbCargaInicial), visibility.cargaInicial);
 }
 
 void TF_IntegracaoPedidosRoteirizacao::cmbEmpresaCloseUp() {
@@ -544,9 +549,13 @@ void TF_IntegracaoPedidosRoteirizacao::exportList(OrderPage orderPage) {
         ExportGridToSpreadsheet(grid(orderPage), m_state->ui());
 }
 
-void TF_IntegracaoPedidosRoteirizacao::btnExportaExcelClick() { exportList(OrderPage::Pendentes); }
+void TF_IntegracaoPedidosRoteirizacao::btnExportaExcelClick() {
+    exportList(OrderPage::Pendentes);
+}
 
-void TF_IntegracaoPedidosRoteirizacao::SpeedButton1Click() { exportList(OrderPage::Enviados); }
+void TF_IntegracaoPedidosRoteirizacao::SpeedButton1Click() {
+    exportList(OrderPage::Enviados);
+}
 
 void TF_IntegracaoPedidosRoteirizacao::SpeedButton3Click() {
     const ConsoleList& list = m_state->list(OrderPage::Inconsistentes);
@@ -611,6 +620,8 @@ void TF_IntegracaoPedidosRoteirizacao::setPosition(int position) {
     m_cxProgressBar->setValue(position);
 }
 
-void TF_IntegracaoPedidosRoteirizacao::hidePanel() { m_pnlProgressBar->hide(); }
+void TF_IntegracaoPedidosRoteirizacao::hidePanel() {
+    m_pnlProgressBar->hide();
+}
 
 } // namespace zenta

@@ -43,8 +43,8 @@ struct ConsoleActions {
 };
 
 class TF_IntegracaoPedidosRoteirizacao : public TF_Single_Form5,
-                                          public ProgressPanel,
-                                          private ListObserver {
+                                         public ProgressPanel,
+                                         private ListObserver {
     Q_OBJECT
 public:
     TF_IntegracaoPedidosRoteirizacao(Database& db, const Settings& settings,

@@ -66,15 +66,15 @@ int printGrid(QPrinter& printer, const GridView& grid, const RegionalSettings& r
             painter.drawRect(cell);
             painter.setPen(Qt::black);
             const QString text = textOf(c);
-            painter.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                             metrics.elidedText(text, Qt::ElideRight,
-                                                static_cast<int>(widths[c]) - 4));
+            painter.drawText(
+                cell.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                metrics.elidedText(text, Qt::ElideRight, static_cast<int>(widths[c]) - 4));
             left += widths[c];
         }
     };
     auto header = [&](int top) {
-        drawRow(top, [&](std::size_t c) { return QString::fromStdString(columns[c].caption); },
-                true);
+        drawRow(
+            top, [&](std::size_t c) { return QString::fromStdString(columns[c].caption); }, true);
         return top + rowHeight;
     };
 
@@ -86,10 +86,13 @@ int printGrid(QPrinter& printer, const GridView& grid, const RegionalSettings& r
             ++pages;
             top = header(area.top());
         }
-        drawRow(top, [&](std::size_t c) {
-            return QString::fromStdString(
-                displayText(grid.displayValue(r, columns[c]), columns[c], regional));
-        }, false);
+        drawRow(
+            top,
+            [&](std::size_t c) {
+                return QString::fromStdString(
+                    displayText(grid.displayValue(r, columns[c]), columns[c], regional));
+            },
+            false);
         top += rowHeight;
     }
     painter.end();

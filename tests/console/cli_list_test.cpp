@@ -100,8 +100,8 @@ TEST_F(ListCommand, PeriodCompanyAndJson) {
                                 .scalar("SELECT to_char(data_entrega, 'DD/MM/YYYY') FROM "
                                         "zenta_ven.pedido WHERE sequencial_pedido = 2001")
                                 .toString();
-    const RunResult pending = list("--company 2 --from " + day + " --to " + day +
-                                   " --json list pending");
+    const RunResult pending =
+        list("--company 2 --from " + day + " --to " + day + " --json list pending");
     ASSERT_EQ(pending.status, 0);
     ASSERT_EQ(std::count(pending.out.begin(), pending.out.end(), '\n'), 1) << pending.out;
     const auto row = nlohmann::json::parse(pending.out);

@@ -1,13 +1,17 @@
 #include "console/gui/console_form.h"
+#include "console/gui/grid_print.h"
 #include "host/core/helpers.h"
 #include "host/core/scripted_ui.h"
 #include "tests/support/host_database.h"
+#include "tests/support/temp_dir.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -104,17 +108,16 @@ TEST_P(Layouts, PagesButtonsAndCaptions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, Layouts,
-    ::testing::Values(
-        LayoutCase{"Generic", 1, "Integração Pedidos Roteirizador", false, false, false,
-                   "&Gerar", "Gerar Carga", true, true, true, false},
-        LayoutCase{"PathFind", 3, "Integração Pedidos Pathfind", true, true, true, "&Gerar",
-                   "Gerar Carga", true, true, true, false},
-        LayoutCase{"Ravex", 4, "Integração Pedidos Ravex 2.0", true, true, true, "Enviar",
-                   "Enviar", false, true, false, true},
-        LayoutCase{"Roadnet", 5, "Integração Pedidos Roadnet", true, true, true, "&Gerar",
-                   "Gerar Carga", true, false, true, false},
-        LayoutCase{"Unknown", 7, "Integração Roteirização", false, false, false, "&Gerar",
-                   "Gerar Carga", true, true, true, false}),
+    ::testing::Values(LayoutCase{"Generic", 1, "Integração Pedidos Roteirizador", false, false,
+                                 false, "&Gerar", "Gerar Carga", true, true, true, false},
+                      LayoutCase{"PathFind", 3, "Integração Pedidos Pathfind", true, true, true,
+                                 "&Gerar", "Gerar Carga", true, true, true, false},
+                      LayoutCase{"Ravex", 4, "Integração Pedidos Ravex 2.0", true, true, true,
+                                 "Enviar", "Enviar", false, true, false, true},
+                      LayoutCase{"Roadnet", 5, "Integração Pedidos Roadnet", true, true, true,
+                                 "&Gerar", "Gerar Carga", true, false, true, false},
+                      LayoutCase{"Unknown", 7, "Integração Roteirização", false, false, false,
+                                 "&Gerar", "Gerar Carga", true, true, true, false}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ConsoleForm, CompanyWithoutParametersKeepsTheDesignCaption) {
@@ -182,8 +185,7 @@ TEST_F(ConsoleForm, ListsShowCaptionsFormatsAndColours) {
               QColor(Qt::black));
     // Order 3010 was cancelled after it was sent: red.
     EXPECT_EQ(model->index(6, 1).data().toString(), "3010");
-    EXPECT_EQ(model->index(6, 1).data(Qt::ForegroundRole).value<QBrush>().color(),
-              QColor(Qt::red));
+    EXPECT_EQ(model->index(6, 1).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
 
     // The other pages fill when they are shown and searched.
     EXPECT_EQ(control<QTableView>("cxGridPedidosEnviados")->model()->rowCount(), 0);
@@ -192,7 +194,8 @@ TEST_F(ConsoleForm, ListsShowCaptionsFormatsAndColours) {
     EXPECT_EQ(control<QTableView>("cxGridPedidosEnviados")->model()->rowCount(), 3);
     showOrderPage(1);
     localizar();
-    const QAbstractItemModel* inconsistent = control<QTableView>("cxGridPedidosInconsistente")->model();
+    const QAbstractItemModel* inconsistent =
+        control<QTableView>("cxGridPedidosInconsistente")->model();
     ASSERT_EQ(inconsistent->rowCount(), 1);
     EXPECT_EQ(inconsistent->index(0, 2).data().toString(), "Bloqueado na SEFAZ");
     EXPECT_EQ(control<QTableView>("cxGridRetorno")->model()->rowCount(), 2);
@@ -274,6 +277,37 @@ TEST_F(ConsoleForm, OperationsDriveTheProgressPanel) {
     m_form->state().setUi(ui);
     localizar();
     EXPECT_TRUE(control<QWidget>("pnlProgressBar")->isHidden());
+}
+
+} // namespace
+} // namespace zenta
+
+namespace zenta {
+namespace {
+
+TEST(ListPrint, A4LandscapeOverSeveralPages) {
+    ensureApplication();
+    test::TempDir dir;
+    RowSet rows;
+    rows.addField("SEQUENCIAL_PEDIDO");
+    rows.addField("RAZAO_SOCIAL");
+    for (int r = 0; r < 120; ++r)
+        rows.appendRow({Value(3000 + r), Value("Cliente " + std::to_string(r))});
+    const RowSetView grid(rows, {{"SEQUENCIAL_PEDIDO", "Pedido", true, "", 0},
+                                 {"RAZAO_SOCIAL", "Razão Social", true, "", 0}});
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((dir.path() / "lista.pdf").string()));
+    setUpListPrinter(printer);
+    const QPageLayout layout = printer.pageLayout();
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(layout.margins(QPageLayout::Millimeter), QMarginsF(12.7, 12.7, 12.7, 12.7));
+
+    const int pages = printGrid(printer, grid, RegionalSettings{});
+    EXPECT_GE(pages, 3); // 120 rows do not fit on two landscape pages
+    EXPECT_GT(std::filesystem::file_size(dir.path() / "lista.pdf"), 0u);
 }
 
 } // namespace

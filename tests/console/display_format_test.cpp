@@ -30,8 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"NoNegativeZero", "##,##0", -0.4, "0"},
                       FormatCase{"PlainDecimals", "0.000", 1234.5, "1234,500"},
                       FormatCase{"LeadingCommaGroups", ",0.000", 1234.5, "1.234,500"},
-                      FormatCase{"FixedWidth", "000000000.000000", 1500.5,
-                                 "000001500,500000"},
+                      FormatCase{"FixedWidth", "000000000.000000", 1500.5, "000001500,500000"},
                       FormatCase{"OptionalDigitsOnly", "#.##", 0.5, ",5"}),
     [](const auto& row) { return std::string(row.param.name); });
 

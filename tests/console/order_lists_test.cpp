@@ -67,7 +67,8 @@ protected:
     }
     void addItem(int order, const std::string& set) {
         m_host.run("INSERT INTO zenta_ven.item_pedido (sequencial_pedido, sequencial_produto) "
-                   "VALUES (" + std::to_string(order) + ", 1)");
+                   "VALUES (" +
+                   std::to_string(order) + ", 1)");
         m_host.run("UPDATE zenta_ven.item_pedido SET " + set +
                    " WHERE sequencial_item_pedido = (SELECT max(sequencial_item_pedido) "
                    "FROM zenta_ven.item_pedido)");
@@ -75,7 +76,8 @@ protected:
     void integrationRow(int order, const char* situacaoPedido, const char* situacaoIntegracao,
                         const char* file = "REMESSA_PEDIDO-10-03-2024.txt") {
         m_host.db().execute(
-            "INSERT INTO zenta_ven.pedido_integracao VALUES (nextval('zenta_ven.sq_pedido_integracao'),"
+            "INSERT INTO zenta_ven.pedido_integracao VALUES "
+            "(nextval('zenta_ven.sq_pedido_integracao'),"
             " :P, :SP, :SI, :F)",
             {{"P", order}, {"SP", situacaoPedido}, {"SI", situacaoIntegracao}, {"F", file}});
     }
@@ -163,8 +165,8 @@ TEST_F(OrderLists, OnlyOrdersWithAnItemWithoutLabel) {
 
 struct StateCase {
     const char* name;
-    const char* orderSet;        // changes to the order
-    const char* rowSituacao;     // the integration row's SITUACAO_PEDIDO, or null for none
+    const char* orderSet;    // changes to the order
+    const char* rowSituacao; // the integration row's SITUACAO_PEDIDO, or null for none
     bool pending, inconsistent, sent;
 };
 
@@ -187,15 +189,14 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"Sent", "situacao = 'L'", "L", false, false, true},
         StateCase{"StillOpen", "fechado = 0", nullptr, false, false, false},
         StateCase{"OtherSituation", "situacao = 'F'", nullptr, false, false, false},
-        StateCase{"SentOpenOtherSituation", "situacao = 'F', fechado = 0", "L", false, false,
-                  true},
+        StateCase{"SentOpenOtherSituation", "situacao = 'F', fechado = 0", "L", false, false, true},
         StateCase{"BlockedAtSefaz", "situacao_sintegra = 'B'", nullptr, false, true, false},
         StateCase{"CheckedActive", "situacao_sintegra = 'H'", nullptr, true, false, false},
         StateCase{"CancelledNeverSent", "situacao = 'C'", nullptr, false, false, false},
         StateCase{"CancelledAfterSending", "situacao = 'C'", "L", true, false, true},
         StateCase{"CancellationSent", "situacao = 'C'", "C", false, false, true},
-        StateCase{"CancelledBlocked", "situacao = 'C', situacao_sintegra = 'B'", "L", false,
-                  true, true},
+        StateCase{"CancelledBlocked", "situacao = 'C', situacao_sintegra = 'B'", "L", false, true,
+                  true},
         StateCase{"Reproved", "situacao = 'R'", nullptr, false, false, false},
         StateCase{"ReprovedAfterSending", "situacao = 'R'", "L", false, false, true}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -254,38 +255,64 @@ TEST_P(Quantities, VolumesWeightAndValueOfOneItem) {
 INSTANTIATE_TEST_SUITE_P(
     Items, Quantities,
     ::testing::Values(
-        QuantityCase{"UnitsNotShipped", "tipo_unidade_medida = 'U', quantidade = 4, "
-                     "valor_unitario = 2.5", 4, 8, 10},
-        QuantityCase{"UnitsWithAverageWeight", "tipo_unidade_medida = 'U', quantidade = 4, "
-                     "peso_medio_estoque = 3, valor_unitario = 1", 4, 12, 4},
+        QuantityCase{"UnitsNotShipped",
+                     "tipo_unidade_medida = 'U', quantidade = 4, "
+                     "valor_unitario = 2.5",
+                     4, 8, 10},
+        QuantityCase{"UnitsWithAverageWeight",
+                     "tipo_unidade_medida = 'U', quantidade = 4, "
+                     "peso_medio_estoque = 3, valor_unitario = 1",
+                     4, 12, 4},
         // No quantity: one volume, no weight at all (null, read here as -1), value 0.
-        QuantityCase{"UnitsWithoutQuantity", "tipo_unidade_medida = 'U', quantidade = NULL, "
-                     "valor_unitario = 1", 1, -1, 0},
-        QuantityCase{"WeightOverUnitWeight", "tipo_unidade_medida = 'P', quantidade = 9, "
-                     "valor_unitario = 3", 4.5, 9, 27},
-        QuantityCase{"WeightBelowOneUnit", "tipo_unidade_medida = 'P', quantidade = 1, "
-                     "valor_unitario = 3", 1, 1, 3},
-        QuantityCase{"WeightWithoutUnitWeight", "sequencial_produto = 3, "
-                     "tipo_unidade_medida = 'P', quantidade = 7, valor_unitario = 1", 1, 7, 7},
-        QuantityCase{"KiloProductByUnits", "sequencial_produto = 2, tipo_unidade_medida = 'U', "
-                     "quantidade = 2, valor_unitario = 10", 2, 3, 30},
-        QuantityCase{"ShippedQuantities", "tipo_unidade_medida = 'U', expedido = 1, "
+        QuantityCase{"UnitsWithoutQuantity",
+                     "tipo_unidade_medida = 'U', quantidade = NULL, "
+                     "valor_unitario = 1",
+                     1, -1, 0},
+        QuantityCase{"WeightOverUnitWeight",
+                     "tipo_unidade_medida = 'P', quantidade = 9, "
+                     "valor_unitario = 3",
+                     4.5, 9, 27},
+        QuantityCase{"WeightBelowOneUnit",
+                     "tipo_unidade_medida = 'P', quantidade = 1, "
+                     "valor_unitario = 3",
+                     1, 1, 3},
+        QuantityCase{"WeightWithoutUnitWeight",
+                     "sequencial_produto = 3, "
+                     "tipo_unidade_medida = 'P', quantidade = 7, valor_unitario = 1",
+                     1, 7, 7},
+        QuantityCase{"KiloProductByUnits",
+                     "sequencial_produto = 2, tipo_unidade_medida = 'U', "
+                     "quantidade = 2, valor_unitario = 10",
+                     2, 3, 30},
+        QuantityCase{"ShippedQuantities",
+                     "tipo_unidade_medida = 'U', expedido = 1, "
                      "quantidade = 4, quantidade_expedido = 3, quantidade_peso = 7.5, "
-                     "modo_embarque = 'N', valor_unitario = 2", 3, 7.5, 6},
-        QuantityCase{"ShippedWithoutShippedFigures", "tipo_unidade_medida = 'U', expedido = 1,"
+                     "modo_embarque = 'N', valor_unitario = 2",
+                     3, 7.5, 6},
+        QuantityCase{"ShippedWithoutShippedFigures",
+                     "tipo_unidade_medida = 'U', expedido = 1,"
                      " quantidade = 4, quantidade_expedido = 0, modo_embarque = 'N', "
-                     "valor_unitario = 2", 4, 4, 8},
-        QuantityCase{"ShippedInBulkWeighsByUnits", "tipo_unidade_medida = 'U', expedido = 1, "
+                     "valor_unitario = 2",
+                     4, 4, 8},
+        QuantityCase{"ShippedInBulkWeighsByUnits",
+                     "tipo_unidade_medida = 'U', expedido = 1, "
                      "quantidade = 4, quantidade_expedido = 3, quantidade_peso = 7.5, "
-                     "modo_embarque = 'B', valor_unitario = 2", 3, 8, 6},
-        QuantityCase{"ShippedKiloProduct", "sequencial_produto = 2, tipo_unidade_medida = 'U',"
+                     "modo_embarque = 'B', valor_unitario = 2",
+                     3, 8, 6},
+        QuantityCase{"ShippedKiloProduct",
+                     "sequencial_produto = 2, tipo_unidade_medida = 'U',"
                      " expedido = 1, quantidade = 2, quantidade_peso = 3.2, "
-                     "modo_embarque = 'N', valor_unitario = 10", 2, 3.2, 32},
-        QuantityCase{"ShippedByWeight", "tipo_unidade_medida = 'P', expedido = 1, "
+                     "modo_embarque = 'N', valor_unitario = 10",
+                     2, 3.2, 32},
+        QuantityCase{"ShippedByWeight",
+                     "tipo_unidade_medida = 'P', expedido = 1, "
                      "quantidade = 9, quantidade_peso = 8.4, modo_embarque = 'N', "
-                     "valor_unitario = 3", 9, 8.4, 25.2},
-        QuantityCase{"ValueRoundedPerItem", "tipo_unidade_medida = 'U', quantidade = 3, "
-                     "valor_unitario = 0.335", 3, 6, 1.01}),
+                     "valor_unitario = 3",
+                     9, 8.4, 25.2},
+        QuantityCase{"ValueRoundedPerItem",
+                     "tipo_unidade_medida = 'U', quantidade = 3, "
+                     "valor_unitario = 0.335",
+                     3, 6, 1.01}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(OrderLists, AddressComesFromTheDeliveryPlace) {
@@ -299,8 +326,7 @@ TEST_F(OrderLists, AddressComesFromTheDeliveryPlace) {
     };
     const Expected expected[] = {
         {1, Value(10.0), Value("RUA DAS FLORES, 123"), Value("CENTRO"), Value("BELO HORIZONTE"),
-         Value("MG"), Value("MINAS GERAIS"), Value("30110010"), Value("123"),
-         Value("3132221000")},
+         Value("MG"), Value("MINAS GERAIS"), Value("30110010"), Value("123"), Value("3132221000")},
         {2, Value(20.0), Value("RUA SEM BAIRRO"), Value(" "), Value("CONTAGEM"), Value("MG"),
          Value("MINAS GERAIS"), Value(), Value("0"), Value()},
         {3, Value(20.0), Value("AV PAULISTA, 1000"), Value("BELA VISTA"), Value("SAO PAULO"),

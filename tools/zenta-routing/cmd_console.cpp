@@ -52,8 +52,7 @@ int list(Context& context, const std::vector<std::string>& args) {
     return 0;
 }
 
-const bool registered =
-    registerCommand({"list", "list pending|inconsistent|sent|routed", list});
+const bool registered = registerCommand({"list", "list pending|inconsistent|sent|routed", list});
 
 } // namespace
 } // namespace zenta::cli
