@@ -85,3 +85,9 @@ BEGIN
      WHERE i.sequencial_pedido = 3009;
 END;
 $$;
+
+-- Company 2 (Visilog) asks the route service with the demo account's login; the service's
+-- address and namespace are settings of the installation ([visilog] address, namespace).
+UPDATE zenta_ven.parametros
+   SET usuario_ws_visilog = 'zenta.demo', senha_ws_visilog = 'demo-visilog'
+ WHERE codigo_empresa = 2;

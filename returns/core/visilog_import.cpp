@@ -68,7 +68,7 @@ public:
         if (placa.empty()) {
             m_run.registraInconsistencia(
                 romaneio, 0,
-                visilog::kPlacaNaoCadastrada + texto(rota, "ROT_CODROTA", onde), empresa, "");
+                messages::kPlacaNaoCadastrada + texto(rota, "ROT_CODROTA", onde), empresa, "");
             m_run.countRejection();
             return;
         }
@@ -170,7 +170,7 @@ double VisilogImporter::processaRetorno(const std::string& arquivoJSon) {
             m_ui.progressCaption("Importando rotas Visilog...");
             m_ui.progressMaximum(static_cast<int>(rotas.size()));
             m_ui.progressPosition(0);
-            return ReturnRun::Source{visilog::kNomeArquivo, std::nullopt};
+            return ReturnRun::Source{kVisilogNomeArquivo, std::nullopt};
         },
         [&](ReturnRun& r) {
             VisilogRun visilogRun(r, m_ui, m_parameters);

@@ -11,10 +11,12 @@
 
 namespace zenta::returns {
 
-namespace visilog {
-inline constexpr const char* kNomeArquivo = "WSVisilog.txt";
+namespace messages {
 inline constexpr const char* kPlacaNaoCadastrada = "Placa não Cadastrada para a Rota: ";
-} // namespace visilog
+} // namespace messages
+
+// NOME_ARQUIVO of a Visilog return record: the answer is no file of its own.
+inline constexpr const char* kVisilogNomeArquivo = "WSVisilog.txt";
 
 class VisilogImporter {
 public:
