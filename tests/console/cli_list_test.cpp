@@ -1,32 +1,17 @@
 #include "tests/support/host_database.h"
+#include "tests/support/routing_cli.h"
+#include "tests/support/temp_dir.h"
 
-#include <array>
-#include <cstdio>
 #include <gtest/gtest.h>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace zenta {
 namespace {
 
-struct RunResult {
-    int status;
-    std::string out;
-};
+using RunResult = test::RoutingRun;
 
-RunResult routing(const std::string& arguments) {
-    const std::string command =
-        std::string(ZENTA_BINARY_DIR "/tools/zenta-routing ") + arguments + " 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string out;
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get()))
-        out.append(buffer.data(), n);
-    const int raw = pclose(pipe.release());
-    return {WEXITSTATUS(raw), out};
-}
+RunResult routing(const std::string& arguments) { return test::runRouting(arguments); }
 
 std::vector<std::vector<std::string>> table(const std::string& text) {
     std::vector<std::vector<std::string>> lines;
@@ -118,6 +103,31 @@ TEST_F(ListCommand, PeriodCompanyAndJson) {
 
     EXPECT_EQ(list("list").status, 2);
     EXPECT_EQ(list("list everything").status, 2);
+}
+
+TEST_F(ListCommand, ExportGridSavesTheListWithoutADialog) {
+    test::TempDir dir;
+    const RunResult pending = list("--company 3 list pending");
+    const auto orders = column(pending.out, "SEQUENCIAL_PEDIDO");
+    ASSERT_FALSE(orders.empty());
+
+    const auto file = dir / "pendentes.xlsx";
+    const RunResult saved = list("--company 3 export-grid pending --out '" + file.string() + "'");
+    ASSERT_EQ(saved.status, 0);
+    EXPECT_EQ(saved.out, "information: Exportação do grid concluída.\n");
+    // The file holds the list: its captions, then one line per order in the list's order.
+    const std::string dumped = test::dumpWorkbook(file);
+    EXPECT_NE(dumped.find("B1 text \"Pedido\" bold"), std::string::npos) << dumped;
+    for (std::size_t i = 0; i < orders.size(); ++i)
+        EXPECT_NE(dumped.find("B" + std::to_string(i + 2) + " number " + orders[i] + ".0"),
+                  std::string::npos)
+            << orders[i];
+
+    EXPECT_EQ(list("--company 3 export-grid routed --out x.xls").status, 2);
+    EXPECT_EQ(list("--company 3 export-grid pending").status, 2);
+    EXPECT_EQ(list("--company 3 export-grid pending --out '" + (dir / "x.csv").string() + "'")
+                  .status,
+              1);
 }
 
 } // namespace

@@ -1,31 +1,14 @@
 #include "tests/support/host_database.h"
+#include "tests/support/routing_cli.h"
 
-#include <array>
-#include <cstdio>
 #include <gtest/gtest.h>
-#include <memory>
-#include <sys/wait.h>
 
 namespace zenta {
 namespace {
 
-struct RunResult {
-    int status;
-    std::string out;
-};
+using RunResult = test::RoutingRun;
 
-// Runs zenta-routing with a shell command line tail; standard error is discarded.
-RunResult routing(const std::string& arguments) {
-    const std::string command = std::string(ZENTA_BINARY_DIR "/tools/zenta-routing ") + arguments +
-                                " 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string out;
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get()))
-        out.append(buffer.data(), n);
-    const int raw = pclose(pipe.release());
-    return {WEXITSTATUS(raw), out};
-}
+RunResult routing(const std::string& arguments) { return test::runRouting(arguments); }
 
 TEST(ZentaRouting, InfoShowsTheAttachedSession) {
     test::HostDatabase host(test::HostDatabase::Content::Demo);

@@ -2,11 +2,9 @@
 #include "host/core/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
-#include <array>
-#include <cstdio>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <memory>
+#include <gtest/gtest.h>
 
 namespace zenta {
 namespace {
@@ -37,17 +35,7 @@ struct OrderList {
     }
 };
 
-std::string dump(const std::filesystem::path& file) {
-    const std::string command = "/usr/bin/python3 '" ZENTA_SOURCE_DIR
-                                "/tests/workbook/dump_workbook.py' '" +
-                                file.string() + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string out;
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get()))
-        out.append(buffer.data(), n);
-    return out;
-}
+std::string dump(const std::filesystem::path& file) { return test::dumpWorkbook(file); }
 
 TEST(GridExport, WritesTheListAsTheUserSeesIt) {
     const char* expected = "sheet \"Plan1\"\n"

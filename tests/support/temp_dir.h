@@ -21,4 +21,7 @@ private:
 // Reads a whole file as bytes.
 std::string readFile(const std::filesystem::path& file);
 
+// What an independent reader (xlrd, openpyxl) finds in a workbook, one fact per line.
+std::string dumpWorkbook(const std::filesystem::path& file);
+
 } // namespace zenta::test
