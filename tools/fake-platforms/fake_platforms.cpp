@@ -17,6 +17,10 @@ bool iequals(std::string_view a, std::string_view b) {
 
 bool isControlPath(const std::string& path) { return path.rfind("/_", 0) == 0; }
 
+// A request is handled start to end on one worker thread: this says whether its handler has
+// recorded it already.
+thread_local bool t_recorded = false;
+
 // httplib files the socket's addresses among the headers; the client never sent them.
 bool isConnectionDetail(const std::string& name) {
     return name == "LOCAL_ADDR" || name == "LOCAL_PORT" || name == "REMOTE_ADDR" ||
@@ -116,21 +120,14 @@ int FakePlatforms::start(const std::string& host, int port) {
         m_stopping = false;
     }
 
-    // After routing, so that the body has been read; before the answer leaves, so that a
-    // client that got its answer finds its request recorded.
+    // Requests that reach no service's handler (unknown paths) are recorded after routing.
+    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        t_recorded = false;
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     server.set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-        if (!isControlPath(req.path)) {
-            RecordedRequest recorded;
-            recorded.method = req.method;
-            recorded.path = req.path;
-            recorded.target = req.target;
-            recorded.query = parseQuery(req.target);
-            for (const auto& [name, value] : req.headers)
-                if (!isConnectionDetail(name))
-                    recorded.headers.emplace_back(name, value);
-            recorded.body = req.body;
-            record(std::move(recorded));
-        }
+        if (!t_recorded && !isControlPath(req.path))
+            record(req);
     });
     server.Get("/_health", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("ok", "text/plain");
@@ -155,7 +152,7 @@ int FakePlatforms::start(const std::string& host, int port) {
         }
     });
     for (auto& service : m_services)
-        service->install(server, *this);
+        service->install(*this);
 
     m_host = host;
     if (port == 0) {
@@ -223,7 +220,41 @@ void FakePlatforms::clearRequests() {
     m_requests.clear();
 }
 
-void FakePlatforms::record(RecordedRequest request) {
+ServiceContext::Handler FakePlatforms::recorded(Handler handler) {
+    return [this, handler = std::move(handler)](const httplib::Request& req,
+                                                httplib::Response& res) {
+        record(req);
+        t_recorded = true;
+        handler(req, res);
+    };
+}
+
+void FakePlatforms::get(const std::string& pattern, Handler handler) {
+    m_server->Get(pattern, recorded(std::move(handler)));
+}
+
+void FakePlatforms::post(const std::string& pattern, Handler handler) {
+    m_server->Post(pattern, recorded(std::move(handler)));
+}
+
+void FakePlatforms::put(const std::string& pattern, Handler handler) {
+    m_server->Put(pattern, recorded(std::move(handler)));
+}
+
+void FakePlatforms::del(const std::string& pattern, Handler handler) {
+    m_server->Delete(pattern, recorded(std::move(handler)));
+}
+
+void FakePlatforms::record(const httplib::Request& req) {
+    RecordedRequest request;
+    request.method = req.method;
+    request.path = req.path;
+    request.target = req.target;
+    request.query = parseQuery(req.target);
+    for (const auto& [name, value] : req.headers)
+        if (!isConnectionDetail(name))
+            request.headers.emplace_back(name, value);
+    request.body = req.body;
     std::lock_guard lock(m_mutex);
     m_requests.push_back(std::move(request));
 }

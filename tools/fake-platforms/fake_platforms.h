@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -22,7 +23,9 @@
 
 namespace httplib {
 class Server;
-}
+struct Request;
+struct Response;
+} // namespace httplib
 
 namespace zenta::fake {
 
@@ -41,10 +44,18 @@ struct RecordedRequest {
     nlohmann::ordered_json toJson() const;
 };
 
-// What the server offers its services while they answer.
+// What the server offers its services: routes, and a wait that a stop cuts short. Requests
+// are recorded before their handler runs, so that a test sees a slow request at once.
 class ServiceContext {
 public:
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
     virtual ~ServiceContext() = default;
+    // Patterns are httplib's regular expressions over the path.
+    virtual void get(const std::string& pattern, Handler handler) = 0;
+    virtual void post(const std::string& pattern, Handler handler) = 0;
+    virtual void put(const std::string& pattern, Handler handler) = 0;
+    virtual void del(const std::string& pattern, Handler handler) = 0;
     // Waits as a slow server would; returns false (at once) when the server is stopping.
     virtual bool pause(std::chrono::milliseconds duration) = 0;
 };
@@ -56,7 +67,7 @@ public:
     virtual ~FakeService() = default;
     // The service's section name in a script ("edocmanager").
     virtual std::string name() const = 0;
-    virtual void install(httplib::Server& server, ServiceContext& context) = 0;
+    virtual void install(ServiceContext& context) = 0;
     // Replaces the scripted answers with a script section; throws std::invalid_argument for a
     // section it cannot read.
     virtual void script(const nlohmann::json& section) = 0;
@@ -94,8 +105,13 @@ public:
     void clearRequests();
 
 private:
+    void get(const std::string& pattern, Handler handler) override;
+    void post(const std::string& pattern, Handler handler) override;
+    void put(const std::string& pattern, Handler handler) override;
+    void del(const std::string& pattern, Handler handler) override;
     bool pause(std::chrono::milliseconds duration) override;
-    void record(RecordedRequest request);
+    Handler recorded(Handler handler);
+    void record(const httplib::Request& request);
 
     std::vector<std::unique_ptr<FakeService>> m_services;
     std::unique_ptr<httplib::Server> m_server;

@@ -98,8 +98,8 @@ class EDocManager : public FakeService {
 public:
     std::string name() const override { return "edocmanager"; }
 
-    void install(httplib::Server& server, ServiceContext& context) override {
-        server.Get(kPath, [this, &context](const httplib::Request& req, httplib::Response& res) {
+    void install(ServiceContext& context) override {
+        context.get(kPath, [this, &context](const httplib::Request& req, httplib::Response& res) {
             answer(req, res, context);
         });
     }

@@ -1,0 +1,99 @@
+#include "tests/support/host_database.h"
+#include "tests/support/temp_dir.h"
+#include "tools/fake-platforms/fake_platforms.h"
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/wait.h>
+
+namespace zenta {
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+};
+
+RunResult routing(const std::string& arguments) {
+    const std::string command =
+        std::string(ZENTA_BINARY_DIR "/tools/zenta-routing ") + arguments + " 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string out;
+    std::array<char, 4096> buffer{};
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get()))
+        out.append(buffer.data(), n);
+    const int raw = pclose(pipe.release());
+    return {WEXITSTATUS(raw), out};
+}
+
+// The demo host database with its companies' manager at the fake platforms, answering from
+// the demo script.
+class TaxCheckCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_fake.start();
+        std::ifstream script(ZENTA_SOURCE_DIR "/tools/fake-platforms/demo/script.json");
+        m_fake.loadScript(nlohmann::json::parse(script));
+        m_host.run("update zenta_nfe.parametros set edoc_host = '127.0.0.1', edoc_porta = " +
+                   std::to_string(m_fake.port()));
+    }
+
+    RunResult taxCheck(const std::string& arguments) {
+        return routing("--db '" + m_host.conninfo() + "' --company 1 tax-check " + arguments);
+    }
+
+    test::HostDatabase m_host{test::HostDatabase::Content::Demo};
+    fake::FakePlatforms m_fake;
+};
+
+TEST_F(TaxCheckCommand, PrintsTheResultLinesOfTheTickedOrders) {
+    const RunResult run = taxCheck("--orders 1006,1001,1002,1003,1004,1005");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "PEDIDO\tCLIENTE\tSITUACAO\tBLOQUEADO\tCOR\n"
+                       "1001\t     101-CARLOS\tHABILITADO\tNÃO\tGreen\n"
+                       "1002\t     102-ANA PAULA\tHABILITADO\tNÃO\tGreen\n"
+                       "1004\t     104-CARLOS\tISENTO\tNÃO\tGreen\n"
+                       "1005\t     105-ANA PAULA\tHABILITADO\tNÃO\tGreen\n"
+                       "1006\t     107-ROBERTO\tBLOQUEADO\tSIM\tRed\n");
+    // Order 1003's category asks for no check.
+    EXPECT_EQ(m_fake.requests().size(), 5u);
+    EXPECT_EQ(m_host.db().scalar("select string_agg(sequencial_pedido || situacao_sintegra, ',' "
+                                 "order by sequencial_pedido) from zenta_ven.pedido "
+                                 "where sequencial_pedido between 1001 and 1006"),
+              Value("1001H,1002H,1004H,1005H,1006B"));
+    EXPECT_EQ(m_host.db().scalar("select string_agg(codigo_cliente::text, ',') "
+                                 "from zenta_fin.historico_bloqueio_cliente where usuario <> "
+                                 "'DEMO'"),
+              Value("107"));
+    // The blocked order has left the pending list for the inconsistent one.
+    const RunResult inconsistent =
+        routing("--db '" + m_host.conninfo() + "' --company 1 --json list inconsistent");
+    EXPECT_NE(inconsistent.out.find("\"SEQUENCIAL_PEDIDO\":1006.0"), std::string::npos);
+}
+
+TEST_F(TaxCheckCommand, ACompanyWithoutManagerGetsNotQueriedLines) {
+    m_host.run("delete from zenta_nfe.parametros where codigo_empresa = 1");
+    const RunResult run = taxCheck("--json --orders 1001");
+    EXPECT_EQ(run.status, 2) << "--json is an option of the program, not of the command";
+    const RunResult lines = routing("--db '" + m_host.conninfo() +
+                                    "' --company 1 --json tax-check --orders 1001");
+    ASSERT_EQ(lines.status, 0);
+    EXPECT_EQ(lines.out, "{\"PEDIDO\":1001.0,\"CLIENTE\":\"     101-CARLOS\","
+                         "\"SITUACAO\":\"NAO CONSULTADO\",\"BLOQUEADO\":\"NÃO\",\"COR\":\"Red\"}\n");
+    EXPECT_TRUE(m_fake.requests().empty());
+}
+
+TEST_F(TaxCheckCommand, WrongCommandLines) {
+    EXPECT_EQ(taxCheck("").status, 2);
+    EXPECT_EQ(taxCheck("--orders").status, 2);
+    EXPECT_EQ(taxCheck("--orders 1001,x").status, 2);
+    // Order 1007 is blocked already: it is not on the pending list.
+    EXPECT_EQ(taxCheck("--orders 1001,1007").status, 2);
+    EXPECT_TRUE(m_fake.requests().empty());
+}
+
+} // namespace
+} // namespace zenta
