@@ -153,8 +153,9 @@ CREATE TABLE zenta_ven.retorno_roteirizador_pedido (
 );
 CREATE INDEX retorno_roteirizador_pedido_retorno
     ON zenta_ven.retorno_roteirizador_pedido (id_retorno_roteirizador);
+-- An order's links, latest first (the renumbering reads the latest loading order given).
 CREATE INDEX retorno_roteirizador_pedido_pedido
-    ON zenta_ven.retorno_roteirizador_pedido (sequencial_pedido);
+    ON zenta_ven.retorno_roteirizador_pedido (sequencial_pedido, id_retorno_roteirizador_pedido);
 
 CREATE TABLE zenta_ven.retorno_roteirizador_inconsis (
     id_inconsistencia        numeric PRIMARY KEY,

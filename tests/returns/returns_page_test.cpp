@@ -12,32 +12,7 @@ namespace {
 
 class ReturnsPage : public test::ReturnsFixture {
 protected:
-    ReturnsPage() {
-        m_host.run(R"SQL(
-INSERT INTO zenta_ven.produto (sequencial_produto, codigo_produto, descricao)
-    VALUES (1, 'P1', 'PRODUTO');
-INSERT INTO zenta_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto)
-    SELECT n, 100 + n, 1 FROM generate_series(1, 12) n;
-INSERT INTO zenta_ven.romaneio (sequencial_romaneio, codigo_empresa, codigo_veiculo, data_saida,
-                                hora_saida, id_integracao_ravex, cross_docking) VALUES
-    (80, 1, 1, '2024-03-01', '08:00', 'RVX-80', NULL),
-    (81, 1, 2, '2024-03-01', '09:00', NULL, 0),
-    (82, 1, NULL, NULL, NULL, NULL, 0);
-UPDATE zenta_ven.pedido p SET sequencial_romaneio = v.romaneio, ordem_carregamento = v.carga,
-       ordem_entrega = v.entrega
-  FROM (VALUES (101, 80, 1, 3), (102, 80, 2, 1), (103, 80, 3, 2), (104, 81, 1, 1),
-               (107, 82, 1, 2), (108, 82, 2, 1)) v (pedido, romaneio, carga, entrega)
- WHERE p.sequencial_pedido = v.pedido;
--- Loading of manifest 81 has started.
-INSERT INTO zenta_ven.item_pedido_lote (sequencial_item_pedido, lote) VALUES (4, 'L-4');
-INSERT INTO zenta_ven.retorno_roteirizador (id_retorno_roteirizador, codigo_empresa,
-                                            data_importacao, nome_arquivo)
-    VALUES (5, 1, localtimestamp(0), 'rotas.txt'), (6, 1, localtimestamp(0), 'outra.txt');
-INSERT INTO zenta_ven.retorno_roteirizador_pedido
-    (id_retorno_roteirizador_pedido, id_retorno_roteirizador, sequencial_pedido)
-    SELECT row_number() OVER (), 5, n FROM unnest(ARRAY[101, 102, 103, 104, 107, 108]) n;
-)SQL");
-    }
+    ReturnsPage() { seedImportedReturn(); }
     std::string loading(double manifest) {
         return db()
             .scalar("select string_agg(sequencial_pedido || ':' || ordem_carregamento, ',' "
