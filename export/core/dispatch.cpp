@@ -39,12 +39,12 @@ void B_GerarClick(ExportConsole& console, const GerarContext& context) {
                 ui.progressHide();
             return;
         }
-        if (context.pagina == PaginaPedidos::Pendentes) {
+        if (context.pagina == OrderPage::Pendentes) {
             if (context.consultaClienteSefaz)
                 context.consultaClienteSefaz();
             geraArquivosRoteirizacao(console, context.workbooks);
             console.localizar();
-        } else if (context.pagina == PaginaPedidos::Enviados) {
+        } else if (context.pagina == OrderPage::Enviados) {
             geraArquivosEnviados(console, context.workbooks);
         }
         ui.progressHide();

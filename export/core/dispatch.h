@@ -1,6 +1,7 @@
 #pragma once
 // "&Gerar" of the console's tool bar: what runs depends on the order page shown.
 
+#include "console/core/order_lists.h"
 #include "export/core/export_run.h"
 
 #include <functional>
@@ -8,10 +9,8 @@
 
 namespace zenta {
 
-enum class PaginaPedidos { Pendentes, Inconsistentes, Enviados, Roteirizados };
-
 struct GerarContext {
-    PaginaPedidos pagina = PaginaPedidos::Pendentes;
+    OrderPage pagina = OrderPage::Pendentes; // the order page shown
     std::string legendaGerar = "&Gerar"; // "Enviar" for a Ravex 2.0 console
     // The batch tax-registration check of the listed customers, run before an export from
     // "Pendentes"; empty when the console offers none.

@@ -16,7 +16,7 @@ enum class TaxCheck { Passes, Cancels, Fails };
 
 struct DispatchCase {
     const char* name;
-    PaginaPedidos pagina;
+    OrderPage pagina;
     TaxCheck taxCheck;
     bool confirm;
     Lines events;
@@ -94,43 +94,43 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Tax check, export (whose state update searches), then the search of "&Localizar".
         DispatchCase{"PendingChecksExportsAndSearches",
-                     PaginaPedidos::Pendentes,
+                     OrderPage::Pendentes,
                      TaxCheck::Passes,
                      true,
                      {"suspende", "sefaz", kGeracao, "localizar", kGerado, "localizar", "retoma"},
                      false},
         DispatchCase{"PendingDeclinedStillSearches",
-                     PaginaPedidos::Pendentes,
+                     OrderPage::Pendentes,
                      TaxCheck::Passes,
                      false,
                      {"suspende", "sefaz", kGeracao, "localizar", "retoma"},
                      false},
         DispatchCase{"TaxCheckCancelledStopsBeforeTheExport",
-                     PaginaPedidos::Pendentes,
+                     OrderPage::Pendentes,
                      TaxCheck::Cancels,
                      true,
                      {"suspende", "sefaz", "retoma"},
                      false},
         DispatchCase{"TaxCheckErrorReachesTheErrorForm",
-                     PaginaPedidos::Pendentes,
+                     OrderPage::Pendentes,
                      TaxCheck::Fails,
                      true,
                      {"suspende", "sefaz", "retoma"},
                      true},
         DispatchCase{"SentReexportsWithoutAnotherSearch",
-                     PaginaPedidos::Enviados,
+                     OrderPage::Enviados,
                      TaxCheck::Passes,
                      true,
                      {"suspende", kReenvio, "localizar", kGerado, "retoma"},
                      false},
         DispatchCase{"InconsistentOnlyFlashesThePanel",
-                     PaginaPedidos::Inconsistentes,
+                     OrderPage::Inconsistentes,
                      TaxCheck::Passes,
                      true,
                      {"suspende", "retoma"},
                      false},
         DispatchCase{"RoutedOnlyFlashesThePanel",
-                     PaginaPedidos::Roteirizados,
+                     OrderPage::Roteirizados,
                      TaxCheck::Passes,
                      true,
                      {"suspende", "retoma"},
@@ -142,7 +142,7 @@ TEST(GerarDispatchPanel, ShownEmptyAtZeroBeforeAnything) {
     ScriptedUi ui;
     FakeConsole console(database.db(), ui, 1, "");
     GerarContext context;
-    context.pagina = PaginaPedidos::Inconsistentes;
+    context.pagina = OrderPage::Inconsistentes;
     bool shownDuringAction = false;
     context.suspendeListaPendentes = [&](bool on) {
         if (on)
