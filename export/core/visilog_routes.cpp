@@ -1,5 +1,7 @@
 #include "export/core/visilog_routes.h"
 
+#include "console/core/routing_console.h"
+#include "host/core/curl_http.h"
 #include "host/core/settings.h"
 #include "host/core/ui.h"
 
@@ -196,6 +198,14 @@ std::string consultaRotasVisilog(VisilogRouteService& service, const ParameterCo
     return withoutSuccessMark(service.getRotasPer(seacAut, "", "", "",
                                                   dataInicial.format("dd/mm/yyyy"),
                                                   dataFinal.format("dd/mm/yyyy")));
+}
+
+std::string consultaRotasVisilog(const RoutingConsole& console, const Settings& settings) {
+    CurlHttpClient http(HttpSettings::from(settings));
+    VisilogRouteService service(http, VisilogSettings::from(settings));
+    return consultaRotasVisilog(
+        service, [&console](std::string_view column) { return console.parametro(column); },
+        console.dataInicial(), console.dataFinal());
 }
 
 } // namespace zenta

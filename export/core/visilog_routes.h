@@ -13,6 +13,7 @@
 
 namespace zenta {
 
+class RoutingConsole;
 class Settings;
 
 namespace visilog {
@@ -90,5 +91,9 @@ using ParameterColumn = std::function<Value(std::string_view column)>;
 // success mark. Transport errors and faults are left to the caller.
 std::string consultaRotasVisilog(VisilogRouteService& service, const ParameterColumn& parametro,
                                  const DateTime& dataInicial, const DateTime& dataFinal);
+
+// The same for the console: its parameters row and period, the installation's [visilog] and
+// [http] settings.
+std::string consultaRotasVisilog(const RoutingConsole& console, const Settings& settings);
 
 } // namespace zenta

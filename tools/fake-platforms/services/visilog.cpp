@@ -10,7 +10,8 @@ namespace zenta::fake {
 
 namespace {
 
-const char* const kPath = "/Visilog_Rotas_PR_G/Service/VisiLog_Rotas_PRO_WS.asmx";
+// A pattern: the dot is literal.
+const char* const kPath = "/Visilog_Rotas_PR_G/Service/VisiLog_Rotas_PRO_WS\\.asmx";
 const char* const kEnvelopeNamespace = "http://schemas.xmlsoap.org/soap/envelope/";
 const char* const kDefaultNamespace = "http://tempuri.org/";
 const char* const kParameters[] = {"SeacAut", "Lote", "status", "codRota", "dateI", "dateF"};
@@ -145,8 +146,8 @@ class Visilog : public FakeService {
 public:
     std::string name() const override { return "visilog"; }
 
-    void install(httplib::Server& server, ServiceContext& context) override {
-        server.Post(kPath, [this, &context](const httplib::Request& req, httplib::Response& res) {
+    void install(ServiceContext& context) override {
+        context.post(kPath, [this, &context](const httplib::Request& req, httplib::Response& res) {
             answer(req, res, context);
         });
     }
