@@ -16,7 +16,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -59,14 +58,6 @@ struct State {
 State& state() {
     static State s;
     return s;
-}
-
-DateTime workstationNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return DateTime::fromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                               local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 std::filesystem::path hostExecutableFolder() {
@@ -124,7 +115,7 @@ void openConsole(bool modal) {
     }
 
     const DateTime server = ServerDateTime(s.dataModule->Database1);
-    const DateTime local = s.localClock ? s.localClock() : workstationNow();
+    const DateTime local = s.localClock ? s.localClock() : DateTime::localNow();
     if (!clocksAgree(server, local)) {
         QtUi fallback(nullptr);
         Ui& ui = s.warningUi ? *s.warningUi : static_cast<Ui&>(fallback);

@@ -96,7 +96,7 @@ template <class T> void setOption(CURL* handle, CURLoption option, T value) {
     if (curl_easy_setopt(handle, option, value) != CURLE_OK)
         throw HttpError(HttpError::Kind::InvalidRequest,
                         fmt::format("Opção HTTP não suportada ({})", static_cast<int>(option)),
-                        {});
+                        std::string());
 }
 
 HttpError::Kind kindOf(CURLcode code) {
@@ -176,8 +176,8 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request) {
 
     Exchange exchange;
     exchange.handle = handle;
-    exchange.readTimeout = request.readTimeout.count() > 0 ? request.readTimeout
-                                                           : m_settings.readTimeout;
+    exchange.readTimeout =
+        request.readTimeout.count() > 0 ? request.readTimeout : m_settings.readTimeout;
     char errorText[CURL_ERROR_SIZE] = {};
 
     setOption(handle, CURLOPT_URL, request.url.c_str());

@@ -22,10 +22,9 @@ const char* httpMethodName(HttpMethod method) {
 
 std::string HttpResponse::header(std::string_view name) const {
     const auto same = [&](const HttpHeader& h) {
-        return std::equal(h.name.begin(), h.name.end(), name.begin(), name.end(),
-                          [](unsigned char a, unsigned char b) {
-                              return std::tolower(a) == std::tolower(b);
-                          });
+        return std::equal(
+            h.name.begin(), h.name.end(), name.begin(), name.end(),
+            [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
     };
     const auto found = std::find_if(headers.begin(), headers.end(), same);
     return found == headers.end() ? std::string() : found->value;
@@ -69,10 +68,9 @@ std::string urlWithoutCredentials(std::string_view url) {
     const auto scheme = url.find("://");
     const std::size_t authorityStart = scheme == std::string_view::npos ? 0 : scheme + 3;
     const auto authorityEnd = url.find_first_of("/?#", authorityStart);
-    const std::string_view authority =
-        url.substr(authorityStart, authorityEnd == std::string_view::npos
-                                       ? std::string_view::npos
-                                       : authorityEnd - authorityStart);
+    const std::string_view authority = url.substr(
+        authorityStart, authorityEnd == std::string_view::npos ? std::string_view::npos
+                                                               : authorityEnd - authorityStart);
     const auto at = authority.rfind('@');
     if (at == std::string_view::npos)
         return std::string(url);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fmt/format.h>
 
 namespace zenta {
@@ -83,6 +84,14 @@ std::optional<DateTime> DateTime::parseBrazilian(std::string_view text) {
     if (!date.ok() || h > 23 || mi > 59 || s > 59)
         return std::nullopt;
     return fromParts(y, mo, d, h, mi, s);
+}
+
+DateTime DateTime::localNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return fromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                     local.tm_min, local.tm_sec);
 }
 
 DateTime DateTime::fromDayCount(double days) {

@@ -27,6 +27,8 @@ public:
     static std::optional<DateTime> parseBrazilian(std::string_view text);
     // The host's day count: days since 30/12/1899, time as fraction.
     static DateTime fromDayCount(double days);
+    // The workstation's wall clock, to the second (not the server's "now").
+    static DateTime localNow();
 
     TimePoint timePoint() const { return m_tp; }
     std::chrono::local_seconds seconds() const {

@@ -42,10 +42,9 @@ Value textOrNull(const std::string& text) {
 }
 
 bool startsWithHttp(const std::string& text) {
-    return text.size() >= 4 && std::equal(text.begin(), text.begin() + 4, "http",
-                                          [](unsigned char a, unsigned char b) {
-                                              return std::tolower(a) == b;
-                                          });
+    return text.size() >= 4 &&
+           std::equal(text.begin(), text.begin() + 4, "http",
+                      [](unsigned char a, unsigned char b) { return std::tolower(a) == b; });
 }
 
 std::string removeIgnoringCase(std::string text, std::string_view what) {
@@ -117,7 +116,8 @@ int TF_SEFAZ::ConsultaCNPJ(const std::string& cnpj, const std::string& uf, doubl
         if (!m_cadastro.CEP.empty())
             m_cadastro.CEP = withCepHyphen(m_cadastro.CEP);
         m_consultado = true;
-        m_resultado = m_cadastro.SituacaoCadastro == "1" ? cadastro::kActive : cadastro::kNotActive;
+        const bool active = m_cadastro.SituacaoCadastro == "1";
+        m_resultado = active ? cadastro::kActive : cadastro::kNotActive;
     } else if (m_cadastro.SituacaoRetorno == "112") {
         m_resultado = walkRegistrations(cnpj, uf);
     } else {
@@ -174,8 +174,8 @@ void TF_SEFAZ::QueryEDocManager(const std::string& cnpj, const std::string& uf,
         return;
     }
     const std::string host = trim(settings.text(0, "edoc_host"));
-    const std::string base = (startsWithHttp(host) ? host : "http://" + host) + ":" +
-                             settings.text(0, "edoc_porta");
+    const std::string base =
+        (startsWithHttp(host) ? host : "http://" + host) + ":" + settings.text(0, "edoc_porta");
     const std::string companyCnpj = settings.text(0, "cnpj");
     const std::string group = settings.text(0, "edoc_grupo");
 
@@ -184,11 +184,10 @@ void TF_SEFAZ::QueryEDocManager(const std::string& cnpj, const std::string& uf,
         if (!FindString("<cStat>", xml)) {
             HttpRequest request;
             request.method = HttpMethod::Get;
-            request.url = base + kManagerPath + "?" +
-                          queryString({{"grupo", group},
-                                       {"cnpj", companyCnpj},
-                                       {"CNPJConsCad", cnpj},
-                                       {"UF", uf}});
+            request.url =
+                base + kManagerPath + "?" +
+                queryString(
+                    {{"grupo", group}, {"cnpj", companyCnpj}, {"CNPJConsCad", cnpj}, {"UF", uf}});
             request.headers = {{"encode", "true"}, {"cnpj", companyCnpj}, {"grupo", group}};
             request.basicAuth =
                 HttpBasicAuth{settings.text(0, "edoc_usuario"), settings.text(0, "edoc_senha")};

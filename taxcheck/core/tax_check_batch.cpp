@@ -4,20 +4,11 @@
 #include "taxcheck/core/customer_records.h"
 #include "taxcheck/core/registration.h"
 
-#include <ctime>
 #include <fmt/format.h>
 
 namespace zenta {
 
 namespace {
-
-DateTime workstationNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return DateTime::fromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                               local.tm_hour, local.tm_min, local.tm_sec);
-}
 
 // Without a window the batch reports its progress on the Ui's progress panel.
 class PanelView : public TaxCheckView {
@@ -41,14 +32,16 @@ TaxCheckOptions TaxCheckOptions::from(const Settings& settings) {
     return options;
 }
 
-void runWithoutWindow(TaxCheckBatch& batch) { batch.consultarDadosSefaz(); }
+void runWithoutWindow(TaxCheckBatch& batch) {
+    batch.consultarDadosSefaz();
+}
 
 TaxCheckBatch::TaxCheckBatch(Database& db, Ui& ui, HttpClient& http, RowSet& pending,
                              TaxCheckOptions options)
     : m_db(db), m_ui(ui), m_pending(pending), m_options(std::move(options)),
       m_query(db, http, m_options.query) {
     if (!m_options.localClock)
-        m_options.localClock = workstationNow;
+        m_options.localClock = DateTime::localNow;
     for (const char* field : {"PEDIDO", "CLIENTE", "SITUACAO", "BLOQUEADO", "COR"})
         m_lines.addField(field);
 }

@@ -14,7 +14,9 @@ namespace zenta {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
+QString qt(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 } // namespace
 
@@ -27,11 +29,10 @@ void TaxCheckLinesModel::clear() {
 void TaxCheckLinesModel::append(const RowSet& lines, int row) {
     const int at = static_cast<int>(m_lines.size());
     beginInsertRows({}, at, at);
-    m_lines.push_back({qt(lines.value(row, "PEDIDO").toString()),
-                       qt(lines.value(row, "CLIENTE").toString()),
-                       qt(lines.value(row, "SITUACAO").toString()),
-                       qt(lines.value(row, "BLOQUEADO").toString()),
-                       qt(lines.value(row, "COR").toString())});
+    m_lines.push_back(
+        {qt(lines.value(row, "PEDIDO").toString()), qt(lines.value(row, "CLIENTE").toString()),
+         qt(lines.value(row, "SITUACAO").toString()), qt(lines.value(row, "BLOQUEADO").toString()),
+         qt(lines.value(row, "COR").toString())});
     endInsertRows();
 }
 
@@ -71,8 +72,7 @@ QVariant TaxCheckLinesModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-QVariant TaxCheckLinesModel::headerData(int section, Qt::Orientation orientation,
-                                        int role) const {
+QVariant TaxCheckLinesModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     static const char* const captions[] = {"Pedido", "Cliente", "Situação Sefaz", "Bloqueado"};
@@ -154,7 +154,9 @@ void TF_ConsultaClienteSefazMultiSelecao::setProgressPosition(int position) {
     m_progress->setValue(position);
 }
 
-void TF_ConsultaClienteSefazMultiSelecao::linesCleared() { m_model->clear(); }
+void TF_ConsultaClienteSefazMultiSelecao::linesCleared() {
+    m_model->clear();
+}
 
 void TF_ConsultaClienteSefazMultiSelecao::lineAdded(const RowSet& lines, int row) {
     m_model->append(lines, row);

@@ -1,33 +1,15 @@
 #include "tests/support/host_database.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/routing_cli.h"
 #include "tools/fake-platforms/fake_platforms.h"
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <memory>
-#include <sys/wait.h>
 
 namespace zenta {
 namespace {
 
-struct RunResult {
-    int status;
-    std::string out;
-};
-
-RunResult routing(const std::string& arguments) {
-    const std::string command =
-        std::string(ZENTA_BINARY_DIR "/tools/zenta-routing ") + arguments + " 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string out;
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get()))
-        out.append(buffer.data(), n);
-    const int raw = pclose(pipe.release());
-    return {WEXITSTATUS(raw), out};
-}
+using test::RoutingRun;
+using test::runRouting;
 
 // The demo host database with its companies' manager at the fake platforms, answering from
 // the demo script.
@@ -41,8 +23,8 @@ protected:
                    std::to_string(m_fake.port()));
     }
 
-    RunResult taxCheck(const std::string& arguments) {
-        return routing("--db '" + m_host.conninfo() + "' --company 1 tax-check " + arguments);
+    RoutingRun taxCheck(const std::string& arguments) {
+        return runRouting("--db '" + m_host.conninfo() + "' --company 1 tax-check " + arguments);
     }
 
     test::HostDatabase m_host{test::HostDatabase::Content::Demo};
@@ -50,7 +32,7 @@ protected:
 };
 
 TEST_F(TaxCheckCommand, PrintsTheResultLinesOfTheTickedOrders) {
-    const RunResult run = taxCheck("--orders 1006,1001,1002,1003,1004,1005");
+    const RoutingRun run = taxCheck("--orders 1006,1001,1002,1003,1004,1005");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "PEDIDO\tCLIENTE\tSITUACAO\tBLOQUEADO\tCOR\n"
                        "1001\t     101-CARLOS\tHABILITADO\tNÃO\tGreen\n"
@@ -69,20 +51,21 @@ TEST_F(TaxCheckCommand, PrintsTheResultLinesOfTheTickedOrders) {
                                  "'DEMO'"),
               Value("107"));
     // The blocked order has left the pending list for the inconsistent one.
-    const RunResult inconsistent =
-        routing("--db '" + m_host.conninfo() + "' --company 1 --json list inconsistent");
+    const RoutingRun inconsistent =
+        runRouting("--db '" + m_host.conninfo() + "' --company 1 --json list inconsistent");
     EXPECT_NE(inconsistent.out.find("\"SEQUENCIAL_PEDIDO\":1006.0"), std::string::npos);
 }
 
 TEST_F(TaxCheckCommand, ACompanyWithoutManagerGetsNotQueriedLines) {
     m_host.run("delete from zenta_nfe.parametros where codigo_empresa = 1");
-    const RunResult run = taxCheck("--json --orders 1001");
+    const RoutingRun run = taxCheck("--json --orders 1001");
     EXPECT_EQ(run.status, 2) << "--json is an option of the program, not of the command";
-    const RunResult lines = routing("--db '" + m_host.conninfo() +
+    const RoutingRun lines = runRouting("--db '" + m_host.conninfo() +
                                     "' --company 1 --json tax-check --orders 1001");
     ASSERT_EQ(lines.status, 0);
     EXPECT_EQ(lines.out, "{\"PEDIDO\":1001.0,\"CLIENTE\":\"     101-CARLOS\","
-                         "\"SITUACAO\":\"NAO CONSULTADO\",\"BLOQUEADO\":\"NÃO\",\"COR\":\"Red\"}\n");
+                         "\"SITUACAO\":\"NAO CONSULTADO\",\"BLOQUEADO\":\"NÃO\","
+                         "\"COR\":\"Red\"}\n");
     EXPECT_TRUE(m_fake.requests().empty());
 }
 

@@ -209,7 +209,8 @@ TEST_F(SefazQuery, WithoutManagerSettingsNothingIsAsked) {
 
 TEST_F(SefazQuery, BaseAddressTakesHttpWhenTheHostHasNoScheme) {
     answers(json::array());
-    for (const char* host : {"127.0.0.1", "  127.0.0.1 ", "http://127.0.0.1", "HTTP://127.0.0.1"}) {
+    for (const char* host :
+         {"127.0.0.1", "  127.0.0.1 ", "http://127.0.0.1", "HTTP://127.0.0.1"}) {
         m_fake.clearRequests();
         m_host.db().execute("update zenta_nfe.parametros set edoc_host = :h", {{"h", host}});
         EXPECT_EQ(m_query.ConsultaCNPJ("34.567.890/0001-17", "MG", 1), cadastro::kOther) << host;

@@ -309,7 +309,8 @@ TEST_F(TaxCheck, ABatchOfOrdersWithTheProgressAndOneLinePerCheckedOrder) {
 TEST_F(TaxCheck, AFailureWhileRecordingGivesTheErrorLineAndTheBatchGoesOn) {
     answers({{{"cnpj", "12345678000195"}, {"registrations", {registration("1", "1")}}},
              {{"cnpj", "23456789000106"}, {"registrations", {registration("2", "0")}}}});
-    m_host.run("update zenta_fin.cliente set cgc = '23.456.789/0001-06' where codigo_cliente = 104");
+    m_host.run(
+        "update zenta_fin.cliente set cgc = '23.456.789/0001-06' where codigo_cliente = 104");
     add({21, 101, "12.345.678/0001-95", "MG", "J"});
     add({22, 104, "23.456.789/0001-06", "MG", "J"});
     add({23, 101, "12.345.678/0001-95", "MG", "J"});

@@ -10,12 +10,15 @@ namespace zenta::fake {
 namespace {
 
 bool iequals(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+    const auto same = [](unsigned char x, unsigned char y) {
         return std::tolower(x) == std::tolower(y);
-    });
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
 }
 
-bool isControlPath(const std::string& path) { return path.rfind("/_", 0) == 0; }
+bool isControlPath(const std::string& path) {
+    return path.rfind("/_", 0) == 0;
+}
 
 // A request is handled start to end on one worker thread: this says whether its handler has
 // recorded it already.
@@ -108,7 +111,9 @@ nlohmann::ordered_json RecordedRequest::toJson() const {
 
 FakePlatforms::FakePlatforms() : m_services(makeServices()) {}
 
-FakePlatforms::~FakePlatforms() { stop(); }
+FakePlatforms::~FakePlatforms() {
+    stop();
+}
 
 int FakePlatforms::start(const std::string& host, int port) {
     if (m_server)
@@ -221,12 +226,12 @@ void FakePlatforms::clearRequests() {
 }
 
 ServiceContext::Handler FakePlatforms::recorded(Handler handler) {
-    return [this, handler = std::move(handler)](const httplib::Request& req,
-                                                httplib::Response& res) {
-        record(req);
-        t_recorded = true;
-        handler(req, res);
-    };
+    return
+        [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+            record(req);
+            t_recorded = true;
+            handler(req, res);
+        };
 }
 
 void FakePlatforms::get(const std::string& pattern, Handler handler) {

@@ -1,11 +1,9 @@
 // tax-check --orders N,N,...: ticks those orders on "Pendentes" and runs only the customers'
 // tax-registration check; prints its result lines.
 
-#include "console/core/routing_console.h"
 #include "host/core/curl_http.h"
-#include "host/core/helpers.h"
 #include "taxcheck/core/tax_check_batch.h"
-#include "tools/zenta-routing/cli.h"
+#include "tools/zenta-routing/console_session.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -20,12 +18,7 @@ int taxCheck(Context& context, std::vector<std::string> args) {
     const std::vector<double> orders = parseNumberList(*orderList);
 
     RoutingConsole console(context.db, context.ui);
-    console.openEmpresas();
-    console.selectCompany(CurrentCompany(context.db));
-    console.openParametros();
-    console.applyDefaultPeriods();
-    console.setPeriod(context.options.from.value_or(console.dataInicial()),
-                      context.options.to.value_or(console.dataFinal()));
+    openConsole(context, console);
     console.B_LocalizarClick(MainPage::Pedidos, OrderPage::Pendentes);
 
     RowSet& pending = console.list(OrderPage::Pendentes).rows();
@@ -34,8 +27,8 @@ int taxCheck(Context& context, std::vector<std::string> args) {
         for (int row = 0; row < pending.rowCount(); ++row)
             listed = listed || pending.value(row, "SEQUENCIAL_PEDIDO").toDouble() == order;
         if (!listed)
-            throw UsageError(fmt::format("o pedido {} não está entre os pendentes",
-                                         formatNumber(order)));
+            throw UsageError(
+                fmt::format("o pedido {} não está entre os pendentes", formatNumber(order)));
     }
     for (int row = 0; row < pending.rowCount(); ++row) {
         const double order = pending.value(row, "SEQUENCIAL_PEDIDO").toDouble();
@@ -55,9 +48,11 @@ int taxCheck(Context& context, std::vector<std::string> args) {
     return 0;
 }
 
-const bool registered = registerCommand(
-    {"tax-check", "tax-check --orders N,N,...",
-     [](Context& context, const std::vector<std::string>& args) { return taxCheck(context, args); }});
+const bool registered =
+    registerCommand({"tax-check", "tax-check --orders N,N,...",
+                     [](Context& context, const std::vector<std::string>& args) {
+                         return taxCheck(context, args);
+                     }});
 
 } // namespace
 } // namespace zenta::cli

@@ -66,11 +66,12 @@ std::string registrationBlock(const nlohmann::json& reg, const std::string& cnpj
 
 std::string retConsCad(const nlohmann::json& answer, const std::string& queried,
                        const std::string& uf) {
-    const nlohmann::json registrations =
-        answer.value("registrations", nlohmann::json::array());
+    const nlohmann::json registrations = answer.value("registrations", nlohmann::json::array());
     const std::size_t count = registrations.size();
-    const std::string status = text(answer, "cStat", count == 0 ? "259" : count == 1 ? "111"
-                                                                                       : "112");
+    const std::string status = text(answer, "cStat",
+                                    count == 0   ? "259"
+                                    : count == 1 ? "111"
+                                                 : "112");
     const std::string reason =
         text(answer, "xMotivo",
              status == "111"   ? "Consulta cadastro com uma ocorrencia"
@@ -138,9 +139,8 @@ private:
             script = m_script;
         }
         const std::string user = text(script, "user");
-        if (user.empty() ||
-            req.get_header_value("Authorization") !=
-                basicAuthorization(user, text(script, "password"))) {
+        if (user.empty() || req.get_header_value("Authorization") !=
+                                basicAuthorization(user, text(script, "password"))) {
             res.status = 401;
             res.set_header("WWW-Authenticate", "Basic realm=\"ManagerAPIWeb\"");
             res.set_content("Unauthorized", "text/plain");
@@ -226,6 +226,8 @@ std::string basicAuthorization(const std::string& user, const std::string& passw
     return "Basic " + encoded;
 }
 
-std::unique_ptr<FakeService> makeEDocManagerService() { return std::make_unique<EDocManager>(); }
+std::unique_ptr<FakeService> makeEDocManagerService() {
+    return std::make_unique<EDocManager>();
+}
 
 } // namespace zenta::fake
