@@ -1,6 +1,7 @@
 -- Route returns of the demo: the fleet, the trip-expense type of tolls, the suppliers that carry
--- the companies' tax numbers, and one imported PathFind return of company 3 with two load
--- manifests, one of them already loading (so that its cross-docking tick and the undo refuse).
+-- the companies' tax numbers, and one imported Roadnet return of company 5 (which routes with
+-- cross-docking) with two load manifests, one of them already loading (so that its
+-- cross-docking tick and the undo refuse).
 -- Return files to import are in hostdb/demo/returns/: pathfind_empresa3.txt (company 3, orders
 -- 3001-3006) and roadnet_empresa5.txt (company 5, orders 5001-5006).
 
@@ -29,6 +30,7 @@ INSERT INTO zenta_fro.tipo_despesa
     (7, 'PEDAGIO', 3, 0);
 UPDATE zenta_ven.parametros SET id_tipo_despesa_pedagio = 7, id_categoria_viagem = 1
  WHERE codigo_empresa IN (3, 5);
+UPDATE zenta_ven.parametros SET roteirizacao_crossdocking = 1 WHERE codigo_empresa = 5;
 
 INSERT INTO zenta_ven.entidade (id_entidade, nome, cpf_cnpj)
     SELECT 9000 + codigo_empresa, razao_social, cgc FROM zenta_fis.empresa;
@@ -40,8 +42,8 @@ INSERT INTO zenta_mat.fornecedor (codigo_fornecedor, id_entidade, razao_social)
 INSERT INTO zenta_ven.transportadora (sequencial_transportadora, id_entidade, nome) VALUES
     (1, 9101, 'Transportes Horizonte Ltda');
 
--- Company 3's return of yesterday: manifest A with orders 3008 and 3013 (vehicle ABC-1234),
--- manifest B with order 3009 (vehicle DEF 5678), whose loading has started.
+-- Company 5's return of yesterday: manifest A with orders 5008 and 5013 (vehicle GHI9J01),
+-- manifest B with order 5009 (vehicle ABC-1234), whose loading has started.
 DO $$
 DECLARE
     v_retorno numeric := nextval('zenta_ven.sq_retorno_roteirizador');
@@ -52,37 +54,39 @@ BEGIN
     INSERT INTO zenta_ven.retorno_roteirizador
         (id_retorno_roteirizador, codigo_empresa, data_importacao, nome_arquivo, arquivo,
          situacao)
-    VALUES (v_retorno, 3, v_quando, 'RETORNO_PATHFIND_DEMO.txt',
-            convert_to(rpad('HEADER ABC-1234', 82) || '  0.00' || chr(13) || chr(10), 'UTF8'),
+    VALUES (v_retorno, 5, v_quando, 'RETORNO_ROADNET_DEMO.txt',
+            convert_to('GHI9J01;64,2;1;2024-03-04;5008;1' || chr(13) || chr(10) ||
+                       'GHI9J01;64,2;2;2024-03-04;5013;1' || chr(13) || chr(10) ||
+                       'ABC-1234;31;1;2024-03-04;5009;2' || chr(13) || chr(10), 'UTF8'),
             'F');
     INSERT INTO zenta_ven.romaneio
         (sequencial_romaneio, codigo_empresa, exportacao, tipo_transporte, expedido, liberado,
          valor_frete, local_expedicao, possui_romaneio_transbordo, codigo_modalidade_frete,
          frete, data, data_saida, hora_saida, km_inicial, km_final, usuario_visto,
          codigo_veiculo, valor_pedagio, cross_docking)
-    VALUES (v_a, 3, 0, 'PR', 0, 1, 0, 'L', 0, '1', 'E', v_quando, v_quando::date + 1, '06:30',
-            0, 64.2, 'DEMO', 1, 12.4, 0),
-           (v_b, 3, 0, 'PR', 0, 1, 0, 'L', 0, '1', 'E', v_quando, v_quando::date + 1, '07:00',
-            0, 31.0, 'DEMO', 2, 0, 0);
+    VALUES (v_a, 5, 0, 'PR', 0, 1, 0, 'L', 0, '0', 'E', v_quando, v_quando::date + 1, '06:30',
+            0, 64.2, 'DEMO', 3, 0, 0),
+           (v_b, 5, 0, 'PR', 0, 1, 0, 'L', 0, '0', 'E', v_quando, v_quando::date + 1, '07:00',
+            0, 31.0, 'DEMO', 1, 0, 0);
     UPDATE zenta_ven.pedido p
        SET sequencial_romaneio = v.romaneio, ordem_carregamento = v.carga,
            ordem_entrega = v.entrega, usuario_inclusao_romaneio = 'DEMO',
            data_inclusao_romaneio = v_quando
-      FROM (VALUES (3008, v_a, 1, 2), (3013, v_a, 2, 1), (3009, v_b, 1, 1))
+      FROM (VALUES (5008, v_a, 1, 2), (5013, v_a, 2, 1), (5009, v_b, 1, 1))
                AS v (pedido, romaneio, carga, entrega)
      WHERE p.sequencial_pedido = v.pedido;
     INSERT INTO zenta_ven.retorno_roteirizador_pedido
         (id_retorno_roteirizador_pedido, id_retorno_roteirizador, codigo_empresa, placa,
          ordem_carregamento, sequencial_pedido)
-    SELECT nextval('zenta_ven.sq_retorno_roteirizador_pedido'), v_retorno, 3, v.placa,
+    SELECT nextval('zenta_ven.sq_retorno_roteirizador_pedido'), v_retorno, 5, v.placa,
            v.carga, v.pedido
-      FROM (VALUES (3008, 'ABC-1234', 1), (3013, 'ABC-1234', 2), (3009, 'DEF 5678', 1))
+      FROM (VALUES (5008, 'GHI9J01', 1), (5013, 'GHI9J01', 2), (5009, 'ABC-1234', 1))
                AS v (pedido, placa, carga)
      ORDER BY v.pedido;
     INSERT INTO zenta_ven.item_pedido_lote (sequencial_item_pedido, lote, quantidade)
     SELECT i.sequencial_item_pedido, 'LT-0420', i.quantidade
       FROM zenta_ven.item_pedido i
-     WHERE i.sequencial_pedido = 3009;
+     WHERE i.sequencial_pedido = 5009;
 END;
 $$;
 

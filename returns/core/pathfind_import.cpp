@@ -6,8 +6,7 @@ namespace zenta::returns {
 
 using pathfind::StopLayout;
 
-PathFindImporter::PathFindImporter(Database& db, Ui& ui, ReturnParameters parameters,
-                                   RunMode mode)
+PathFindImporter::PathFindImporter(Database& db, Ui& ui, ReturnParameters parameters, RunMode mode)
     : FileReturnImporter(db, ui, std::move(parameters), Importer::PathFind, mode) {}
 
 double PathFindImporter::processaRetorno(const std::filesystem::path& caminho,
@@ -22,34 +21,34 @@ double PathFindImporter::processaRetorno14_6(const std::filesystem::path& caminh
 
 double PathFindImporter::importFile(const std::filesystem::path& caminho, int codigo_empresa,
                                     StopLayout layout) {
-    return runFile(caminho, codigo_empresa,
-                   [&](ReturnRun& run, const std::vector<std::string>& lines) {
-        RunState state;
-        forEachLine(lines, [&](std::size_t index, std::string_view line) {
-            if (index == 0) {
-                const char* problem = nullptr;
-                if (line.size() != pathfind::kHeaderLength)
-                    problem = messages::kCabecalhoTamanho;
-                else if (!pathfind::isHeader(line))
-                    problem = messages::kCabecalhoHeader;
-                if (problem) {
-                    m_ui.information(std::string(messages::kArquivoInvalido) + "\r" + problem);
-                    throw RunAborted();
+    return runFile(
+        caminho, codigo_empresa, [&](ReturnRun& run, const std::vector<std::string>& lines) {
+            RunState state;
+            forEachLine(lines, [&](std::size_t index, std::string_view line) {
+                if (index == 0) {
+                    const char* problem = nullptr;
+                    if (line.size() != pathfind::kHeaderLength)
+                        problem = messages::kCabecalhoTamanho;
+                    else if (!pathfind::isHeader(line))
+                        problem = messages::kCabecalhoHeader;
+                    if (problem) {
+                        m_ui.information(std::string(messages::kArquivoInvalido) + "\r" + problem);
+                        throw RunAborted();
+                    }
                 }
-            }
-            const bool header = pathfind::isHeader(line);
-            const bool polyline = pathfind::isPolyline(line);
-            if (header)
-                headerStep(run, line, state);
-            if (polyline)
-                polylineStep(line, state);
-            if (!header && !polyline)
-                stopStep(run, line, layout, state);
+                const bool header = pathfind::isHeader(line);
+                const bool polyline = pathfind::isPolyline(line);
+                if (header)
+                    headerStep(run, line, state);
+                if (polyline)
+                    polylineStep(line, state);
+                if (!header && !polyline)
+                    stopStep(run, line, layout, state);
+            });
+            if (layout == StopLayout::Monitoring && run.rejections() > 0 &&
+                state.lastIdRoute != state.idRoute)
+                run.replaceRejection(messages::kMesmoIdRoute, kRunFailed);
         });
-        if (layout == StopLayout::Monitoring && run.rejections() > 0 &&
-            state.lastIdRoute != state.idRoute)
-            run.replaceRejection(messages::kMesmoIdRoute, kRunFailed);
-    });
 }
 
 void PathFindImporter::headerStep(ReturnRun& run, std::string_view line, RunState& state) {
@@ -97,8 +96,7 @@ void PathFindImporter::stopStep(ReturnRun& run, std::string_view line, StopLayou
     if (run.pedidoRejeitado(route.romaneio, stop.pedido, empresa, route.placa))
         return;
     // The route's vehicle was already reported when its manifest was created.
-    if (route.veiculo < 1 ||
-        (layout == StopLayout::Monitoring && stop.idRoute != state.idRoute)) {
+    if (route.veiculo < 1 || (layout == StopLayout::Monitoring && stop.idRoute != state.idRoute)) {
         run.countRejection();
         return;
     }
@@ -226,9 +224,9 @@ void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, const std::string& pl
                       {"SEQUENCIAL_ROMANEIO", romaneio}});
     } else {
         try {
-            const Value proprietario = LookupValue(m_db, "ZENTA_FRO.EQUIPAMENTO",
-                                                   "CODIGO_PROPRIETARIO", "CODIGO_EQUIPAMENTO",
-                                                   codigoVeiculo);
+            const Value proprietario =
+                LookupValue(m_db, "ZENTA_FRO.EQUIPAMENTO", "CODIGO_PROPRIETARIO",
+                            "CODIGO_EQUIPAMENTO", codigoVeiculo);
             m_db.execute(
                 "INSERT INTO ZENTA_FRO.LANCAMENTO_DESPESA\n"
                 "  (SEQUENCIAL_CONTROLE, CODIGO_EQUIPAMENTO, CODIGO_PROPRIETARIO, DATA_VIAGEM,\n"

@@ -1,9 +1,11 @@
 #include "returns/core/return_parameters.h"
 
+#include "console/core/routing_console.h"
+
 namespace zenta::returns {
 
-ReturnParameters ReturnParameters::read(
-    const std::function<Value(std::string_view column)>& column) {
+ReturnParameters
+ReturnParameters::read(const std::function<Value(std::string_view column)>& column) {
     ReturnParameters p;
     p.layoutExportacaoDados = column("LAYOUT_EXPORTACAO_DADOS");
     p.idTipoDespesaPedagio = column("ID_TIPO_DESPESA_PEDAGIO");
@@ -12,6 +14,10 @@ ReturnParameters ReturnParameters::read(
     p.fretePadrao = column("FRETE_PADRAO");
     p.roteirizacaoCrossdocking = column("ROTEIRIZACAO_CROSSDOCKING");
     return p;
+}
+
+ReturnParameters ReturnParameters::read(const RoutingConsole& console) {
+    return read([&](std::string_view column) { return console.parametro(column); });
 }
 
 ReturnParameters ReturnParameters::load(Database& db, double codigoEmpresa) {

@@ -4,6 +4,10 @@
 
 #include "host/core/database.h"
 
+namespace zenta {
+class RoutingConsole;
+}
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,6 +33,8 @@ struct ReturnParameters {
 
     // Reads the columns by name from whatever holds the row (a statement's result, a list).
     static ReturnParameters read(const std::function<Value(std::string_view column)>& column);
+    // The console's Q_Parametros row.
+    static ReturnParameters read(const RoutingConsole& console);
     // Reads the row of one company; every column null when the company has none.
     static ReturnParameters load(Database& db, double codigoEmpresa);
 };

@@ -7,9 +7,9 @@ namespace zenta::returns {
 
 namespace {
 
-const char* const kLogFields[] = {"ID_INCONSISTENCIA", "SEQUENCIAL_PEDIDO", "PLACA",
-                                  "DESCRICAO_INCONSISTENCIA", "SEQUENCIAL_ROMANEIO",
-                                  "CODIGO_EMPRESA", "DATA_IMPORTACAO"};
+const char* const kLogFields[] = {
+    "ID_INCONSISTENCIA",   "SEQUENCIAL_PEDIDO", "PLACA",          "DESCRICAO_INCONSISTENCIA",
+    "SEQUENCIAL_ROMANEIO", "CODIGO_EMPRESA",    "DATA_IMPORTACAO"};
 
 // The vehicle lookup differs between the importers only in how plates are compared.
 const char* vehicleStatement(Importer importer) {
@@ -59,7 +59,9 @@ private:
 
 } // namespace
 
-Value oracleText(const std::string& text) { return text.empty() ? Value{} : Value(text); }
+Value oracleText(const std::string& text) {
+    return text.empty() ? Value{} : Value(text);
+}
 
 const char* inconsistencyCaption(Importer importer) {
     switch (importer) {
@@ -108,8 +110,7 @@ std::vector<ColumnInfo> InconsistencyLog::columns() {
             {"DESCRICAO_INCONSISTENCIA", "Mensagem", true, "", 0}};
 }
 
-ReturnRun::ReturnRun(Database& db, Ui& ui, Importer importer, double codigoEmpresa,
-                     RunMode mode)
+ReturnRun::ReturnRun(Database& db, Ui& ui, Importer importer, double codigoEmpresa, RunMode mode)
     : m_db(db), m_ui(ui), m_importer(importer), m_codigoEmpresa(codigoEmpresa), m_mode(mode),
       m_rejectionMessage(messages::kRejeitado) {}
 
@@ -145,8 +146,8 @@ double ReturnRun::execute(const std::function<Source()>& open,
                       {"SITUACAO", "F"}});
         process(*this);
 
-        const bool keep = m_mode == RunMode::Import &&
-                          (m_rejections == 0 || m_importer == Importer::Visilog);
+        const bool keep =
+            m_mode == RunMode::Import && (m_rejections == 0 || m_importer == Importer::Visilog);
         if (!keep) {
             transaction.rollback();
             if (m_rejections == 0)
@@ -313,7 +314,8 @@ void ReturnRun::registraInconsistencia(double romaneio, double pedido,
 void ReturnRun::insereRomaneio(const NewManifest& m, const std::string& placa) {
     m_db.execute(
         "INSERT INTO ZENTA_VEN.ROMANEIO\n"
-        "  (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, EXPORTACAO, TIPO_TRANSPORTE, EXPEDIDO, LIBERADO,\n"
+        "  (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, EXPORTACAO, TIPO_TRANSPORTE, EXPEDIDO, "
+        "LIBERADO,\n"
         "   VALOR_FRETE, LOCAL_EXPEDICAO, POSSUI_ROMANEIO_TRANSBORDO, CODIGO_MODALIDADE_FRETE,\n"
         "   FRETE, DATA, DATA_SAIDA, KM_FINAL, KM_INICIAL, VALE, SOBRA, EM_EXPEDICAO,\n"
         "   IMPRESSO_FATURAMENTO, IMPRESSO_ESTOQUE, NAO_POSSUI_BO, NAO_POSSUI_CHEQUE,\n"

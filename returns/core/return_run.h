@@ -127,8 +127,8 @@ public:
 class ReturnRun {
 public:
     struct Source {
-        std::string nomeArquivo;       // NOME_ARQUIVO of the return record
-        std::optional<Bytes> arquivo;  // stored in ARQUIVO after the commit; none for Visilog
+        std::string nomeArquivo;      // NOME_ARQUIVO of the return record
+        std::optional<Bytes> arquivo; // stored in ARQUIVO after the commit; none for Visilog
     };
 
     ReturnRun(Database& db, Ui& ui, Importer importer, double codigoEmpresa,

@@ -22,23 +22,6 @@ template <class Work> void crossDockingBlock(Database& db, Work&& work) {
 
 } // namespace
 
-Result abreRetornos(Database& db, double codigoEmpresa, const DateTime& dataInicial,
-                    const DateTime& dataFinal) {
-    return db.query("SELECT r.codigo_empresa, r.id_retorno_roteirizador, r.data_importacao,\n"
-                    "       CASE r.situacao WHEN 'P' THEN 'Pendente' WHEN 'F' THEN 'Finalizado'\n"
-                    "       END situacaoDesc,\n"
-                    "       r.situacao, r.arquivo, r.nome_arquivo, r.inconsistencias\n"
-                    "  FROM zenta_ven.retorno_roteirizador r\n"
-                    " WHERE date_trunc('day', r.data_importacao)\n"
-                    "       BETWEEN date_trunc('day', :data_inicial::timestamp)\n"
-                    "           AND date_trunc('day', :data_final::timestamp)\n"
-                    "   AND r.codigo_empresa = :codigo_empresa\n"
-                    " ORDER BY ID_RETORNO_ROTEIRIZADOR",
-                    {{"data_inicial", dataInicial},
-                     {"data_final", dataFinal},
-                     {"codigo_empresa", codigoEmpresa}});
-}
-
 void MarkCrossDocking(Database& db, double sequencialRomaneio) {
     const Params manifest = {{"sequencial_romaneio", sequencialRomaneio}};
     crossDockingBlock(db, [&] {
@@ -61,8 +44,7 @@ void UnmarkCrossDocking(Database& db, double sequencialRomaneio) {
                                        manifest);
         // The offset keeps the new numbers apart from the old ones while both exist.
         for (int r = 0; r < orders.rowCount(); ++r) {
-            const Params order = {{"numero", r + 1},
-                                  {"sequencial_pedido", orders.value(r, 0)}};
+            const Params order = {{"numero", r + 1}, {"sequencial_pedido", orders.value(r, 0)}};
             db.execute("update zenta_Ven.pedido ped set ordem_carregamento = :numero + 10000 "
                        "where ped.sequencial_pedido = :sequencial_pedido",
                        order);
@@ -227,26 +209,31 @@ std::optional<std::filesystem::path> btnVisualizarArqClick(const Value& arquivo,
     return file;
 }
 
-ReturnList::ReturnList(Database& db, double codigoEmpresa, const DateTime& dataInicial,
-                       const DateTime& dataFinal)
-    : m_db(db), m_codigoEmpresa(codigoEmpresa), m_dataInicial(dataInicial),
-      m_dataFinal(dataFinal) {
-    reopen();
+const RowSet& ConsoleReturnList::rows() const {
+    return m_console.list(OrderPage::Roteirizados).rows();
 }
 
-Value ReturnList::currentId() const {
-    return empty() ? Value() : m_rows.value(m_current, "ID_RETORNO_ROTEIRIZADOR");
+bool ConsoleReturnList::empty() const {
+    return !m_console.list(OrderPage::Roteirizados).isOpen() || rows().empty();
 }
 
-void ReturnList::reopen() {
-    m_rows = abreRetornos(m_db, m_codigoEmpresa, m_dataInicial, m_dataFinal);
+Value ConsoleReturnList::currentId() const {
+    if (empty() || m_current < 0 || m_current >= rows().rowCount())
+        return {};
+    return rows().value(m_current, "ID_RETORNO_ROTEIRIZADOR");
+}
+
+void ConsoleReturnList::reopen() {
+    m_console.openList(OrderPage::Roteirizados);
     m_current = 0;
 }
 
-bool ReturnList::locate(const Value& idRetorno) {
-    for (int r = 0; r < m_rows.rowCount(); ++r) {
-        if (m_rows.value(r, "ID_RETORNO_ROTEIRIZADOR").toDouble(-1) == idRetorno.toDouble(-2)) {
+bool ConsoleReturnList::locate(const Value& idRetorno) {
+    for (int r = 0; r < rows().rowCount(); ++r) {
+        if (rows().value(r, "ID_RETORNO_ROTEIRIZADOR").toDouble(-1) == idRetorno.toDouble(-2)) {
             m_current = r;
+            if (onLocate)
+                onLocate(r);
             return true;
         }
     }

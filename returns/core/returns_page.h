@@ -3,12 +3,14 @@
 // return (its manifests and their orders) with the cross-docking tick, the stored return file
 // opened with the desktop's application, and the undo of a return by the host.
 
+#include "console/core/routing_console.h"
 #include "host/core/database.h"
 #include "host/core/row_set.h"
 #include "host/core/ui.h"
 #include "returns/core/return_parameters.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,10 +26,6 @@ inline constexpr const char* kRotaNaoDesfeita =
     "A rota não pode ser desfeita, verifique o motivo no campo inconsistências.";
 inline constexpr const char* kRotaDesfeita = "Processo desfazer rota concluído.";
 } // namespace messages
-
-// The console's list of route returns (qryRetorno) for a company and period.
-Result abreRetornos(Database& db, double codigoEmpresa, const DateTime& dataInicial,
-                    const DateTime& dataFinal);
 
 // The cross-docking blocks; each commits at once (with any other pending work of the session).
 // Marking makes every order's loading order its delivery order.
@@ -109,25 +107,25 @@ public:
     virtual bool locate(const Value& idRetorno) = 0;
 };
 
-// The route list over abreRetornos, for callers without the console's list (the command line).
-class ReturnList : public ReturnListPort {
+// The console's route list ("Roteirizados", qryRetorno) as the undo sees it. `currentRow` is
+// the stored row the user stands on; `onLocate` moves the user's view to a stored row.
+class ConsoleReturnList : public ReturnListPort {
 public:
-    ReturnList(Database& db, double codigoEmpresa, const DateTime& dataInicial,
-               const DateTime& dataFinal);
-    bool empty() const override { return m_rows.empty(); }
+    ConsoleReturnList(RoutingConsole& console, int currentRow)
+        : m_console(console), m_current(currentRow) {}
+    bool empty() const override;
     Value currentId() const override;
     void reopen() override;
     bool locate(const Value& idRetorno) override;
-    const Result& rows() const { return m_rows; }
     int current() const { return m_current; }
 
+    std::function<void(int row)> onLocate;
+
 private:
-    Database& m_db;
-    double m_codigoEmpresa;
-    DateTime m_dataInicial;
-    DateTime m_dataFinal;
-    Result m_rows;
-    int m_current = 0;
+    const RowSet& rows() const;
+
+    RoutingConsole& m_console;
+    int m_current;
 };
 
 enum class UndoOutcome { NotAsked, Refused, Kept, Undone };

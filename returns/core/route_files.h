@@ -32,7 +32,7 @@ struct Stop {
     double ordemCarregamento = 0;
     double codigoCliente = 0;
     double pedido = 0;
-    std::string latitude;  // as read, blanks trimmed ("" clears the stored value)
+    std::string latitude; // as read, blanks trimmed ("" clears the stored value)
     std::string longitude;
     // Monitoring layout only.
     std::string codigoRota;

@@ -36,10 +36,10 @@ TF_ImportacaoRotas::TF_ImportacaoRotas(returns::Importer importer,
     m_grid->setHorizontalHeaderLabels(headers);
     for (int r = 0; r < m_rows.rowCount(); ++r)
         for (int c = 0; c < static_cast<int>(columns.size()); ++c)
-            m_grid->setItem(r, c,
-                            new QTableWidgetItem(QString::fromStdString(
-                                m_rows.value(r, columns[static_cast<std::size_t>(c)].field)
-                                    .toString())));
+            m_grid->setItem(
+                r, c,
+                new QTableWidgetItem(QString::fromStdString(
+                    m_rows.value(r, columns[static_cast<std::size_t>(c)].field).toString())));
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->resizeColumnToContents(0);
     body()->addWidget(m_grid);

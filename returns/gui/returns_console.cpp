@@ -1,9 +1,13 @@
 #include "returns/gui/returns_console.h"
 
+#include "console/gui/console_form.h"
 #include "returns/gui/inconsistency_window.h"
+#include "returns/gui/roteirizados_detalhes.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QTableView>
 #include <QUrl>
 #include <memory>
 
@@ -42,6 +46,21 @@ private:
     Ui& m_ui;
 };
 
+// The stored row the user stands on in the console's route list; -1 when none.
+int currentRouteRow(TF_IntegracaoPedidosRoteirizacao& console) {
+    const QModelIndex current = console.listView(OrderPage::Roteirizados)->currentIndex();
+    if (!current.isValid())
+        return -1;
+    return console.listProxy(OrderPage::Roteirizados)->mapToSource(current).row();
+}
+
+Value routeValue(TF_IntegracaoPedidosRoteirizacao& console, int row, std::string_view field) {
+    const ConsoleList& routes = console.state().list(OrderPage::Roteirizados);
+    if (row < 0 || row >= routes.rows().rowCount())
+        return {};
+    return routes.rows().value(row, field);
+}
+
 } // namespace
 
 void QtDesktopLauncher::openWithDefaultApplication(const std::filesystem::path& file) {
@@ -72,6 +91,50 @@ void QtReturnDriverPort::processaRetornoVisilog() {
 void QtReturnDriverPort::processaRetornoMonitoramento() {
     if (onMonitoring)
         onMonitoring();
+}
+
+TF_RoteirizadosDetalhes* attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& console,
+                                            std::shared_ptr<returns::DesktopLauncher> launcher) {
+    if (!launcher)
+        launcher = std::make_shared<QtDesktopLauncher>();
+    RoutingConsole& state = console.state();
+    auto* detalhes = new TF_RoteirizadosDetalhes(state.db(), state.ui(), &console);
+    ConsoleActions& actions = console.actions();
+
+    actions.processarRetorno = [&console, &state] {
+        QtReturnDriverPort port(&console, state.ui());
+        port.onRefresh = [&state] { state.openList(OrderPage::Roteirizados); };
+        port.onFocusCompany = [&console] {
+            auto* empresa = console.findChild<QComboBox*>("cmbEmpresa");
+            if (empresa && empresa->isVisible() && empresa->isEnabled())
+                empresa->setFocus();
+        };
+        const Value company = state.selectedCompany() ? Value(*state.selectedCompany()) : Value();
+        processarRetorno(state.db(), state.ui(), returns::ReturnParameters::read(state), company,
+                         port);
+    };
+    actions.detalhesRota = [&console, &state, detalhes] {
+        const Value id = routeValue(console, currentRouteRow(console), "ID_RETORNO_ROTEIRIZADOR");
+        detalhes->mostra(id.toDouble(0), returns::ReturnParameters::read(state));
+    };
+    actions.excluirRota = [&console, &state] {
+        returns::ConsoleReturnList list(state, currentRouteRow(console));
+        list.onLocate = [&console](int row) {
+            OrderListProxy* proxy = console.listProxy(OrderPage::Roteirizados);
+            console.listView(OrderPage::Roteirizados)
+                ->setCurrentIndex(proxy->mapFromSource(proxy->sourceModel()->index(row, 0)));
+        };
+        returns::btnExcluirRotaClick(state.db(), state.ui(),
+                                     returns::ReturnParameters::read(state),
+                                     console.windowTitle().toStdString(), list);
+    };
+    actions.visualizarArquivo = [&console, launcher] {
+        const int row = currentRouteRow(console);
+        returns::btnVisualizarArqClick(routeValue(console, row, "ARQUIVO"),
+                                       routeValue(console, row, "NOME_ARQUIVO").toString(),
+                                       launcher.get());
+    };
+    return detalhes;
 }
 
 void processarRetorno(Database& db, Ui& ui, const returns::ReturnParameters& parameters,

@@ -7,10 +7,14 @@
 #include "returns/core/returns_page.h"
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
 namespace zenta {
+
+class TF_IntegracaoPedidosRoteirizacao;
+class TF_RoteirizadosDetalhes;
 
 // QDesktopServices behind the launcher port.
 class QtDesktopLauncher : public returns::DesktopLauncher {
@@ -40,6 +44,15 @@ private:
     QWidget* m_console;
     Ui& m_ui;
 };
+
+// Joins the route returns to a console: the details window (created now, owned by the console,
+// reused at every showing) and the actions of "Processar Retorno", "Visualizar Detalhes" (and
+// the double click on a route), "Excluir Rota" and "Visualizar Arquivo de Retorno". `launcher`
+// opens the stored file (the desktop's default application when null). Returns the details
+// window.
+TF_RoteirizadosDetalhes*
+attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& console,
+                   std::shared_ptr<returns::DesktopLauncher> launcher = nullptr);
 
 // B_ProcessarRetornoClick of the console. While the file is read the console repaints and its
 // progress panel moves, but takes no clicks or keys.

@@ -81,8 +81,7 @@ TF_RoteirizadosDetalhes::TF_RoteirizadosDetalhes(Database& db, Ui& ui, QWidget* 
     body()->addLayout(buttons);
 }
 
-void TF_RoteirizadosDetalhes::abre(double idRetorno,
-                                   const returns::ReturnParameters& parameters) {
+void TF_RoteirizadosDetalhes::abre(double idRetorno, const returns::ReturnParameters& parameters) {
     m_detalhes.abre(idRetorno, parameters);
     m_retorno->setText(QStringLiteral("Retorno: ") +
                        QString::fromStdString(formatNumber(idRetorno)));
@@ -117,8 +116,8 @@ void TF_RoteirizadosDetalhes::preenche() {
             const int column = static_cast<int>(c);
             if (column == kTickColumn)
                 continue;
-            item->setText(column,
-                          cellText(manifests.value(r, manifestColumns[c].field), manifestColumns[c]));
+            item->setText(column, cellText(manifests.value(r, manifestColumns[c].field),
+                                           manifestColumns[c]));
         }
         item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
         item->setCheckState(kTickColumn, manifests.value(r, "CROSS_DOCKING").toInt(0) != 0

@@ -77,8 +77,8 @@ protected:
         ProtocolTrace trace(m_host.hostConnection(), m_dir / "trace.txt");
         const auto start = std::chrono::steady_clock::now();
         const double result = import();
-        const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                           start);
+        const auto elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
         const Counts counts = trace.stop();
         ASSERT_GT(result, 0) << ::testing::PrintToString(messageTexts());
         EXPECT_EQ(count("zenta_ven.romaneio"), kRoutes);
@@ -120,9 +120,9 @@ TEST_F(ImportBenchmark, PathFindTenThousandStopsInFiveHundredRoutes) {
                                              std::to_string(100 + r), r % 5 ? "0" : "12.5"));
         lines.push_back(test::pathFindPolyline(plate, std::string(400, 'p')));
         for (int s = 0; s < kStopsPerRoute; ++s)
-            lines.push_back(test::pathFindStop(plate, std::to_string(s + 1), "10",
-                                               std::to_string(kFirstOrder + r * kStopsPerRoute +
-                                                              s)));
+            lines.push_back(
+                test::pathFindStop(plate, std::to_string(s + 1), "10",
+                                   std::to_string(kFirstOrder + r * kStopsPerRoute + s)));
     }
     const auto file = writeFile("pathfind_10000.txt", lines);
     measure("PathFind", [&] {

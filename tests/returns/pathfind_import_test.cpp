@@ -199,8 +199,8 @@ TEST_F(PathFindImport, BlankStopLineEndsTheRunWithTheErrorMessage) {
 }
 
 TEST_F(PathFindImport, HeaderWithPolyIsAlsoThePolylineOfItsRoute) {
-    const std::string header = fixedLine(90, {{1, "HEADER"}, {8, "ABC-1234"}, {17, "POLYxyz"},
-                                              {26, "1"}, {83, "5"}, {90, "0"}});
+    const std::string header = fixedLine(
+        90, {{1, "HEADER"}, {8, "ABC-1234"}, {17, "POLYxyz"}, {26, "1"}, {83, "5"}, {90, "0"}});
     ASSERT_EQ(header.size(), 90u);
     EXPECT_GT(import({header, pathFindStop("ABC-1234", "1", "10", "101")}), 0);
     EXPECT_EQ(scalar("select polyline_roteirizador from zenta_ven.romaneio"),
@@ -228,7 +228,8 @@ TEST_F(PathFindImport, AStopInAManifestRollsBackEveryRoute) {
                       pathFindStop("DEF 5678", "1", "10", "104")}),
               0);
     EXPECT_EQ(messageTexts(), std::vector<std::string>{kRejected});
-    EXPECT_EQ(logMessages(), std::vector<std::string>{"O pedido já está vinculado ao romaneio 900."});
+    EXPECT_EQ(logMessages(),
+              std::vector<std::string>{"O pedido já está vinculado ao romaneio 900."});
     EXPECT_EQ(m_log.value(0, "PLACA"), Value("DEF 5678"));
     EXPECT_EQ(count("zenta_ven.romaneio"), 1);
     EXPECT_EQ(count("zenta_ven.pedido where sequencial_romaneio is not null"), 1);
@@ -268,8 +269,7 @@ TEST_F(PathFindImport, TollExpenseOnlyWithATypeAndAToll) {
                    "DELETE FROM zenta_fro.lancamento_despesa;"
                    "DELETE FROM zenta_ven.romaneio");
         EXPECT_GT(import({pathFindHeader("ABC-1234", "1", "10", c.toll)}, c.type), 0) << c.name;
-        EXPECT_EQ(scalar("select valor_pedagio from zenta_ven.romaneio"),
-                  Value(std::stod(c.toll)))
+        EXPECT_EQ(scalar("select valor_pedagio from zenta_ven.romaneio"), Value(std::stod(c.toll)))
             << c.name;
         EXPECT_EQ(count("zenta_fro.lancamento_despesa"), c.expenses) << c.name;
         EXPECT_EQ(count("zenta_fro.item_lancamento_despesa"), c.expenses) << c.name;
@@ -309,8 +309,8 @@ TEST_F(PathFindImport, BlankCoordinatesClearTheStoredOnes) {
     EXPECT_TRUE(scalar("select coalesce(latitude, longitude) from zenta_fin.cliente "
                        "where codigo_cliente = 10")
                     .isNull());
-    EXPECT_TRUE(scalar("select coalesce(latitude, longitude) from zenta_fin.local_entrega")
-                    .isNull());
+    EXPECT_TRUE(
+        scalar("select coalesce(latitude, longitude) from zenta_fin.local_entrega").isNull());
 }
 
 TEST_F(PathFindImport, CoordinatesStayWhenTheCompanyDoesNotUpdateThem) {
@@ -346,12 +346,11 @@ TEST_F(PathFindImport, MissingFileIsAnError) {
 }
 
 TEST_F(PathFindImport, MonitoringLayoutWritesTheRouteOnTheOrders) {
-    EXPECT_GT(importMonitoring({pathFindHeader("ABC-1234", "2", "10", "0"),
-                                pathFindMonitoringStop("", "ABC-1234", "1", "10", "101", "R1",
-                                                       "P1"),
-                                pathFindMonitoringStop("", "ABC-1234", "2", "10", "102", "R2",
-                                                       "P2")}),
-              0);
+    EXPECT_GT(
+        importMonitoring({pathFindHeader("ABC-1234", "2", "10", "0"),
+                          pathFindMonitoringStop("", "ABC-1234", "1", "10", "101", "R1", "P1"),
+                          pathFindMonitoringStop("", "ABC-1234", "2", "10", "102", "R2", "P2")}),
+        0);
     // Blank identifiers everywhere are all the same identifier.
     EXPECT_EQ(count("zenta_ven.pedido where sequencial_romaneio is not null"), 2);
     m_host.run("DELETE FROM zenta_ven.retorno_roteirizador_pedido;"
@@ -359,11 +358,10 @@ TEST_F(PathFindImport, MonitoringLayoutWritesTheRouteOnTheOrders) {
                "DELETE FROM zenta_ven.romaneio; UPDATE zenta_ven.pedido "
                "SET sequencial_romaneio = NULL");
     m_ui.clear();
-    EXPECT_GT(importMonitoring({pathFindHeader("ABC-1234", "2", "10", "0"),
-                                pathFindMonitoringStop("ROUTE-77", "ABC-1234", "1", "10", "101",
-                                                       "R1", "P1"),
-                                pathFindMonitoringStop("ROUTE-77", "ABC-1234", "2", "10", "102",
-                                                       "R2", "P2")}),
+    EXPECT_GT(importMonitoring(
+                  {pathFindHeader("ABC-1234", "2", "10", "0"),
+                   pathFindMonitoringStop("ROUTE-77", "ABC-1234", "1", "10", "101", "R1", "P1"),
+                   pathFindMonitoringStop("ROUTE-77", "ABC-1234", "2", "10", "102", "R2", "P2")}),
               0);
     EXPECT_EQ(scalar("select string_agg(sequencial_pedido || ' ' || rota_monitoramento_id || ' ' "
                      "|| rota_monitoramento_codigo || ' ' || rota_monitoramento_poi, ',' order by "

@@ -137,8 +137,8 @@ TEST_F(ReturnDriver, PathFindStopLayoutFollowsMonitoringAndPlatform) {
         bool monitoring;
     };
     const Case cases[] = {
-        {"P without monitoring: plain", "layout_integracao = 'P', utiliza_monitoramento_viagem = 0",
-         false},
+        {"P without monitoring: plain",
+         "layout_integracao = 'P', utiliza_monitoramento_viagem = 0", false},
         {"monitoring on another platform: plain",
          "layout_integracao = 'T', utiliza_monitoramento_viagem = 1", false},
         {"monitoring on PathFind", "layout_integracao = 'P', utiliza_monitoramento_viagem = 1",

@@ -34,8 +34,8 @@ protected:
 struct CheckCase {
     const char* name;
     double pedido;
-    const char* setup;       // SQL run before the check
-    const char* message;     // nullptr: accepted
+    const char* setup;   // SQL run before the check
+    const char* message; // nullptr: accepted
 };
 
 TEST_F(ReturnRules, OrderChecksInTheirOrderWithTheirMessages) {
@@ -43,24 +43,20 @@ TEST_F(ReturnRules, OrderChecksInTheirOrderWithTheirMessages) {
         {"free order of the company", 101, "", nullptr},
         {"order that does not exist", 999, "", "O pedido não é da empresa selecionada."},
         {"order of another company", 201, "", "O pedido não é da empresa selecionada."},
-        {"order in a manifest",
-         102,
+        {"order in a manifest", 102,
          "INSERT INTO zenta_ven.romaneio (sequencial_romaneio, codigo_empresa) VALUES (77, 1);"
          "UPDATE zenta_ven.pedido SET sequencial_romaneio = 77 WHERE sequencial_pedido = 102",
          "O pedido já está vinculado ao romaneio 77."},
-        {"order in a manifest that no longer exists",
-         103,
+        {"order in a manifest that no longer exists", 103,
          "UPDATE zenta_ven.pedido SET sequencial_romaneio = 78 WHERE sequencial_pedido = 103",
          nullptr},
         {"cancelled order", 105, "", "O pedido está cancelado ou reprovado."},
         {"reproved order", 106, "", "O pedido está cancelado ou reprovado."},
-        {"cancelled order in a manifest: manifest first",
-         104,
+        {"cancelled order in a manifest: manifest first", 104,
          "UPDATE zenta_ven.pedido SET situacao = 'C', sequencial_romaneio = 77 "
          "WHERE sequencial_pedido = 104",
          "O pedido já está vinculado ao romaneio 77."},
-        {"cancelled order of another company: company first",
-         201,
+        {"cancelled order of another company: company first", 201,
          "UPDATE zenta_ven.pedido SET situacao = 'C' WHERE sequencial_pedido = 201",
          "O pedido não é da empresa selecionada."},
     };
@@ -105,8 +101,7 @@ TEST_F(ReturnRules, FailingCheckClearsTheOrdersOldInconsistenciesPassingOneKeeps
     EXPECT_EQ(rows.text(0, "descricao_inconsistencia"), "antiga 101");
     EXPECT_EQ(rows.text(1, "descricao_inconsistencia"), "O pedido está cancelado ou reprovado.");
     // Visilog stores the date without time.
-    EXPECT_EQ(rows.value(1, "data_importacao").toDateTime(),
-              ServerDateTime(db()).date());
+    EXPECT_EQ(rows.value(1, "data_importacao").toDateTime(), ServerDateTime(db()).date());
 }
 
 struct PlateCase {
@@ -162,7 +157,9 @@ TEST_F(ReturnRules, AcceptedRunCommitsStoresTheFileAndRenumbers) {
     ReturnRun run(db(), m_ui, Importer::Roadnet, 1);
     const Bytes bytes = {'a', '\r', '\n', 0xe7};
     const double id = run.execute(
-        [&] { return ReturnRun::Source{"rotas.txt", bytes}; },
+        [&] {
+            return ReturnRun::Source{"rotas.txt", bytes};
+        },
         [&](ReturnRun& r) {
             r.insereRomaneio(manifest(300));
             accept(r, 300, 102, "ABC1234");
@@ -171,8 +168,8 @@ TEST_F(ReturnRules, AcceptedRunCommitsStoresTheFileAndRenumbers) {
                          "= 9 WHERE sequencial_pedido = 102");
         });
     EXPECT_GT(id, 0);
-    EXPECT_EQ(m_ui.messages(),
-              (std::vector<Message>{{MessageKind::Information, "Arquivo importado com sucesso!", ""}}));
+    EXPECT_EQ(m_ui.messages(), (std::vector<Message>{{MessageKind::Information,
+                                                      "Arquivo importado com sucesso!", ""}}));
     const Result record = db().query("select * from zenta_ven.retorno_roteirizador");
     ASSERT_EQ(record.rowCount(), 1);
     EXPECT_EQ(record.value(0, "id_retorno_roteirizador"), Value(id));
@@ -189,13 +186,25 @@ TEST_F(ReturnRules, AcceptedRunCommitsStoresTheFileAndRenumbers) {
     const Result m = db().query("select * from zenta_ven.romaneio");
     ASSERT_EQ(m.rowCount(), 1);
     const std::pair<const char*, Value> expected[] = {
-        {"codigo_empresa", 1LL},     {"exportacao", 0.0},       {"tipo_transporte", "PR"},
-        {"expedido", 0.0},           {"liberado", 1.0},         {"valor_frete", 0.0},
-        {"local_expedicao", "L"},    {"possui_romaneio_transbordo", 0.0},
-        {"codigo_modalidade_frete", "7"}, {"frete", "E"},       {"km_final", 10.0},
-        {"km_inicial", 0.0},         {"vale", 0.0},             {"expedicao_palm", 0.0},
-        {"usuario_visto", "POSTGRES"}, {"codigo_veiculo", 1.0}, {"valor_pedagio", 0.0},
-        {"placa_veiculo", Value()},  {"cross_docking", 0.0},
+        {"codigo_empresa", 1LL},
+        {"exportacao", 0.0},
+        {"tipo_transporte", "PR"},
+        {"expedido", 0.0},
+        {"liberado", 1.0},
+        {"valor_frete", 0.0},
+        {"local_expedicao", "L"},
+        {"possui_romaneio_transbordo", 0.0},
+        {"codigo_modalidade_frete", "7"},
+        {"frete", "E"},
+        {"km_final", 10.0},
+        {"km_inicial", 0.0},
+        {"vale", 0.0},
+        {"expedicao_palm", 0.0},
+        {"usuario_visto", "POSTGRES"},
+        {"codigo_veiculo", 1.0},
+        {"valor_pedagio", 0.0},
+        {"placa_veiculo", Value()},
+        {"cross_docking", 0.0},
     };
     for (const auto& [column, value] : expected)
         EXPECT_EQ(m.value(0, column), value) << column;
@@ -207,7 +216,9 @@ TEST_F(ReturnRules, RejectedRunRollsEverythingBackAndJoinsAnOpenTransaction) {
     db().execute("UPDATE zenta_fin.cliente SET razao_social = 'mudou' WHERE codigo_cliente = 10");
     ReturnRun run(db(), m_ui, Importer::PathFind, 1);
     const double result = run.execute(
-        [&] { return ReturnRun::Source{"r.txt", Bytes{'x'}}; },
+        [&] {
+            return ReturnRun::Source{"r.txt", Bytes{'x'}};
+        },
         [&](ReturnRun& r) {
             r.insereRomaneio(manifest(301));
             accept(r, 301, 101, "ABC-1234");
@@ -227,14 +238,17 @@ TEST_F(ReturnRules, RejectedRunRollsEverythingBackAndJoinsAnOpenTransaction) {
                               "zenta_ven.retorno_roteirizador_inconsis", "zenta.clausula_in"})
         EXPECT_EQ(count(table), 0) << table;
     EXPECT_TRUE(scalar("select sequencial_romaneio from zenta_ven.pedido "
-                       "where sequencial_pedido = 101").isNull());
+                       "where sequencial_pedido = 101")
+                    .isNull());
     EXPECT_EQ(run.log().rows().rowCount(), 1);
 }
 
 TEST_F(ReturnRules, ErrorRollsBackWithItsTextAndMinusOne) {
     ReturnRun run(db(), m_ui, Importer::Roadnet, 1);
     const double result = run.execute(
-        [&] { return ReturnRun::Source{"r.txt", Bytes{}}; },
+        [&] {
+            return ReturnRun::Source{"r.txt", Bytes{}};
+        },
         [&](ReturnRun& r) {
             r.insereRomaneio(manifest(302));
             accept(r, 302, 101, "ABC1234");
@@ -257,11 +271,14 @@ TEST_F(ReturnRules, ErrorRollsBackWithItsTextAndMinusOne) {
 
 TEST_F(ReturnRules, CheckModeAlwaysRollsBackAndAnnouncesNoSuccess) {
     ReturnRun run(db(), m_ui, Importer::Roadnet, 1, RunMode::Check);
-    const double id = run.execute([&] { return ReturnRun::Source{"r.txt", Bytes{'x'}}; },
-                                  [&](ReturnRun& r) {
-                                      r.insereRomaneio(manifest(303));
-                                      accept(r, 303, 101, "ABC1234");
-                                  });
+    const double id = run.execute(
+        [&] {
+            return ReturnRun::Source{"r.txt", Bytes{'x'}};
+        },
+        [&](ReturnRun& r) {
+            r.insereRomaneio(manifest(303));
+            accept(r, 303, 101, "ABC1234");
+        });
     EXPECT_GT(id, 0);
     EXPECT_TRUE(m_ui.messages().empty());
     EXPECT_EQ(count("zenta_ven.romaneio"), 0);
@@ -279,13 +296,16 @@ TEST_F(ReturnRules, VisilogCommitsAcceptedOrdersWithStoredInconsistencies) {
     m.frete = Value();
     m.valorPedagio = Value();
     m.placaVeiculo = "ABC1234";
-    const double result = run.execute([&] { return ReturnRun::Source{"WSVisilog.txt", {}}; },
-                                      [&](ReturnRun& r) {
-                                          r.insereRomaneio(m);
-                                          accept(r, 304, 101, "ABC1234");
-                                          r.pedidoRejeitado(304, 201, 1, "ABC1234");
-                                          r.pedidoRejeitado(304, 105, 1, "ABC1234");
-                                      });
+    const double result = run.execute(
+        [&] {
+            return ReturnRun::Source{"WSVisilog.txt", {}};
+        },
+        [&](ReturnRun& r) {
+            r.insereRomaneio(m);
+            accept(r, 304, 101, "ABC1234");
+            r.pedidoRejeitado(304, 201, 1, "ABC1234");
+            r.pedidoRejeitado(304, 105, 1, "ABC1234");
+        });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(count("zenta_ven.romaneio"), 1);
     EXPECT_EQ(count("zenta_ven.retorno_roteirizador_inconsis"), 2);
@@ -348,7 +368,7 @@ UPDATE zenta_ven.romaneio SET expedido = 1 WHERE sequencial_romaneio = 70;
 )SQL");
     const auto undo = [&] {
         db().execute("CALL pkg_romaneio.desfazer_roteirizados(p_id_retorno_roteirizador => :id)",
-                      {{"id", 5}});
+                     {{"id", 5}});
     };
     undo();
     EXPECT_EQ(scalar("select inconsistencias from zenta_ven.retorno_roteirizador"),
@@ -357,12 +377,12 @@ UPDATE zenta_ven.romaneio SET expedido = 1 WHERE sequencial_romaneio = 70;
                     "desfeito."));
     EXPECT_EQ(count("zenta_ven.romaneio"), 2);
 
-    m_host.run("UPDATE zenta_ven.romaneio SET expedido = 0; DELETE FROM zenta_ven.item_pedido_lote");
+    m_host.run(
+        "UPDATE zenta_ven.romaneio SET expedido = 0; DELETE FROM zenta_ven.item_pedido_lote");
     undo();
-    for (const char* table :
-         {"zenta_ven.retorno_roteirizador", "zenta_ven.retorno_roteirizador_pedido",
-          "zenta_ven.romaneio", "zenta_fro.lancamento_despesa",
-          "zenta_fro.item_lancamento_despesa"})
+    for (const char* table : {"zenta_ven.retorno_roteirizador",
+                              "zenta_ven.retorno_roteirizador_pedido", "zenta_ven.romaneio",
+                              "zenta_fro.lancamento_despesa", "zenta_fro.item_lancamento_despesa"})
         EXPECT_EQ(count(table), 0) << table;
     EXPECT_EQ(count("zenta_ven.pedido where sequencial_romaneio is not null or "
                     "ordem_carregamento is not null or usuario_inclusao_romaneio is not null"),

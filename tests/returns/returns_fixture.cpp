@@ -9,6 +9,7 @@ ReturnsFixture::ReturnsFixture() {
 INSERT INTO zenta_fis.empresa (codigo_empresa, razao_social, cnpj, cgc) VALUES
     (1, 'Empresa Um Ltda', '11.111.111/0001-11', '11.111.111/0001-11'),
     (2, 'Empresa Dois Ltda', '22.222.222/0001-22', '22.222.222/0001-22');
+INSERT INTO zenta.usuario_empresa (usuario, codigo_empresa) VALUES ('*', 1), ('*', 2);
 INSERT INTO zenta_ven.parametros
     (codigo_empresa, layout_exportacao_dados, frete_padrao, atualizar_coordenadas_cliente,
      id_categoria_viagem, id_tipo_despesa_pedagio, roteirizacao_crossdocking) VALUES

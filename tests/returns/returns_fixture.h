@@ -54,8 +54,8 @@ std::string pathFindHeader(const std::string& plate, const std::string& deliveri
                            const std::string& distance, const std::string& toll);
 std::string pathFindStop(const std::string& plate, const std::string& loading,
                          const std::string& customer, const std::string& order,
-                         const std::string& latitude = "-19.9191", const std::string& longitude =
-                                                                        "-43.9386");
+                         const std::string& latitude = "-19.9191",
+                         const std::string& longitude = "-43.9386");
 std::string pathFindMonitoringStop(const std::string& idRoute, const std::string& plate,
                                    const std::string& loading, const std::string& customer,
                                    const std::string& order, const std::string& routeCode = "R001",

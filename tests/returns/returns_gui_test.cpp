@@ -1,6 +1,7 @@
 // The windows of the route returns: the importers' inconsistency windows, the details window
 // with its cross-docking tick and buttons, and the driver's port on the desktop.
 
+#include "console/gui/console_form.h"
 #include "returns/gui/inconsistency_window.h"
 #include "returns/gui/returns_console.h"
 #include "returns/gui/roteirizados_detalhes.h"
@@ -10,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -51,7 +53,8 @@ class ReturnWindows : public test::ReturnsFixture {
 protected:
     ReturnWindows() { app(); }
     returns::InconsistencyLog rejectedLog() {
-        returns::ReturnRun run(db(), m_ui, returns::Importer::PathFind, 1, returns::RunMode::Check);
+        returns::ReturnRun run(db(), m_ui, returns::Importer::PathFind, 1,
+                               returns::RunMode::Check);
         run.pedidoRejeitado(7, 105, 1, "ABC-1234");
         run.registraInconsistencia(7, 0, std::string(300, 'm'), 1, "ABC-1234");
         return run.log();
@@ -117,8 +120,9 @@ TEST_F(ReturnWindows, DetailsWindowShowsManifestsWithTheirOrdersAndTicks) {
 
     // Ticking manifest 80 marks it: its orders follow their delivery order.
     tree->topLevelItem(0)->setCheckState(1, Qt::Checked);
-    EXPECT_EQ(scalar("select cross_docking from zenta_ven.romaneio where sequencial_romaneio = 80"),
-              Value(1.0));
+    EXPECT_EQ(
+        scalar("select cross_docking from zenta_ven.romaneio where sequencial_romaneio = 80"),
+        Value(1.0));
     EXPECT_EQ(window.pedidosDoRomaneio(0)->item(0, 0)->text(), "102");
 
     // Manifest 81 is loading: the tick goes back with the warning.
@@ -164,6 +168,105 @@ TEST_F(ReturnWindows, RejectedImportShowsItsWindowModallyThenRefreshes) {
 
     processarRetorno(db(), m_ui, parameters(1), Value(), port);
     EXPECT_EQ(calls, (std::vector<std::string>{"refresh", "focus"}));
+}
+
+class RecordingLauncher : public returns::DesktopLauncher {
+public:
+    void openWithDefaultApplication(const std::filesystem::path& file) override {
+        opened.push_back(file);
+    }
+    std::vector<std::filesystem::path> opened;
+};
+
+// The console of a demo company with the route returns joined to it.
+class ConsoleWithReturns : public ::testing::Test {
+protected:
+    ConsoleWithReturns() { app(); }
+    void open(int company) {
+        m_host.run("CALL pkg_zenta.set_empresa(" + std::to_string(company) + ")");
+        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_host.db(), m_settings);
+        m_form->state().setUi(m_ui);
+        m_details = attachRouteReturns(*m_form, m_launcher);
+        m_form->FormShow();
+        m_form->findChild<QTabWidget*>("pgPedidos")->setCurrentIndex(3);
+        m_form->findChild<QPushButton*>("B_Localizar")->click();
+    }
+    void selectRoute(const char* fileName) {
+        const RowSet& rows = m_form->state().list(OrderPage::Roteirizados).rows();
+        for (int r = 0; r < rows.rowCount(); ++r)
+            if (rows.value(r, "NOME_ARQUIVO").toString() == fileName) {
+                auto* proxy = m_form->listProxy(OrderPage::Roteirizados);
+                m_form->listView(OrderPage::Roteirizados)
+                    ->setCurrentIndex(proxy->mapFromSource(proxy->sourceModel()->index(r, 0)));
+                return;
+            }
+        FAIL() << fileName << " not listed";
+    }
+    void click(const char* name) { m_form->findChild<QPushButton*>(name)->click(); }
+
+    test::HostDatabase m_host{test::HostDatabase::Content::Demo};
+    Settings m_settings;
+    ScriptedUi m_ui;
+    test::TempDir m_dir;
+    std::shared_ptr<RecordingLauncher> m_launcher = std::make_shared<RecordingLauncher>();
+    std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_form;
+    TF_RoteirizadosDetalhes* m_details = nullptr;
+};
+
+TEST_F(ConsoleWithReturns, RoutesPageButtonsReachTheReturns) {
+    open(5);
+    EXPECT_EQ(m_details->parent(), m_form.get()) << "the details window lives with the console";
+    selectRoute("RETORNO_ROADNET_DEMO.txt");
+
+    // The stored file goes to the temporary folder and to the desktop's application.
+    ::setenv("TMPDIR", m_dir.path().c_str(), 1);
+    click("btnVisualizarArq");
+    ::unsetenv("TMPDIR");
+    ASSERT_EQ(m_launcher->opened.size(), 1u);
+    EXPECT_EQ(m_launcher->opened[0], m_dir / "RETORNO_ROADNET_DEMO.txt");
+    EXPECT_TRUE(std::filesystem::exists(m_launcher->opened[0]));
+
+    // Details of the selected return, modal; a double click acts the same.
+    QString label;
+    int manifests = -1;
+    QTimer::singleShot(0, [&] {
+        label = m_details->lblRetorno()->text();
+        manifests = m_details->cxGridPedidos()->topLevelItemCount();
+        m_details->close();
+    });
+    click("btnDetalhesRota");
+    const double demo = m_host.db()
+                            .scalar("select id_retorno_roteirizador from "
+                                    "zenta_ven.retorno_roteirizador where nome_arquivo = "
+                                    "'RETORNO_ROADNET_DEMO.txt'")
+                            .toDouble();
+    EXPECT_EQ(label.toStdString(), "Retorno: " + formatNumber(demo));
+    EXPECT_EQ(manifests, 2);
+    EXPECT_EQ(m_details->windowTitle(), "Pedidos Detalhes");
+
+    // The undo is refused by the host: one of the manifests is loading.
+    m_ui.answerConfirm(true);
+    click("btnExcluirRota");
+    ASSERT_EQ(m_ui.messages().size(), 2u);
+    EXPECT_EQ(m_ui.messages()[1].text,
+              "A rota não pode ser desfeita, verifique o motivo no campo inconsistências.");
+    EXPECT_EQ(m_ui.messages()[1].title, m_form->windowTitle().toStdString());
+    EXPECT_EQ(m_form->listProxy(OrderPage::Roteirizados)
+                  ->mapToSource(m_form->listView(OrderPage::Roteirizados)->currentIndex())
+                  .row(),
+              2)
+        << "the view stays on the return";
+}
+
+TEST_F(ConsoleWithReturns, ProcessarRetornoImportsAndRefreshesTheRoutes) {
+    open(3);
+    const int before = m_form->state().list(OrderPage::Roteirizados).rows().rowCount();
+    m_ui.setDefaultAnswer(true);
+    m_ui.answerFile(std::filesystem::path(ZENTA_SOURCE_DIR) /
+                    "hostdb/demo/returns/pathfind_empresa3.txt");
+    click("B_ProcessarRetorno");
+    EXPECT_EQ(m_ui.messages().back().text, "Arquivo importado com sucesso!");
+    EXPECT_EQ(m_form->state().list(OrderPage::Roteirizados).rows().rowCount(), before + 1);
 }
 
 } // namespace

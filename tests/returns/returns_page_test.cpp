@@ -161,9 +161,7 @@ TEST_F(ReturnsPage, StoredFileIsWrittenBackUnchangedUnderItsOwnName) {
     const Value stored = scalar("select arquivo from zenta_ven.retorno_roteirizador "
                                 "where id_retorno_roteirizador = 5");
     RecordingLauncher launcher;
-    {
-        std::ofstream(m_dir / "rotas.txt") << "older contents, replaced";
-    }
+    { std::ofstream(m_dir / "rotas.txt") << "older contents, replaced"; }
     const auto written = btnVisualizarArqClick(stored, "rotas.txt", &launcher, m_dir.path());
     ASSERT_TRUE(written);
     EXPECT_EQ(*written, m_dir / "rotas.txt");
@@ -177,36 +175,44 @@ TEST_F(ReturnsPage, StoredFileIsWrittenBackUnchangedUnderItsOwnName) {
 
 TEST_F(ReturnsPage, StoredNameNeverLeadsOutsideTheFolder) {
     const std::pair<const char*, const char*> cases[] = {
-        {"ROTAS.txt", "ROTAS.txt"},
-        {"C:\\Roteiros\\ROTAS.txt", "ROTAS.txt"},
-        {"../../etc/passwd", "passwd"},
-        {"/tmp/x/", "retorno.txt"},
-        {"..", "retorno.txt"},
-        {"", "retorno.txt"},
+        {"ROTAS.txt", "ROTAS.txt"},     {"C:\\Roteiros\\ROTAS.txt", "ROTAS.txt"},
+        {"../../etc/passwd", "passwd"}, {"/tmp/x/", "retorno.txt"},
+        {"..", "retorno.txt"},          {"", "retorno.txt"},
     };
     for (const auto& [stored, name] : cases)
         EXPECT_EQ(storedFileName(stored), name) << stored;
 }
 
 TEST_F(ReturnsPage, UndoDoneRefusedAndRavex) {
-    const DateTime today = ServerDateTime(db()).date();
     const std::string caption = "Integração Pedidos Pathfind";
+    // The console on company 1, today's returns listed.
+    RoutingConsole console(db(), m_ui);
+    console.openEmpresas();
+    console.selectCompany(1);
+    const DateTime today = ServerDateTime(db()).date();
+    console.setPeriod(today, today);
+    console.openList(OrderPage::Roteirizados);
+    ConsoleReturnList list(console, 0);
+    std::vector<int> located;
+    list.onLocate = [&](int row) { located.push_back(row); };
 
     // Refused by the host: loading of manifest 81 started.
-    ReturnList list(db(), 1, today, today);
-    ASSERT_TRUE(list.locate(5));
+    ASSERT_EQ(list.currentId(), Value(5.0));
     m_ui.answerConfirm(true);
     EXPECT_EQ(btnExcluirRotaClick(db(), m_ui, parameters(1), caption, list), UndoOutcome::Kept);
-    EXPECT_EQ(m_ui.messages(),
-              (std::vector<ScriptedUi::Message>{
-                  {MessageKind::Confirmation, "Deseja desfazer a rota importada pelo sistema?",
-                   caption},
-                  {MessageKind::Information,
-                   "A rota não pode ser desfeita, verifique o motivo no campo inconsistências.",
-                   caption}}));
+    EXPECT_EQ(
+        m_ui.messages(),
+        (std::vector<ScriptedUi::Message>{
+            {MessageKind::Confirmation, "Deseja desfazer a rota importada pelo sistema?", caption},
+            {MessageKind::Information,
+             "A rota não pode ser desfeita, verifique o motivo no campo inconsistências.",
+             caption}}));
     EXPECT_EQ(list.currentId(), Value(5.0));
-    EXPECT_NE(scalar("select inconsistencias from zenta_ven.retorno_roteirizador "
-                     "where id_retorno_roteirizador = 5")
+    EXPECT_EQ(located, std::vector<int>{0});
+    // The reason is in the list the console reopened.
+    EXPECT_NE(console.list(OrderPage::Roteirizados)
+                  .rows()
+                  .value(0, "INCONSISTENCIAS")
                   .toString()
                   .find("81"),
               std::string::npos);
@@ -215,24 +221,21 @@ TEST_F(ReturnsPage, UndoDoneRefusedAndRavex) {
     m_host.run("DELETE FROM zenta_ven.item_pedido_lote");
     m_ui.clear();
     m_ui.answerConfirm(true);
-    ASSERT_TRUE(list.locate(5));
-    EXPECT_EQ(btnExcluirRotaClick(db(), m_ui, parameters(1), caption, list),
-              UndoOutcome::Undone);
+    EXPECT_EQ(btnExcluirRotaClick(db(), m_ui, parameters(1), caption, list), UndoOutcome::Undone);
     EXPECT_EQ(m_ui.messages().back(),
               (ScriptedUi::Message{MessageKind::Information, "Processo desfazer rota concluído.",
                                    caption}));
     EXPECT_EQ(count("zenta_ven.retorno_roteirizador where id_retorno_roteirizador = 5"), 0);
     EXPECT_EQ(count("zenta_ven.romaneio"), 0);
+    EXPECT_EQ(console.list(OrderPage::Roteirizados).rows().rowCount(), 1);
 
     // Ravex 2.0: only the refusal; the host is not called.
     m_host.run("UPDATE zenta_ven.parametros SET layout_exportacao_dados = 4 "
                "WHERE codigo_empresa = 1");
     m_ui.clear();
     m_ui.answerConfirm(true);
-    list.reopen();
     ASSERT_EQ(list.currentId(), Value(6.0));
-    EXPECT_EQ(btnExcluirRotaClick(db(), m_ui, parameters(1), caption, list),
-              UndoOutcome::Refused);
+    EXPECT_EQ(btnExcluirRotaClick(db(), m_ui, parameters(1), caption, list), UndoOutcome::Refused);
     EXPECT_EQ(m_ui.messages().back(),
               (ScriptedUi::Message{MessageKind::Information,
                                    "Processo desfazer rota Ravex não permitido.", caption}));
@@ -244,9 +247,10 @@ TEST_F(ReturnsPage, UndoDoneRefusedAndRavex) {
     EXPECT_EQ(btnExcluirRotaClick(db(), m_ui, parameters(1), caption, list),
               UndoOutcome::NotAsked);
     EXPECT_EQ(m_ui.messages().size(), 1u);
-    ReturnList empty(db(), 2, today, today);
+    console.selectCompany(2);
+    console.openList(OrderPage::Roteirizados);
     m_ui.clear();
-    EXPECT_EQ(btnExcluirRotaClick(db(), m_ui, parameters(2), caption, empty),
+    EXPECT_EQ(btnExcluirRotaClick(db(), m_ui, parameters(2), caption, list),
               UndoOutcome::NotAsked);
     EXPECT_TRUE(m_ui.messages().empty());
 }

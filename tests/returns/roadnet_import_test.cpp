@@ -82,9 +82,7 @@ TEST_F(RoadnetImport, ConsecutiveRouteNumbersFormManifestsInDeliveryOrder) {
 }
 
 TEST_F(RoadnetImport, FirstLineOfARouteGivesPlateAndDistanceEachLineChecksItsOwnPlate) {
-    EXPECT_EQ(import({"ABC1234;10;1;2024-03-01;101;5",
-                      "NAO-EXISTE;20;2;2024-03-01;105;5"}),
-              0);
+    EXPECT_EQ(import({"ABC1234;10;1;2024-03-01;101;5", "NAO-EXISTE;20;2;2024-03-01;105;5"}), 0);
     // The route's vehicle is the first line's; the second line's plate only names its problem.
     EXPECT_EQ(logMessages(),
               std::vector<std::string>{"NAO-EXISTE: O pedido está cancelado ou reprovado."});

@@ -40,9 +40,7 @@ TEST(ReturnFile, SplitsLinesTheWayWindowsFilesEnd) {
 TEST(ReturnFile, ReadsBytesUnchangedAndNamesMissingFiles) {
     test::TempDir dir;
     const std::string raw = "HEADER\xe7\r\nsecond\n";
-    {
-        std::ofstream(dir / "r.txt", std::ios::binary) << raw;
-    }
+    { std::ofstream(dir / "r.txt", std::ios::binary) << raw; }
     const ReturnFile file = readReturnFile(dir / "r.txt");
     EXPECT_EQ(std::string(file.contents.begin(), file.contents.end()), raw);
     EXPECT_EQ(file.lines, (std::vector<std::string>{"HEADER\xe7", "second"}));
@@ -62,12 +60,27 @@ struct NumberCase {
 
 TEST(ReturnFile, NumbersUsePointAsDecimalSeparator) {
     const NumberCase cases[] = {
-        {"12", 12},       {" 12 ", 12},     {"12.5", 12.5}, {"-3", -3},   {"+3", 3},
-        {".5", 0.5},      {"5.", 5},        {"1e3", 1000},  {"007", 7},   {"", std::nullopt},
-        {"   ", std::nullopt}, {"12,5", std::nullopt}, {"1.2.3", std::nullopt},
-        {"12a", std::nullopt}, {"a12", std::nullopt}, {"1 2", std::nullopt},
-        {"-", std::nullopt},   {".", std::nullopt},   {"1e", std::nullopt},
-        {"0x10", std::nullopt}, {"1e999", std::nullopt},
+        {"12", 12},
+        {" 12 ", 12},
+        {"12.5", 12.5},
+        {"-3", -3},
+        {"+3", 3},
+        {".5", 0.5},
+        {"5.", 5},
+        {"1e3", 1000},
+        {"007", 7},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"12,5", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"12a", std::nullopt},
+        {"a12", std::nullopt},
+        {"1 2", std::nullopt},
+        {"-", std::nullopt},
+        {".", std::nullopt},
+        {"1e", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e999", std::nullopt},
     };
     for (const auto& c : cases) {
         if (c.value)
@@ -87,9 +100,9 @@ TEST(ReturnFile, DatesAreYearMonthDayAndMustExist) {
     EXPECT_EQ(parseDate("2024-03-01"), DateTime::fromParts(2024, 3, 1));
     EXPECT_EQ(parseDate("2024-2-9"), DateTime::fromParts(2024, 2, 9));
     EXPECT_EQ(parseDate("2024-02-29"), DateTime::fromParts(2024, 2, 29));
-    for (const char* bad : {"2024-02-30", "2023-02-29", "2024-13-01", "2024-00-10", "2024-01-00",
-                            "2024-01", "2024/01/01", "01-01-2024x", "", "2024-01-01 10:00",
-                            "2024--01", "0-01-01"})
+    for (const char* bad :
+         {"2024-02-30", "2023-02-29", "2024-13-01", "2024-00-10", "2024-01-00", "2024-01",
+          "2024/01/01", "01-01-2024x", "", "2024-01-01 10:00", "2024--01", "0-01-01"})
         EXPECT_THROW(parseDate(bad), ReturnFileError) << bad;
     try {
         parseDate("2024-02-30");
@@ -133,8 +146,7 @@ TEST(PathFindLines, HeaderFieldsByColumn) {
     EXPECT_DOUBLE_EQ(header.pedagio, 99.9);
     // Every number is required: a short header misses its toll.
     EXPECT_THROW(pathfind::readHeader(line.substr(0, 83)), ReturnFileError);
-    EXPECT_THROW(pathfind::readHeader(fixedLine(90, {{1, "HEADER"}, {8, "X"}})),
-                 ReturnFileError);
+    EXPECT_THROW(pathfind::readHeader(fixedLine(90, {{1, "HEADER"}, {8, "X"}})), ReturnFileError);
 }
 
 TEST(PathFindLines, PolylineIsTheRestOfTheLineUntrimmed) {
@@ -143,9 +155,9 @@ TEST(PathFindLines, PolylineIsTheRestOfTheLineUntrimmed) {
 }
 
 TEST(PathFindLines, PlainStopFieldsByColumn) {
-    const auto stop = pathfind::readStop(pathFindStop("DEF 5678", "3", "123456789012345",
-                                                      "101", "-19.1234", "-43.5678"),
-                                         pathfind::StopLayout::Plain);
+    const auto stop = pathfind::readStop(
+        pathFindStop("DEF 5678", "3", "123456789012345", "101", "-19.1234", "-43.5678"),
+        pathfind::StopLayout::Plain);
     EXPECT_EQ(stop.placa, "DEF 5678");
     EXPECT_EQ(stop.ordemCarregamento, 3);
     EXPECT_EQ(stop.codigoCliente, 123456789012345.0);
@@ -158,9 +170,9 @@ TEST(PathFindLines, PlainStopFieldsByColumn) {
     EXPECT_EQ(blank.latitude, "");
     EXPECT_EQ(blank.longitude, "");
     EXPECT_THROW(pathfind::readStop("", pathfind::StopLayout::Plain), ReturnFileError);
-    EXPECT_THROW(pathfind::readStop(pathFindStop("X", "1", "10", "1O1"),
-                                    pathfind::StopLayout::Plain),
-                 ReturnFileError);
+    EXPECT_THROW(
+        pathfind::readStop(pathFindStop("X", "1", "10", "1O1"), pathfind::StopLayout::Plain),
+        ReturnFileError);
 }
 
 TEST(PathFindLines, MonitoringStopFieldsByColumn) {

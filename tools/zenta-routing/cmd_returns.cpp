@@ -3,12 +3,12 @@
 // "Roteirizados" page do them.
 
 #include "export/core/visilog_routes.h"
-#include "host/core/curl_http.h"
 #include "host/core/helpers.h"
 #include "returns/core/return_driver.h"
 #include "returns/core/returns_page.h"
 #include "returns/core/visilog_driver.h"
 #include "tools/zenta-routing/cli.h"
+#include "tools/zenta-routing/console_session.h"
 
 #include <algorithm>
 
@@ -17,24 +17,17 @@ namespace {
 
 using namespace zenta::returns;
 
-// What the console holds when it opens on a company: the company, its sales parameters and the
-// period of its lists.
+// The console as a command opens it, with the company's sales parameters for the returns.
 struct ConsoleState {
+    explicit ConsoleState(Context& context) : console(context.db, context.ui) {
+        openConsole(context, console);
+        company = console.selectedCompany().value_or(0);
+        parameters = ReturnParameters::read(console);
+    }
+    RoutingConsole console;
     int company = 0;
     ReturnParameters parameters;
-    DateTime from;
-    DateTime to;
 };
-
-ConsoleState openConsole(Context& context) {
-    ConsoleState state;
-    state.company = context.options.company.value_or(CurrentCompany(context.db));
-    state.parameters = ReturnParameters::load(context.db, state.company);
-    const DateTime today = ServerDateTime(context.db).date();
-    state.from = context.options.from.value_or(today.addDays(-30));
-    state.to = context.options.to.value_or(today);
-    return state;
-}
 
 double parseId(const std::string& text, const char* what) {
     const auto numbers = parseNumberList(text);
@@ -50,24 +43,14 @@ void printInconsistencies(RowWriter rows, const RowSet& log) {
                   log.value(r, "DESCRICAO_INCONSISTENCIA")});
 }
 
-// The Visilog route query for the console's period, with the company's credentials as the
+// The Visilog route query for the console's period, with the company's credentials as its
 // parameters row holds them at the moment of the call.
 class TerminalVisilogPort : public VisilogDriverPort {
 public:
     TerminalVisilogPort(Context& context, const ConsoleState& console, bool check)
         : m_context(context), m_console(console), m_check(check) {}
     std::string consultaRotasVisilog() override {
-        CurlHttpClient http(HttpSettings::from(m_context.settings));
-        VisilogRouteService service(http, VisilogSettings::from(m_context.settings));
-        const Result row = m_context.db.query(
-            "SELECT P.USUARIO_WS_VISILOG, P.SENHA_WS_VISILOG\n"
-            "  FROM ZENTA_VEN.PARAMETROS P\n"
-            " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA",
-            {{"CODIGO_EMPRESA", m_console.company}});
-        return zenta::consultaRotasVisilog(
-            service,
-            [&](std::string_view column) { return row.empty() ? Value() : row.value(0, column); },
-            m_console.from, m_console.to);
+        return zenta::consultaRotasVisilog(m_console.console, m_context.settings);
     }
     void showInconsistencies(const VisilogImporter& importer) override {
         if (!m_check)
@@ -111,20 +94,42 @@ private:
 // What a checked file would create, and every inconsistency, as one list.
 void printCheck(RowWriter rows, const ImportOutcome& outcome) {
     rows.header({"TIPO", "ID_RETORNO", "SEQUENCIAL_ROMANEIO", "SEQUENCIAL_PEDIDO", "PLACA",
-                 "CODIGO_VEICULO", "KM_FINAL", "VALOR_PEDAGIO", "ORDEM_CARREGAMENTO",
-                 "MENSAGEM"});
+                 "CODIGO_VEICULO", "KM_FINAL", "VALOR_PEDAGIO", "ORDEM_CARREGAMENTO", "MENSAGEM"});
     const RunSummary& s = outcome.summary;
     rows.row({"retorno", s.idRetorno, {}, {}, {}, {}, {}, {}, {}, {}});
     for (const auto& m : s.manifests)
-        rows.row({"romaneio", s.idRetorno, m.record.sequencialRomaneio, {}, m.placa,
-                  m.record.codigoVeiculo, m.record.kmFinal, m.record.valorPedagio, {}, {}});
+        rows.row({"romaneio",
+                  s.idRetorno,
+                  m.record.sequencialRomaneio,
+                  {},
+                  m.placa,
+                  m.record.codigoVeiculo,
+                  m.record.kmFinal,
+                  m.record.valorPedagio,
+                  {},
+                  {}});
     for (const auto& link : s.links)
-        rows.row({"pedido", s.idRetorno, link.romaneio, link.pedido, link.placa, {}, {}, {},
-                  link.ordemCarregamento, {}});
+        rows.row({"pedido",
+                  s.idRetorno,
+                  link.romaneio,
+                  link.pedido,
+                  link.placa,
+                  {},
+                  {},
+                  {},
+                  link.ordemCarregamento,
+                  {}});
     const RowSet& log = outcome.inconsistencias.rows();
     for (int r = 0; r < log.rowCount(); ++r)
-        rows.row({"inconsistencia", {}, log.value(r, "SEQUENCIAL_ROMANEIO"),
-                  log.value(r, "SEQUENCIAL_PEDIDO"), log.value(r, "PLACA"), {}, {}, {}, {},
+        rows.row({"inconsistencia",
+                  {},
+                  log.value(r, "SEQUENCIAL_ROMANEIO"),
+                  log.value(r, "SEQUENCIAL_PEDIDO"),
+                  log.value(r, "PLACA"),
+                  {},
+                  {},
+                  {},
+                  {},
                   log.value(r, "DESCRICAO_INCONSISTENCIA")});
 }
 
@@ -138,11 +143,12 @@ int importReturn(Context& context, const std::vector<std::string>& arguments) {
         throw UsageError("import-return recebe no máximo um arquivo");
     if (!args.empty())
         context.ui.queueFile(args.front());
-    const ConsoleState console = openConsole(context);
-    TerminalDriverPort port(context, console, checkMode);
-    auto outcome =
-        B_ProcessarRetornoClick(context.db, context.ui, console.parameters, console.company, port,
-                                checkMode ? RunMode::Check : RunMode::Import);
+    ConsoleState session(context);
+    TerminalDriverPort port(context, session, checkMode);
+    auto outcome = B_ProcessarRetornoClick(
+        context.db, context.ui, session.parameters,
+        session.console.selectedCompany() ? Value(*session.console.selectedCompany()) : Value(),
+        port, checkMode ? RunMode::Check : RunMode::Import);
     if (!outcome)
         outcome = port.visilogOutcome();
     if (checkMode && outcome && outcome->result != kRunFailed)
@@ -151,14 +157,14 @@ int importReturn(Context& context, const std::vector<std::string>& arguments) {
 }
 
 // The return must be one of the company's.
-void requireReturn(Context& context, const ConsoleState& console, double id) {
+void requireReturn(Context& context, const ConsoleState& session, double id) {
     const Value found = context.db.scalar("SELECT 1 FROM ZENTA_VEN.RETORNO_ROTEIRIZADOR R "
                                           "WHERE R.ID_RETORNO_ROTEIRIZADOR = :ID "
                                           "AND R.CODIGO_EMPRESA = :EMPRESA",
-                                          {{"ID", id}, {"EMPRESA", console.company}});
+                                          {{"ID", id}, {"EMPRESA", session.company}});
     if (found.isNull())
         throw UsageError("retorno " + formatNumber(id) + " não encontrado na empresa " +
-                         std::to_string(console.company));
+                         std::to_string(session.company));
 }
 
 void printOrders(RowWriter rows, const RoteirizadosDetalhes& details,
@@ -179,14 +185,20 @@ void printOrders(RowWriter rows, const RoteirizadosDetalhes& details,
 int returnDetails(Context& context, const std::vector<std::string>& args) {
     if (args.size() != 1)
         throw UsageError("uso: return-details ID");
-    const ConsoleState console = openConsole(context);
+    ConsoleState session(context);
     const double id = parseId(args[0], "retorno");
-    requireReturn(context, console, id);
+    requireReturn(context, session, id);
     RoteirizadosDetalhes details(context.db, context.ui);
-    details.abre(id, console.parameters);
-    const char* const fields[] = {"SEQUENCIAL_ROMANEIO", "CROSS_DOCKING", "ID_INTEGRACAO_RAVEX",
-                                  "DATA_SAIDA",          "HORA_SAIDA",    "NUMERO_PLACA",
-                                  "MODELO",              "PROPRIETARIO",  "CARREGAMENTO_INICIADO"};
+    details.abre(id, session.parameters);
+    const char* const fields[] = {"SEQUENCIAL_ROMANEIO",
+                                  "CROSS_DOCKING",
+                                  "ID_INTEGRACAO_RAVEX",
+                                  "DATA_SAIDA",
+                                  "HORA_SAIDA",
+                                  "NUMERO_PLACA",
+                                  "MODELO",
+                                  "PROPRIETARIO",
+                                  "CARREGAMENTO_INICIADO"};
     RowWriter manifests = context.rows();
     manifests.header(std::vector<std::string>(std::begin(fields), std::end(fields)));
     for (int r = 0; r < details.romaneios().rowCount(); ++r) {
@@ -207,25 +219,25 @@ int returnDetails(Context& context, const std::vector<std::string>& args) {
 int crossDocking(Context& context, const std::vector<std::string>& args) {
     if (args.size() != 2 || (args[1] != "on" && args[1] != "off"))
         throw UsageError("uso: cross-docking MANIFEST on|off");
-    const ConsoleState console = openConsole(context);
-    if (!console.parameters.crossDocking())
-        throw UsageError("a empresa " + std::to_string(console.company) +
+    ConsoleState session(context);
+    if (!session.parameters.crossDocking())
+        throw UsageError("a empresa " + std::to_string(session.company) +
                          " não usa cross docking (ROTEIRIZACAO_CROSSDOCKING)");
     const double manifest = parseId(args[0], "romaneio");
     // The details window of the latest return that holds the manifest's orders.
-    const Value id = context.db.scalar(
-        "SELECT MAX(R.ID_RETORNO_ROTEIRIZADOR)\n"
-        "  FROM ZENTA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO R, ZENTA_VEN.PEDIDO P\n"
-        " WHERE R.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-        "   AND P.SEQUENCIAL_ROMANEIO = :ROMANEIO\n"
-        "   AND R.CODIGO_EMPRESA = :EMPRESA",
-        {{"ROMANEIO", manifest}, {"EMPRESA", console.company}});
+    const Value id =
+        context.db.scalar("SELECT MAX(R.ID_RETORNO_ROTEIRIZADOR)\n"
+                          "  FROM ZENTA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO R, ZENTA_VEN.PEDIDO P\n"
+                          " WHERE R.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+                          "   AND P.SEQUENCIAL_ROMANEIO = :ROMANEIO\n"
+                          "   AND R.CODIGO_EMPRESA = :EMPRESA",
+                          {{"ROMANEIO", manifest}, {"EMPRESA", session.company}});
     if (id.isNull())
         throw UsageError("romaneio " + formatNumber(manifest) +
                          " não pertence a um retorno da empresa " +
-                         std::to_string(console.company));
+                         std::to_string(session.company));
     RoteirizadosDetalhes details(context.db, context.ui);
-    details.abre(id.toDouble(), console.parameters);
+    details.abre(id.toDouble(), session.parameters);
     for (int r = 0; r < details.romaneios().rowCount(); ++r) {
         if (details.romaneios().value(r, "SEQUENCIAL_ROMANEIO").toDouble() != manifest)
             continue;
@@ -243,9 +255,9 @@ int returnFile(Context& context, const std::vector<std::string>& arguments) {
         throw UsageError("uso: return-file ID --out DIR");
     if (!std::filesystem::is_directory(*out))
         throw UsageError("--out: pasta inexistente: " + *out);
-    const ConsoleState console = openConsole(context);
+    ConsoleState session(context);
     const double id = parseId(args[0], "retorno");
-    requireReturn(context, console, id);
+    requireReturn(context, session, id);
     const Result stored = context.db.query("SELECT R.ARQUIVO, R.NOME_ARQUIVO\n"
                                            "  FROM ZENTA_VEN.RETORNO_ROTEIRIZADOR R\n"
                                            " WHERE R.ID_RETORNO_ROTEIRIZADOR = :ID",
@@ -263,14 +275,15 @@ int returnFile(Context& context, const std::vector<std::string>& arguments) {
 int undoReturn(Context& context, const std::vector<std::string>& args) {
     if (args.size() != 1)
         throw UsageError("uso: undo-return ID");
-    const ConsoleState console = openConsole(context);
+    ConsoleState session(context);
     const double id = parseId(args[0], "retorno");
-    ReturnList list(context.db, console.company, console.from, console.to);
+    session.console.openList(OrderPage::Roteirizados);
+    ConsoleReturnList list(session.console, 0);
     if (!list.locate(id))
         throw UsageError("retorno " + formatNumber(id) +
                          " não está na lista \"Roteirizados\" da empresa " +
-                         std::to_string(console.company) + " no período");
-    btnExcluirRotaClick(context.db, context.ui, console.parameters, {}, list);
+                         std::to_string(session.company) + " no período");
+    btnExcluirRotaClick(context.db, context.ui, session.parameters, {}, list);
     return 0;
 }
 
