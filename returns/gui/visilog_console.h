@@ -1,15 +1,7 @@
 #pragma once
-// What the console's window plugs in for the Visilog step of "Processar Retorno": the route
-// query it is given, TF_ImportacaoVisilogRotas modally for a rejected import, and the refresh.
-//
-// Wired from the driver's port, for example:
-//     port.onVisilog = [&] {
-//         QtVisilogDriverPort visilog(&window, ui, [&] {
-//             return consultaRotasVisilog(window.state(), window.settings());
-//         });
-//         visilog.onRefresh = port.onRefresh;
-//         returns::processaRetornoVisilog(db, ui, parameters, codigoEmpresa, visilog);
-//     };
+// What the console's window plugs in for the Visilog step of "Processar Retorno" (see
+// attachRouteReturns): the route query it is given, TF_ImportacaoVisilogRotas modally for a
+// rejected import, and the refresh.
 
 #include "host/core/ui.h"
 #include "returns/core/visilog_driver.h"

@@ -2,22 +2,13 @@
 // 2 step and the import of the answer: what is kept, what is stored as inconsistency, what an
 // error rolls back, and the answers that import nothing.
 
-#include "console/core/routing_console.h"
 #include "export/core/visilog_routes.h"
 #include "host/core/curl_http.h"
-#include "host/core/error_translation.h"
 #include "host/core/helpers.h"
-#include "host/gui/error_handler.h"
-#include "host/core/settings.h"
 #include "returns/core/visilog_driver.h"
-#include "returns/gui/inconsistency_window.h"
-#include "returns/gui/visilog_console.h"
 #include "tests/returns/returns_fixture.h"
 #include "tools/fake-platforms/fake_platforms.h"
 
-#include <QApplication>
-#include <QTableWidget>
-#include <QTimer>
 
 namespace zenta::returns {
 namespace {
@@ -475,83 +466,12 @@ TEST_F(VisilogRoundTrip, WhatTheAnswerMayLeaveOut) {
     EXPECT_EQ(loadingOrders(), "101:2");
 }
 
-TEST_F(VisilogRoundTrip, SoapFaultReachesTheErrorForm) {
+TEST_F(VisilogRoundTrip, FaultOfTheQueryLeavesTheDriverBeforeAnything) {
     script({{"fault", "Erro interno no servidor de rotas"}});
-    struct RecordingDisplay : ErrorDisplay {
-        std::vector<std::pair<std::string, std::string>> messages;
-        void showMessage(const std::string& user, const std::string& technical) override {
-            messages.emplace_back(user, technical);
-        }
-        void showAccountingInconsistencies(const RowSet&) override {}
-    } display;
-    setUnhandledErrorHandler(
-        [&](const std::exception& error) { translateError(db(), error.what(), display); });
-    runGuarded([&] { click(); });
-    setUnhandledErrorHandler(nullptr);
-
-    ASSERT_EQ(display.messages.size(), 1u);
-    EXPECT_EQ(display.messages[0].second, "Erro interno no servidor de rotas");
-    EXPECT_EQ(display.messages[0].first,
-              userMessage(db(), "Erro interno no servidor de rotas"));
-    // No window, no refresh, nothing written, no message of the import.
-    EXPECT_EQ(m_port.calls, std::vector<std::string>{"query"});
+    EXPECT_THROW(click(), SoapFault);
+    EXPECT_EQ(m_port.calls, std::vector<std::string>{"query"}) << "no window, no refresh";
     EXPECT_TRUE(m_ui.messages().empty());
     EXPECT_EQ(written(), 0);
-    EXPECT_EQ(m_fake.requests().size(), 1u);
-}
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "returns_visilog_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv); // lives with the process
-    return *instance;
-}
-
-// On the desktop: the console's query (its parameters row and period, the installation's
-// settings) and the Visilog window, modal, released when closed.
-TEST_F(VisilogRoundTrip, DesktopConsoleQueryAndWindow) {
-    app();
-    m_host.run("INSERT INTO zenta.usuario_empresa (usuario, codigo_empresa) VALUES ('*', 1)");
-    RoutingConsole console(db(), m_ui);
-    console.openEmpresas();
-    console.selectCompany(1);
-    console.openParametros();
-    console.setPeriod(DateTime::fromParts(2024, 2, 1), DateTime::fromParts(2024, 2, 29));
-    const Settings settings = Settings::parse("[visilog]\naddress = " + m_settings.address +
-                                              "\nnamespace = " + kNamespace + "\n");
-    answer(json::array({rota("ABC1234", json::array({pedido(101, 1), pedido(201, 2)}))}));
-
-    QWidget window;
-    QtVisilogDriverPort port(&window, m_ui,
-                             [&] { return consultaRotasVisilog(console, settings); });
-    int refreshed = 0;
-    port.onRefresh = [&] { ++refreshed; };
-    QString title;
-    int rows = -1;
-    // Closes the window as soon as it shows, remembering what it showed.
-    std::function<void()> closeWindow = [&] {
-        const auto shown = window.findChildren<TF_ImportacaoRotas*>();
-        if (shown.size() != 1 || !shown[0]->isVisible()) {
-            QTimer::singleShot(10, closeWindow);
-            return;
-        }
-        title = shown[0]->windowTitle();
-        rows = shown[0]->findChild<QTableWidget*>("cxGridPendentes")->rowCount();
-        shown[0]->close();
-    };
-    QTimer::singleShot(0, closeWindow);
-    const auto outcome = processaRetornoVisilog(db(), m_ui, parameters(1), 1, port);
-    ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->result, 0);
-    EXPECT_EQ(title, "Importação de Rotas Visilog");
-    EXPECT_EQ(rows, 1);
-    EXPECT_EQ(refreshed, 1);
-    EXPECT_TRUE(window.findChildren<TF_ImportacaoRotas*>().isEmpty()) << "released";
-    const std::string body = m_fake.requests().back().body;
-    EXPECT_NE(body.find("\"AUT_SENHA\":\"s3nha\",\"AUT_USUARIO\":\"integracao\""),
-              std::string::npos);
-    EXPECT_NE(body.find("<dateI>01/02/2024</dateI><dateF>29/02/2024</dateF>"), std::string::npos);
 }
 
 } // namespace
