@@ -1,9 +1,9 @@
 // End to end: zenta-routing imports the routes of a Visilog company (demo company 2) from the
 // stand-in route service, with the address and namespace from its settings file.
 
+#include "tests/returns/visilog_stand_in.h"
 #include "tests/support/host_database.h"
 #include "tests/support/temp_dir.h"
-#include "tools/fake-platforms/fake_platforms.h"
 
 #include <array>
 #include <cstdio>
@@ -18,8 +18,6 @@ namespace {
 using nlohmann::json;
 using test::HostDatabase;
 
-const char* const kNamespace = "http://visilog.example/rotas/";
-
 struct Output {
     int status;
     std::string out;
@@ -30,19 +28,10 @@ class VisilogCommandLine : public ::testing::Test {
 protected:
     VisilogCommandLine() {
         m_fake.start();
-        std::ofstream(m_dir / "routing.ini")
-            << "[visilog]\naddress = " << m_fake.baseUrl()
-            << "/Visilog_Rotas_PR_G/Service/VisiLog_Rotas_PRO_WS.asmx\nnamespace = " << kNamespace
-            << "\n";
+        std::ofstream(m_dir / "routing.ini") << test::visilogSettings(m_fake);
     }
 
-    void answer(json answer) {
-        m_fake.loadScript({{"visilog",
-                            {{"namespace", kNamespace},
-                             {"user", "zenta.demo"},
-                             {"password", "demo-visilog"},
-                             {"default", std::move(answer)}}}});
-    }
+    void answer(json answer) { test::scriptVisilog(m_fake, std::move(answer)); }
 
     // zenta-routing for company 2 in March 2024, with the settings file; standard error kept.
     Output routing(const std::string& command) {

@@ -7,7 +7,7 @@
 #include "host/core/helpers.h"
 #include "returns/core/visilog_driver.h"
 #include "tests/returns/returns_fixture.h"
-#include "tools/fake-platforms/fake_platforms.h"
+#include "tests/returns/visilog_stand_in.h"
 
 
 namespace zenta::returns {
@@ -15,8 +15,6 @@ namespace {
 
 using Message = ScriptedUi::Message;
 using nlohmann::json;
-
-const char* const kNamespace = "http://visilog.example/rotas/";
 
 json pedido(double doc, double seq, double rota = 501) {
     return {{"PED_DOC", doc}, {"PED_ROTA_SEQ", seq}, {"PED_ROTA", rota}};
@@ -64,18 +62,14 @@ INSERT INTO zenta_ven.transportadora (sequencial_transportadora, id_entidade, no
     (70, 2, 'Transportes Um');
 )SQL");
         m_fake.start();
-        m_settings.address = m_fake.baseUrl() + visilog::kServicePath;
-        m_settings.targetNamespace = kNamespace;
+        m_settings.address = test::visilogAddress(m_fake);
+        m_settings.targetNamespace = test::kVisilogNamespace;
     }
 
     // The service answers every query with these routes (or with the answer given).
     void answer(json routes) { script({{"routes", std::move(routes)}}); }
     void script(json answer) {
-        m_fake.loadScript({{"visilog",
-                            {{"namespace", kNamespace},
-                             {"user", "integracao"},
-                             {"password", "s3nha"},
-                             {"default", std::move(answer)}}}});
+        test::scriptVisilog(m_fake, std::move(answer), "integracao", "s3nha");
     }
 
     std::string consulta() {

@@ -8,8 +8,8 @@
 #include "host/gui/error_handler.h"
 #include "returns/gui/inconsistency_window.h"
 #include "returns/gui/returns_console.h"
+#include "tests/returns/visilog_stand_in.h"
 #include "tests/support/host_database.h"
-#include "tools/fake-platforms/fake_platforms.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -22,8 +22,6 @@ namespace zenta {
 namespace {
 
 using nlohmann::json;
-
-const char* const kNamespace = "http://visilog.example/rotas/";
 
 QApplication& app() {
     static int argc = 1;
@@ -39,9 +37,7 @@ protected:
     VisilogConsoleWindow() {
         app();
         m_fake.start();
-        m_settings = Settings::parse("[visilog]\naddress = " + m_fake.baseUrl() +
-                                     "/Visilog_Rotas_PR_G/Service/VisiLog_Rotas_PRO_WS.asmx\n"
-                                     "namespace = " + kNamespace + "\n");
+        m_settings = Settings::parse(test::visilogSettings(m_fake));
         m_host.run("CALL pkg_zenta.set_empresa(2)");
         m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_host.db(), m_settings);
         m_form->state().setUi(m_ui);
@@ -53,13 +49,7 @@ protected:
     }
     ~VisilogConsoleWindow() override { setUnhandledErrorHandler(nullptr); }
 
-    void answer(json answer) {
-        m_fake.loadScript({{"visilog",
-                            {{"namespace", kNamespace},
-                             {"user", "zenta.demo"},
-                             {"password", "demo-visilog"},
-                             {"default", std::move(answer)}}}});
-    }
+    void answer(json answer) { test::scriptVisilog(m_fake, std::move(answer)); }
     int routes() const {
         return m_form->state().list(OrderPage::Roteirizados).rows().rowCount();
     }
