@@ -122,10 +122,10 @@ TEST_P(ReadBack, LargeSharedStringTableSurvivesRecordSplits) {
     }
     const std::vector<std::string> pieces = {"a", "Ç", "ú", "x", "€", "語", "😀", "9", " "};
     std::vector<std::string> texts;
-    std::uint32_t seed = 12345;
+    std::uint32_t generator = 12345;
     for (int i = 0; i < 1500; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const std::size_t length = 1 + (seed >> 16) % 400;
+        generator = generator * 1103515245u + 12345u;
+        const std::size_t length = 1 + (generator >> 16) % 400;
         // Every third string stays within Latin-1 so the one-byte form is split as well.
         const std::size_t span = i % 3 == 0 ? 4 : pieces.size();
         std::string text = std::to_string(i) + ":";
