@@ -8,6 +8,7 @@
 #include "host/gui/error_form.h"
 #include "host/gui/error_handler.h"
 #include "host/gui/qt_ui.h"
+#include "returns/gui/returns_console.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -106,6 +107,7 @@ void openConsole(bool modal) {
                                                                        s.dataModule->settings());
     s.console = console.get();
     conectaGerar(*console);
+    attachRouteReturns(*console);
 
     if (!modal) {
         console->FormShow();

@@ -53,7 +53,7 @@ std::string RemoveAccents(std::string_view text, bool dropSpecial) {
         bool replaced = false;
         for (const auto& [letters, plain] : accents) {
             for (std::size_t k = 0; k < letters.size();) {
-                const std::string_view candidate = leftCharacters(letters.substr(k), 1);
+                const std::string candidate = leftCharacters(letters.substr(k), 1);
                 if (candidate == ch) {
                     out.append(plain);
                     replaced = true;
@@ -69,7 +69,7 @@ std::string RemoveAccents(std::string_view text, bool dropSpecial) {
         if (dropSpecial) {
             bool drop = false;
             for (std::size_t k = 0; k < special.size();) {
-                const std::string_view candidate = leftCharacters(special.substr(k), 1);
+                const std::string candidate = leftCharacters(special.substr(k), 1);
                 if (candidate == ch) {
                     drop = true;
                     break;

@@ -214,6 +214,9 @@ CREATE TABLE zenta_ven.pedido (
     ordem_entrega               numeric,
     usuario_inclusao_romaneio   varchar(30),
     data_inclusao_romaneio      timestamp(0),
+    rota_monitoramento_id       varchar(25),        -- PathFind monitoring: route of the trip
+    rota_monitoramento_codigo   varchar(9),
+    rota_monitoramento_poi      varchar(15),
     id_integracao_ravex         varchar(60)
 );
 CREATE INDEX pedido_empresa_emissao ON zenta_ven.pedido (codigo_empresa, data_emissao);

@@ -1,0 +1,311 @@
+#include "returns/core/pathfind_import.h"
+
+#include "host/core/helpers.h"
+
+namespace zenta::returns {
+
+using pathfind::StopLayout;
+
+PathFindImporter::PathFindImporter(Database& db, Ui& ui, ReturnParameters parameters, RunMode mode)
+    : FileReturnImporter(db, ui, std::move(parameters), Importer::PathFind, mode) {}
+
+double PathFindImporter::processaRetorno(const std::filesystem::path& caminho,
+                                         int codigo_empresa) {
+    return importFile(caminho, codigo_empresa, StopLayout::Plain);
+}
+
+double PathFindImporter::processaRetorno14_6(const std::filesystem::path& caminho,
+                                             int codigo_empresa) {
+    return importFile(caminho, codigo_empresa, StopLayout::Monitoring);
+}
+
+double PathFindImporter::importFile(const std::filesystem::path& caminho, int codigo_empresa,
+                                    StopLayout layout) {
+    return runFile(
+        caminho, codigo_empresa, [&](ReturnRun& run, const std::vector<std::string>& lines) {
+            RunState state;
+            forEachLine(lines, [&](std::size_t index, std::string_view line) {
+                if (index == 0) {
+                    const char* problem = nullptr;
+                    if (line.size() != pathfind::kHeaderLength)
+                        problem = messages::kCabecalhoTamanho;
+                    else if (!pathfind::isHeader(line))
+                        problem = messages::kCabecalhoHeader;
+                    if (problem) {
+                        m_ui.information(std::string(messages::kArquivoInvalido) + "\r" + problem);
+                        throw RunAborted();
+                    }
+                }
+                const bool header = pathfind::isHeader(line);
+                const bool polyline = pathfind::isPolyline(line);
+                if (header)
+                    headerStep(run, line, state);
+                if (polyline)
+                    polylineStep(line, state);
+                if (!header && !polyline)
+                    stopStep(run, line, layout, state);
+            });
+            if (layout == StopLayout::Monitoring && run.rejections() > 0 &&
+                state.lastIdRoute != state.idRoute)
+                run.replaceRejection(messages::kMesmoIdRoute, kRunFailed);
+        });
+}
+
+void PathFindImporter::headerStep(ReturnRun& run, std::string_view line, RunState& state) {
+    ClearInClause(m_db, staging::kProductFamilies);
+    Route& route = state.route;
+    route = {};
+    route.romaneio = NextSequenceValue(m_db, "ZENTA_VEN.SQ_ROMANEIO");
+    const pathfind::Header header = pathfind::readHeader(line);
+    route.placa = header.placa;
+    route.veiculo = run.codigoVeiculo(route.romaneio, run.codigoEmpresa(), route.placa);
+
+    NewManifest manifest;
+    manifest.sequencialRomaneio = route.romaneio;
+    manifest.codigoModalidadeFrete = fretePadrao();
+    manifest.kmFinal = header.distancia;
+    manifest.codigoVeiculo = route.veiculo > 0 ? Value(route.veiculo) : Value();
+    manifest.valorPedagio = header.pedagio;
+    run.insereRomaneio(manifest, route.placa);
+
+    if (idTipoDespesaPedagio > 0 && header.pedagio > 0)
+        gravaDespesaPedagio(run, route.placa, ServerDateTime(m_db).date(), header.pedagio,
+                            header.entregas, header.distancia, 0, run.codigoEmpresa(),
+                            route.veiculo, route.romaneio);
+}
+
+void PathFindImporter::polylineStep(std::string_view line, const RunState& state) {
+    m_db.execute("UPDATE ZENTA_VEN.ROMANEIO\n"
+                 "SET POLYLINE_ROTEIRIZADOR = :POLYLINE_ROTEIRIZADOR\n"
+                 "WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
+                 {{"POLYLINE_ROTEIRIZADOR", oracleText(pathfind::readPolyline(line))},
+                  {"SEQUENCIAL_ROMANEIO", state.route.romaneio}});
+}
+
+void PathFindImporter::stopStep(ReturnRun& run, std::string_view line, StopLayout layout,
+                                RunState& state) {
+    if (layout == StopLayout::Monitoring) {
+        const std::string idRoute = pathfind::readIdRoute(line);
+        if (state.idRoute.empty())
+            state.idRoute = idRoute;
+        state.lastIdRoute = idRoute;
+    }
+    const pathfind::Stop stop = pathfind::readStop(line, layout);
+    const Route& route = state.route;
+    const double empresa = run.codigoEmpresa();
+    if (run.pedidoRejeitado(route.romaneio, stop.pedido, empresa, route.placa))
+        return;
+    // The route's vehicle was already reported when its manifest was created.
+    if (route.veiculo < 1 || (layout == StopLayout::Monitoring && stop.idRoute != state.idRoute)) {
+        run.countRejection();
+        return;
+    }
+
+    run.insereRetornoPedido(stop.placa, stop.ordemCarregamento, stop.pedido);
+    const double localEntrega =
+        m_db.scalar("SELECT SEQUENCIAL_LOCAL_ENTREGA FROM ZENTA_VEN.PEDIDO\n"
+                    "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
+                    {{"SEQUENCIAL_PEDIDO", stop.pedido}})
+            .toDouble(0);
+    AddInClauseValue(m_db, staging::kProductFamilies, stop.pedido);
+    if (layout == StopLayout::Plain)
+        m_db.execute("UPDATE ZENTA_VEN.PEDIDO\n"
+                     "SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
+                     "    USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
+                     "    DATA_INCLUSAO_ROMANEIO = LOCALTIMESTAMP(0)\n"
+                     "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
+                     {{"SEQUENCIAL_ROMANEIO", route.romaneio},
+                      {"USUARIO_INCLUSAO_ROMANEIO", oracleText(run.usuario())},
+                      {"SEQUENCIAL_PEDIDO", stop.pedido}});
+    else
+        m_db.execute("UPDATE ZENTA_VEN.PEDIDO\n"
+                     "SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
+                     "    USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
+                     "    DATA_INCLUSAO_ROMANEIO = LOCALTIMESTAMP(0),\n"
+                     "    ROTA_MONITORAMENTO_ID = :ROTA_MONITORAMENTO_ID,\n"
+                     "    ROTA_MONITORAMENTO_CODIGO = :ROTA_MONITORAMENTO_CODIGO,\n"
+                     "    ROTA_MONITORAMENTO_POI = :ROTA_MONITORAMENTO_POI\n"
+                     "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
+                     {{"SEQUENCIAL_ROMANEIO", route.romaneio},
+                      {"USUARIO_INCLUSAO_ROMANEIO", oracleText(run.usuario())},
+                      {"ROTA_MONITORAMENTO_ID", oracleText(state.idRoute)},
+                      {"ROTA_MONITORAMENTO_CODIGO", oracleText(stop.codigoRota)},
+                      {"ROTA_MONITORAMENTO_POI", oracleText(stop.poi)},
+                      {"SEQUENCIAL_PEDIDO", stop.pedido}});
+    atualizaCoordenadas(stop, localEntrega, empresa);
+}
+
+void PathFindImporter::atualizaCoordenadas(const pathfind::Stop& stop, double localEntrega,
+                                           double empresa) {
+    const Value atualizar = m_db.scalar("select atualizar_coordenadas_cliente\n"
+                                        "  from zenta_ven.parametros\n"
+                                        " where codigo_empresa = :codigo_empresa",
+                                        {{"codigo_empresa", empresa}});
+    if (atualizar.toInt(0) != 1)
+        return;
+    // Blanks in the file clear the stored coordinates: the texts go as read.
+    const Value latitude = oracleText(stop.latitude);
+    const Value longitude = oracleText(stop.longitude);
+    if (localEntrega > 0) {
+        m_db.execute("UPDATE ZENTA_FIN.LOCAL_ENTREGA\n"
+                     "SET LATITUDE  = :LATITUDE,\n"
+                     "LONGITUDE = :LONGITUDE\n"
+                     "WHERE SEQUENCIAL_LOCAL_ENTREGA = :SEQUENCIAL_LOCAL_ENTREGA",
+                     {{"LATITUDE", latitude},
+                      {"LONGITUDE", longitude},
+                      {"SEQUENCIAL_LOCAL_ENTREGA", localEntrega}});
+        return;
+    }
+    const Result cliente = m_db.query("select codigo_cliente, latitude, longitude\n"
+                                      "  from zenta_fin.cliente\n"
+                                      " where codigo_cliente = :codigo_cliente",
+                                      {{"codigo_cliente", stop.codigoCliente}});
+    if (cliente.empty())
+        return;
+    m_db.execute("UPDATE ZENTA_FIN.CLIENTE\n"
+                 "SET LATITUDE  = :LATITUDE,\n"
+                 "LONGITUDE = :LONGITUDE\n"
+                 "WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE",
+                 {{"LATITUDE", latitude},
+                  {"LONGITUDE", longitude},
+                  {"CODIGO_CLIENTE", stop.codigoCliente}});
+}
+
+void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, const std::string& placa,
+                                           const DateTime& hoje, double pedagio, double entregas,
+                                           double distancia, double kmInicial,
+                                           double codigo_empresa, double codigoVeiculo,
+                                           double romaneio) {
+    // A route without a known vehicle has no owner to charge; its "Veículo não cadastrado." is
+    // already recorded and its stops are rejected.
+    if (codigoVeiculo < 1)
+        return;
+    auto reject = [&](const std::string& descricao) {
+        run.registraInconsistencia(romaneio, 0, descricao, codigo_empresa, placa);
+        run.countRejection();
+    };
+
+    Value categoria = m_db.scalar("SELECT p.id_categoria_viagem\n"
+                                  "  FROM zenta_ven.parametros p\n"
+                                  " WHERE p.codigo_empresa = :codigo_empresa",
+                                  {{"codigo_empresa", codigo_empresa}});
+    if (categoria.isNull()) {
+        reject(messages::kSemCategoriaViagem);
+        categoria = 0;
+    }
+
+    const Result tipo = m_db.query("SELECT TD.SEQUENCIAL_TIPO_DESPESA,\n"
+                                   "       TD.ID_GRUPO_DESPESA,\n"
+                                   "       TD.NECESSITA_APROVACAO\n"
+                                   "  FROM ZENTA_FRO.TIPO_DESPESA TD\n"
+                                   " WHERE TD.SEQUENCIAL_TIPO_DESPESA = :SEQUENCIAL_TIPO_DESPESA",
+                                   {{"SEQUENCIAL_TIPO_DESPESA", idTipoDespesaPedagio}});
+    const Value grupo = tipo.empty() ? Value() : tipo.value(0, "ID_GRUPO_DESPESA");
+    const bool aprovacao = !tipo.empty() && tipo.value(0, "NECESSITA_APROVACAO").toInt(0) == 1;
+
+    const std::string lancamentoStatement = "SELECT *\n"
+                                            "  FROM ZENTA_FRO.LANCAMENTO_DESPESA\n"
+                                            " WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO";
+    const Params manifest = {{"SEQUENCIAL_ROMANEIO", romaneio}};
+    Result lancamento = m_db.query(lancamentoStatement, manifest);
+    if (!lancamento.empty()) {
+        m_db.execute("UPDATE ZENTA_FRO.LANCAMENTO_DESPESA SET CODIGO_EQUIPAMENTO = "
+                     ":CODIGO_EQUIPAMENTO,\n"
+                     "       KM_INICIAL = :KM_INICIAL,\n"
+                     "       KM_FINAL = :KM_FINAL,\n"
+                     "       DATA_FINAL_VIAGEM = :DATA_FINAL_VIAGEM,\n"
+                     "       QUANTIDADE_ENTREGA = :QUANTIDADE_ENTREGA\n"
+                     " WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
+                     {{"CODIGO_EQUIPAMENTO", codigoVeiculo},
+                      {"KM_INICIAL", kmInicial},
+                      {"KM_FINAL", distancia},
+                      {"DATA_FINAL_VIAGEM", hoje},
+                      {"QUANTIDADE_ENTREGA", entregas},
+                      {"SEQUENCIAL_ROMANEIO", romaneio}});
+    } else {
+        try {
+            const Value proprietario =
+                LookupValue(m_db, "ZENTA_FRO.EQUIPAMENTO", "CODIGO_PROPRIETARIO",
+                            "CODIGO_EQUIPAMENTO", codigoVeiculo);
+            m_db.execute(
+                "INSERT INTO ZENTA_FRO.LANCAMENTO_DESPESA\n"
+                "  (SEQUENCIAL_CONTROLE, CODIGO_EQUIPAMENTO, CODIGO_PROPRIETARIO, DATA_VIAGEM,\n"
+                "   DATA_FINAL_VIAGEM, QUANTIDADE_ENTREGA, KM_INICIAL, KM_FINAL,\n"
+                "   SEQUENCIAL_ROMANEIO, ID_CATEGORIA_VIAGEM)\n"
+                "VALUES\n"
+                "  (nextval('zenta_fro.sq_lancamento_despesa'), :CODIGO_EQUIPAMENTO,\n"
+                "   :CODIGO_PROPRIETARIO, :DATA_VIAGEM, :DATA_FINAL_VIAGEM, :QUANTIDADE_ENTREGA,\n"
+                "   :KM_INICIAL, :KM_FINAL, :SEQUENCIAL_ROMANEIO, :ID_CATEGORIA_VIAGEM)",
+                {{"CODIGO_EQUIPAMENTO", codigoVeiculo},
+                 {"CODIGO_PROPRIETARIO", proprietario},
+                 {"DATA_VIAGEM", hoje},
+                 {"DATA_FINAL_VIAGEM", hoje},
+                 {"QUANTIDADE_ENTREGA", entregas},
+                 {"KM_INICIAL", kmInicial},
+                 {"KM_FINAL", distancia},
+                 {"SEQUENCIAL_ROMANEIO", romaneio},
+                 {"ID_CATEGORIA_VIAGEM", categoria}});
+        } catch (const DatabaseError& error) {
+            reject(error.what());
+        }
+        lancamento = m_db.query(lancamentoStatement, manifest);
+    }
+
+    Value fornecedor = m_db.scalar("SELECT f.codigo_fornecedor\n"
+                                   "  FROM zenta_fis.empresa emp,\n"
+                                   "       zenta_ven.entidade et,\n"
+                                   "       zenta_mat.fornecedor f\n"
+                                   " WHERE f.id_entidade = et.id_entidade\n"
+                                   "   AND et.cpf_cnpj = emp.cgc\n"
+                                   "   AND emp.codigo_empresa = :codigo_empresa",
+                                   {{"codigo_empresa", codigo_empresa}});
+    if (fornecedor.isNull()) {
+        reject(messages::kSemFornecedor);
+        fornecedor = 0;
+    }
+
+    // The host's block: update the item of this type, or insert it when there is none. A failing
+    // statement undoes only itself, so the pair stays all-or-nothing inside the run.
+    const Params item = {
+        {"SEQUENCIAL_CONTROLE",
+         lancamento.empty() ? Value() : lancamento.value(0, "SEQUENCIAL_CONTROLE")},
+        {"SEQUENCIAL_TIPO_DESPESA", idTipoDespesaPedagio},
+        {"DATA_OCORRENCIA", hoje},
+        {"VALOR_DESPESA", pedagio},
+        {"ID_GRUPO_DESPESA", grupo},
+        {"ORIGEM", "A"},
+        {"CODIGO_FORNECEDOR", fornecedor},
+        {"SITUACAO_APROVACAO", aprovacao ? "P" : "A"},
+    };
+    try {
+        const long updated =
+            m_db.execute("UPDATE ZENTA_FRO.ITEM_LANCAMENTO_DESPESA   ILD\n"
+                         "   SET DATA_OCORRENCIA = :DATA_OCORRENCIA,\n"
+                         "       VALOR_DESPESA = :VALOR_DESPESA,\n"
+                         "       ID_GRUPO_DESPESA = :ID_GRUPO_DESPESA,\n"
+                         "       ORIGEM = :ORIGEM,\n"
+                         "       CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR,\n"
+                         "       SITUACAO_APROVACAO = :SITUACAO_APROVACAO,\n"
+                         "       DATA_CRIACAO = LOCALTIMESTAMP(0),\n"
+                         "       USUARIO_CRIACAO = upper(USER)\n"
+                         " WHERE ILD.SEQUENCIAL_CONTROLE = :SEQUENCIAL_CONTROLE\n"
+                         "   AND ILD.SEQUENCIAL_TIPO_DESPESA = :SEQUENCIAL_TIPO_DESPESA",
+                         item);
+        if (updated == 0)
+            m_db.execute(
+                "INSERT INTO ZENTA_FRO.ITEM_LANCAMENTO_DESPESA\n"
+                "  (SEQUENCIAL_ITEM_LANCAMENTO, SEQUENCIAL_CONTROLE, SEQUENCIAL_TIPO_DESPESA,\n"
+                "   DATA_OCORRENCIA, VALOR_DESPESA, ID_GRUPO_DESPESA, ORIGEM, CODIGO_FORNECEDOR,\n"
+                "   SITUACAO_APROVACAO, DATA_CRIACAO, USUARIO_CRIACAO)\n"
+                "VALUES\n"
+                "  (nextval('zenta_fro.sq_item_lancamento_despesa'), :SEQUENCIAL_CONTROLE,\n"
+                "   :SEQUENCIAL_TIPO_DESPESA, :DATA_OCORRENCIA, :VALOR_DESPESA,\n"
+                "   :ID_GRUPO_DESPESA, :ORIGEM, :CODIGO_FORNECEDOR, :SITUACAO_APROVACAO,\n"
+                "   LOCALTIMESTAMP(0), upper(USER))",
+                item);
+    } catch (const DatabaseError& error) {
+        reject(error.what());
+    }
+}
+
+} // namespace zenta::returns

@@ -1,0 +1,62 @@
+#pragma once
+// The PathFind return import: every route of the fixed-width return file becomes a load manifest
+// of the company with its toll expense, polyline and the stops' orders and coordinates; a single
+// rejected stop rolls the whole file back.
+
+#include "returns/core/file_importer.h"
+#include "returns/core/route_files.h"
+
+namespace zenta::returns {
+
+namespace messages {
+inline constexpr const char* kArquivoInvalido = "Não foi possível importar o arquivo!";
+inline constexpr const char* kCabecalhoTamanho =
+    "O arquivo selecionado não é válido. Cabeçalho com tamanho diferente de 90";
+inline constexpr const char* kCabecalhoHeader =
+    "O arquivo selecionado não é um arquivo de retorno. Cabeçalho não inicia como HEADER";
+inline constexpr const char* kMesmoIdRoute =
+    "Atenção, todos os pedidos devem ter o mesmo idRoute.";
+inline constexpr const char* kSemCategoriaViagem =
+    "Não foi configurado a Categoria de Viagem no Parametros de Vendas.";
+inline constexpr const char* kSemFornecedor =
+    "Não Existe nenhuma Fornecedor vinculados a Empresa.";
+} // namespace messages
+
+class PathFindImporter : public FileReturnImporter {
+public:
+    PathFindImporter(Database& db, Ui& ui, ReturnParameters parameters,
+                     RunMode mode = RunMode::Import);
+
+    // The plain layout.
+    double processaRetorno(const std::filesystem::path& caminho, int codigo_empresa);
+    // The trip-monitoring layout: every stop must carry the same route identifier (idRoute).
+    double processaRetorno14_6(const std::filesystem::path& caminho, int codigo_empresa);
+
+    // Records the toll of a manifest as an item of its trip expense. Failures are counted as
+    // rejections of the run, with their inconsistencies.
+    void gravaDespesaPedagio(ReturnRun& run, const std::string& placa, const DateTime& hoje,
+                             double pedagio, double entregas, double distancia, double kmInicial,
+                             double codigo_empresa, double codigoVeiculo, double romaneio);
+
+private:
+    struct Route {
+        double romaneio = 0;
+        std::string placa;
+        int veiculo = 0;
+    };
+    struct RunState {
+        Route route;
+        std::string idRoute;     // the run's route identifier (monitoring layout)
+        std::string lastIdRoute; // that of the last stop read
+    };
+
+    double importFile(const std::filesystem::path& caminho, int codigo_empresa,
+                      pathfind::StopLayout layout);
+    void headerStep(ReturnRun& run, std::string_view line, RunState& state);
+    void polylineStep(std::string_view line, const RunState& state);
+    void stopStep(ReturnRun& run, std::string_view line, pathfind::StopLayout layout,
+                  RunState& state);
+    void atualizaCoordenadas(const pathfind::Stop& stop, double localEntrega, double empresa);
+};
+
+} // namespace zenta::returns

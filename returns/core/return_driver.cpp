@@ -1,0 +1,65 @@
+#include "returns/core/return_driver.h"
+
+#include "returns/core/pathfind_import.h"
+#include "returns/core/roadnet_import.h"
+
+#include <memory>
+
+namespace zenta::returns {
+
+std::optional<ImportOutcome> B_ProcessarRetornoClick(Database& db, Ui& ui,
+                                                     const ReturnParameters& parameters,
+                                                     const Value& codigoEmpresa,
+                                                     ReturnDriverPort& port, RunMode mode) {
+    if (!ui.confirm(messages::kConfirmaRetorno))
+        return std::nullopt;
+    const int layout = parameters.layout();
+    if (layout < 2 || layout > 5)
+        return std::nullopt;
+    const int empresa = static_cast<int>(codigoEmpresa.toInt(0));
+    if (empresa == 0) {
+        ui.information(messages::kSelecioneEmpresa);
+        port.focusCompany();
+        return std::nullopt;
+    }
+    if (layout == 2) {
+        port.processaRetornoVisilog();
+        return std::nullopt;
+    }
+    if (layout == 4) {
+        port.processaRetornoMonitoramento();
+        return std::nullopt;
+    }
+
+    FileDialogRequest dialog;
+    dialog.filters = {{messages::kFiltroArquivoTexto, "*.TXT"}};
+    dialog.defaultExtension = "txt";
+    const auto caminho = ui.chooseFileToOpen(dialog);
+    if (!caminho)
+        return std::nullopt;
+
+    ImportOutcome outcome;
+    std::unique_ptr<FileReturnImporter> importer;
+    if (layout == 3) {
+        auto pathFind = std::make_unique<PathFindImporter>(db, ui, parameters, mode);
+        pathFind->idTipoDespesaPedagio = parameters.tollExpenseType();
+        outcome.result = parameters.pathFindMonitoring()
+                             ? pathFind->processaRetorno14_6(*caminho, empresa)
+                             : pathFind->processaRetorno(*caminho, empresa);
+        importer = std::move(pathFind);
+    } else {
+        auto roadnet = std::make_unique<RoadnetImporter>(db, ui, parameters, mode);
+        roadnet->idTipoDespesaPedagio = parameters.tollExpenseType();
+        outcome.result = roadnet->processaRetorno(*caminho, empresa);
+        importer = std::move(roadnet);
+    }
+    outcome.importer = importer->importer();
+    outcome.inconsistencias = importer->inconsistencias();
+    outcome.summary = importer->summary();
+    if (outcome.result == kRunRejected)
+        port.showInconsistencies(importer->importer(), importer->inconsistencias());
+    port.refreshReturns();
+    return outcome;
+}
+
+} // namespace zenta::returns

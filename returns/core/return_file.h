@@ -1,0 +1,52 @@
+#pragma once
+// Reading the route planners' return files: 8-bit text lines in the Windows code page, fields cut
+// by column or by separator, numbers with "." as the decimal separator whatever the workstation
+// uses.
+
+#include "host/core/value.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zenta::returns {
+
+// A line of a return file that cannot be read: the run ends with the import error message.
+class ReturnFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ReturnFile {
+    Bytes contents;                 // the file as read; stored with the return unchanged
+    std::vector<std::string> lines; // 8-bit lines without their line break
+};
+
+// Lines end at LF; a CR before it belongs to the break (files come from Windows). A last line
+// without a break still counts; the break after the last line does not open another one.
+std::vector<std::string> splitLines(std::string_view contents);
+ReturnFile readReturnFile(const std::filesystem::path& file);
+// The file's own name, without its folder.
+std::string fileNameOf(const std::filesystem::path& file);
+
+// Windows-1252 text as UTF-8 (the undefined codes become "?").
+std::string fromWindows1252(std::string_view text);
+// Without the blanks and control characters at both ends.
+std::string trimBlanks(std::string_view text);
+// Columns `first` to `last` (1-based, inclusive) of a line, as much of them as the line has.
+std::string_view columns(std::string_view line, std::size_t first, std::size_t last);
+// The text from column `first` to the end of the line.
+std::string_view columnsFrom(std::string_view line, std::size_t first);
+
+// A number written with "." as the decimal separator (sign and exponent allowed); blanks around
+// it are ignored. Anything else, the empty text included, raises ReturnFileError.
+double parseNumber(std::string_view text);
+// A date written as year, month and day, integers separated by "-".
+DateTime parseDate(std::string_view text);
+
+// "Linha N: " in front of a reading error, so that the user finds the line.
+[[noreturn]] void throwLineError(std::size_t lineNumber, const std::exception& error);
+
+} // namespace zenta::returns

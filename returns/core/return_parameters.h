@@ -1,0 +1,42 @@
+#pragma once
+// What the return import and the returns page read from the company's sales parameters
+// (ZENTA_VEN.PARAMETROS, the console's Q_Parametros row).
+
+#include "host/core/database.h"
+
+namespace zenta {
+class RoutingConsole;
+}
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zenta::returns {
+
+struct ReturnParameters {
+    Value layoutExportacaoDados;      // LAYOUT_EXPORTACAO_DADOS
+    Value idTipoDespesaPedagio;       // ID_TIPO_DESPESA_PEDAGIO
+    Value utilizaMonitoramentoViagem; // UTILIZA_MONITORAMENTO_VIAGEM
+    Value layoutIntegracao;           // LAYOUT_INTEGRACAO
+    Value fretePadrao;                // FRETE_PADRAO
+    Value roteirizacaoCrossdocking;   // ROTEIRIZACAO_CROSSDOCKING
+
+    // Null (no parameters row) reads as 0.
+    int layout() const { return static_cast<int>(layoutExportacaoDados.toInt(0)); }
+    double tollExpenseType() const { return idTipoDespesaPedagio.toDouble(0); }
+    // PathFind's trip-monitoring stop layout: monitoring on and the platform is PathFind.
+    bool pathFindMonitoring() const {
+        return utilizaMonitoramentoViagem.toInt(0) == 1 && layoutIntegracao.toString() == "P";
+    }
+    bool crossDocking() const { return roteirizacaoCrossdocking.toInt(0) == 1; }
+
+    // Reads the columns by name from whatever holds the row (a statement's result, a list).
+    static ReturnParameters read(const std::function<Value(std::string_view column)>& column);
+    // The console's Q_Parametros row.
+    static ReturnParameters read(const RoutingConsole& console);
+    // Reads the row of one company; every column null when the company has none.
+    static ReturnParameters load(Database& db, double codigoEmpresa);
+};
+
+} // namespace zenta::returns

@@ -1,0 +1,370 @@
+#include "returns/core/return_run.h"
+
+#include "host/core/helpers.h"
+#include "host/core/text.h"
+
+namespace zenta::returns {
+
+namespace {
+
+const char* const kLogFields[] = {
+    "ID_INCONSISTENCIA",   "SEQUENCIAL_PEDIDO", "PLACA",          "DESCRICAO_INCONSISTENCIA",
+    "SEQUENCIAL_ROMANEIO", "CODIGO_EMPRESA",    "DATA_IMPORTACAO"};
+
+// The vehicle lookup differs between the importers only in how plates are compared.
+const char* vehicleStatement(Importer importer) {
+    switch (importer) {
+    case Importer::PathFind:
+        return "SELECT E.CODIGO_EQUIPAMENTO\n"
+               "  FROM ZENTA_FRO.EQUIPAMENTO E\n"
+               "  LEFT JOIN ZENTA_FIS.BEM B ON E.ID_BEM = B.ID_BEM\n"
+               "  LEFT JOIN ZENTA_FRO.MODELO M ON E.CODIGO_MODELO = M.CODIGO_MODELO\n"
+               " WHERE REPLACE(TRIM(E.NUMERO_PLACA),'-', ' ') = REPLACE(TRIM(:placa),'-', ' ')\n"
+               "   AND E.ATIVO_INATIVO = 'A'";
+    case Importer::Roadnet:
+        return "SELECT E.CODIGO_EQUIPAMENTO\n"
+               "  FROM ZENTA_FRO.EQUIPAMENTO E\n"
+               "  LEFT JOIN ZENTA_FIS.BEM B ON E.ID_BEM = B.ID_BEM\n"
+               "  LEFT JOIN ZENTA_FRO.MODELO M ON E.CODIGO_MODELO = M.CODIGO_MODELO\n"
+               " WHERE REPLACE(REPLACE(TRIM(E.NUMERO_PLACA),'-', ''),' ','') = "
+               "REPLACE(REPLACE(TRIM(:placa),'-', ''),' ','')\n"
+               "   AND E.ATIVO_INATIVO = 'A'";
+    case Importer::Visilog:
+        break;
+    }
+    return "SELECT E.CODIGO_EQUIPAMENTO\n"
+           "  FROM ZENTA_FRO.EQUIPAMENTO E\n"
+           "  LEFT JOIN ZENTA_FIS.BEM B ON E.ID_BEM = B.ID_BEM\n"
+           "  LEFT JOIN ZENTA_FRO.MODELO M ON E.CODIGO_MODELO = M.CODIGO_MODELO\n"
+           " WHERE REPLACE( REPLACE(E.NUMERO_PLACA,'-', ''), ' ', '') =  "
+           "REPLACE( REPLACE(:placa,'-', ''), ' ' , '')\n"
+           "   AND E.ATIVO_INATIVO = 'A'";
+}
+
+Params orderKey(double pedido, double codigoEmpresa) {
+    return {{"SEQUENCIAL_PEDIDO", pedido}, {"CODIGO_EMPRESA", codigoEmpresa}};
+}
+
+// Hides the progress panel however the run ends.
+class ProgressGuard {
+public:
+    explicit ProgressGuard(Ui& ui) : m_ui(ui) {}
+    ~ProgressGuard() { m_ui.progressHide(); }
+    ProgressGuard(const ProgressGuard&) = delete;
+    ProgressGuard& operator=(const ProgressGuard&) = delete;
+
+private:
+    Ui& m_ui;
+};
+
+} // namespace
+
+Value oracleText(const std::string& text) {
+    return text.empty() ? Value{} : Value(text);
+}
+
+const char* inconsistencyCaption(Importer importer) {
+    switch (importer) {
+    case Importer::PathFind:
+        return "Importação Pathfind Inconsistências";
+    case Importer::Roadnet:
+        return "Importação Roadnet Inconsistências";
+    case Importer::Visilog:
+        break;
+    }
+    return "Importação de Rotas Visilog";
+}
+
+InconsistencyLog::InconsistencyLog() {
+    for (const char* field : kLogFields)
+        m_rows.addField(field);
+}
+
+void InconsistencyLog::append(const Inconsistency& i) {
+    m_rows.appendRow({i.id, i.pedido, oracleText(i.placa),
+                      oracleText(leftCharacters(i.descricao, kMessageWidth)), i.romaneio,
+                      i.codigoEmpresa, i.data});
+}
+
+void InconsistencyLog::reloadStored(Database& db) {
+    const Result stored = db.query(
+        "SELECT R.ID_INCONSISTENCIA, R.SEQUENCIAL_PEDIDO, R.PLACA, R.DESCRICAO_INCONSISTENCIA,\n"
+        "       R.SEQUENCIAL_ROMANEIO, R.CODIGO_EMPRESA, R.DATA_IMPORTACAO\n"
+        "  FROM ZENTA_VEN.RETORNO_ROTEIRIZADOR_INCONSIS R\n"
+        " WHERE R.ID_INCONSISTENCIA IN (SELECT C.NUMERO FROM ZENTA.CLAUSULA_IN C\n"
+        "                                WHERE C.CHAVE = :CHAVE)\n"
+        " ORDER BY R.SEQUENCIAL_PEDIDO",
+        {{"CHAVE", staging::kOrders}});
+    m_rows.clear();
+    for (int r = 0; r < stored.rowCount(); ++r) {
+        std::vector<Value> row;
+        for (const char* field : kLogFields)
+            row.push_back(stored.value(r, field));
+        m_rows.appendRow(std::move(row));
+    }
+}
+
+std::vector<ColumnInfo> InconsistencyLog::columns() {
+    return {{"SEQUENCIAL_PEDIDO", "Pedido", true, "", 0},
+            {"PLACA", "Placa", true, "", 0},
+            {"DESCRICAO_INCONSISTENCIA", "Mensagem", true, "", 0}};
+}
+
+ReturnRun::ReturnRun(Database& db, Ui& ui, Importer importer, double codigoEmpresa, RunMode mode)
+    : m_db(db), m_ui(ui), m_importer(importer), m_codigoEmpresa(codigoEmpresa), m_mode(mode),
+      m_rejectionMessage(messages::kRejeitado) {}
+
+double ReturnRun::execute(const std::function<Source()>& open,
+                          const std::function<void(ReturnRun&)>& process) {
+    m_rejections = 0;
+    m_rejectionMessage = messages::kRejeitado;
+    m_rejectionResult = kRunRejected;
+    m_summary = {};
+    m_log.clear();
+    ClearInClause(m_db, staging::kOrders);
+    if (m_importer != Importer::Visilog)
+        ClearInClause(m_db, staging::kVehicles);
+
+    ProgressGuard progress(m_ui);
+    Source source;
+    try {
+        source = open();
+        Transaction transaction(m_db);
+        m_usuario = DatabaseUser(m_db);
+        m_id = NextSequenceValue(m_db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR");
+        m_summary.idRetorno = m_id;
+        m_db.execute("INSERT INTO ZENTA_VEN.RETORNO_ROTEIRIZADOR\n"
+                     "  (ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, DATA_IMPORTACAO, NOME_ARQUIVO,\n"
+                     "   SITUACAO)\n"
+                     "VALUES\n"
+                     "  (:ID_RETORNO_ROTEIRIZADOR, :CODIGO_EMPRESA, :DATA_IMPORTACAO,\n"
+                     "   :NOME_ARQUIVO, :SITUACAO)",
+                     {{"ID_RETORNO_ROTEIRIZADOR", m_id},
+                      {"CODIGO_EMPRESA", m_codigoEmpresa},
+                      {"DATA_IMPORTACAO", ServerDateTime(m_db)},
+                      {"NOME_ARQUIVO", oracleText(source.nomeArquivo)},
+                      {"SITUACAO", "F"}});
+        process(*this);
+
+        const bool keep =
+            m_mode == RunMode::Import && (m_rejections == 0 || m_importer == Importer::Visilog);
+        if (!keep) {
+            transaction.rollback();
+            if (m_rejections == 0)
+                return m_id; // check mode: the file would have been imported
+            m_ui.error(m_rejectionMessage);
+            return m_rejectionResult;
+        }
+        transaction.commit();
+    } catch (const RunAborted&) {
+        return kRunFailed;
+    } catch (const std::exception& error) {
+        m_ui.error(std::string(messages::kErroImportacao) + error.what());
+        return kRunFailed;
+    }
+    return finish(source);
+}
+
+double ReturnRun::finish(const Source& source) {
+    if (m_importer == Importer::Visilog) {
+        if (m_rejections > 0) {
+            m_ui.error(messages::kRejeitado);
+            m_log.reloadStored(m_db);
+            return kRunRejected;
+        }
+        m_ui.information(messages::kImportado);
+        return m_id;
+    }
+    // Committed: what follows can no longer undo the manifests, only report its failure.
+    try {
+        if (source.arquivo)
+            m_db.execute("UPDATE ZENTA_VEN.RETORNO_ROTEIRIZADOR\n"
+                         "SET ARQUIVO = :ARQUIVO\n"
+                         "WHERE ID_RETORNO_ROTEIRIZADOR = :ID_RETORNO_ROTEIRIZADOR",
+                         {{"ARQUIVO", *source.arquivo}, {"ID_RETORNO_ROTEIRIZADOR", m_id}});
+        AjustaOrdemPedidos();
+    } catch (const std::exception& error) {
+        m_ui.error(std::string(messages::kErroImportacao) + error.what());
+        return kRunFailed;
+    }
+    m_ui.information(messages::kImportado);
+    return m_id;
+}
+
+void ReturnRun::replaceRejection(std::string message, double result) {
+    m_rejectionMessage = std::move(message);
+    m_rejectionResult = result;
+}
+
+bool ReturnRun::rejects(bool failed, double romaneio, double pedido, const std::string& descricao,
+                        double codigo_empresa, const std::string& placa) {
+    if (failed) {
+        limpaInconsistenciaPedido(romaneio, pedido);
+        registraInconsistencia(romaneio, pedido, descricao, codigo_empresa, placa);
+    }
+    return failed;
+}
+
+bool ReturnRun::pedidoNaoEhEmpresaCorrente(double romaneio, double pedido, double codigo_empresa,
+                                           const std::string& placa) {
+    const Result found = m_db.query("SELECT 1\n"
+                                    "  FROM ZENTA_VEN.PEDIDO P\n"
+                                    " WHERE P.SEQUENCIAL_PEDIDO=:SEQUENCIAL_PEDIDO\n"
+                                    "   AND P.CODIGO_EMPRESA=:CODIGO_EMPRESA",
+                                    orderKey(pedido, codigo_empresa));
+    return rejects(found.empty(), romaneio, pedido, messages::kPedidoNaoEhEmpresa, codigo_empresa,
+                   placa);
+}
+
+bool ReturnRun::pedidoTemRomaneio(double romaneio, double pedido, double codigo_empresa,
+                                  const std::string& placa) {
+    const Result found = m_db.query("SELECT R.SEQUENCIAL_ROMANEIO\n"
+                                    "  FROM ZENTA_VEN.ROMANEIO R, ZENTA_VEN.PEDIDO P\n"
+                                    " WHERE R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
+                                    "   AND P.SEQUENCIAL_PEDIDO=:SEQUENCIAL_PEDIDO\n"
+                                    "   AND P.CODIGO_EMPRESA=:CODIGO_EMPRESA",
+                                    orderKey(pedido, codigo_empresa));
+    const std::string existing =
+        found.empty() ? std::string() : formatNumber(found.value(0, 0).toDouble());
+    return rejects(!found.empty(), romaneio, pedido,
+                   std::string(messages::kPedidoTemRomaneio) + existing + ".", codigo_empresa,
+                   placa);
+}
+
+bool ReturnRun::pedidoCancelado(double romaneio, double pedido, double codigo_empresa,
+                                const std::string& placa) {
+    const Result found = m_db.query("SELECT 1\n"
+                                    "  FROM ZENTA_VEN.PEDIDO P\n"
+                                    " WHERE P.SEQUENCIAL_PEDIDO=:SEQUENCIAL_PEDIDO\n"
+                                    "   AND P.CODIGO_EMPRESA=:CODIGO_EMPRESA\n"
+                                    "   AND P.SITUACAO IN ('C','R')",
+                                    orderKey(pedido, codigo_empresa));
+    return rejects(!found.empty(), romaneio, pedido, messages::kPedidoCancelado, codigo_empresa,
+                   placa);
+}
+
+bool ReturnRun::pedidoRejeitado(double romaneio, double pedido, double codigo_empresa,
+                                const std::string& placa) {
+    const bool rejected = pedidoNaoEhEmpresaCorrente(romaneio, pedido, codigo_empresa, placa) ||
+                          pedidoTemRomaneio(romaneio, pedido, codigo_empresa, placa) ||
+                          pedidoCancelado(romaneio, pedido, codigo_empresa, placa);
+    if (rejected)
+        countRejection();
+    return rejected;
+}
+
+int ReturnRun::codigoVeiculo(double romaneio, double codigo_empresa, const std::string& placa) {
+    const Result found = m_db.query(vehicleStatement(m_importer), {{"placa", oracleText(placa)}});
+    if (found.empty()) {
+        registraInconsistencia(romaneio, 0, messages::kVeiculoNaoCadastrado, codigo_empresa,
+                               placa);
+        return 0;
+    }
+    return static_cast<int>(found.value(0, 0).toInt());
+}
+
+void ReturnRun::limpaInconsistenciaPedido(double /*romaneio*/, double pedido) {
+    m_db.execute("DELETE FROM ZENTA_VEN.RETORNO_ROTEIRIZADOR_INCONSIS\n"
+                 "WHERE SEQUENCIAL_PEDIDO =:SEQUENCIAL_PEDIDO",
+                 {{"SEQUENCIAL_PEDIDO", pedido}});
+}
+
+void ReturnRun::AjustaOrdemPedidos() {
+    Transaction block(m_db);
+    const Result manifests =
+        m_db.query("SELECT NUMERO FROM ZENTA.CLAUSULA_IN WHERE CHAVE = :CHAVE",
+                   {{"CHAVE", staging::kVehicles}});
+    for (int r = 0; r < manifests.rowCount(); ++r)
+        m_db.execute("CALL pkg_romaneio.ajusta_sequencia_pedidos(:numero)",
+                     {{"numero", manifests.value(r, 0)}});
+    block.commit();
+}
+
+void ReturnRun::registraInconsistencia(double romaneio, double pedido,
+                                       const std::string& descricao, double codigo_empresa,
+                                       const std::string& placa) {
+    Inconsistency row;
+    row.id = NextSequenceValue(m_db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON");
+    row.romaneio = romaneio;
+    row.pedido = pedido;
+    row.descricao = descricao;
+    row.codigoEmpresa = codigo_empresa;
+    row.data = ServerDateTime(m_db);
+    row.placa = placa;
+    if (storesInconsistencies()) {
+        row.data = row.data.date();
+        m_db.execute("INSERT INTO ZENTA_VEN.RETORNO_ROTEIRIZADOR_INCONSIS (\n"
+                     "  ID_INCONSISTENCIA, SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO,\n"
+                     "  DESCRICAO_INCONSISTENCIA, CODIGO_EMPRESA, DATA_IMPORTACAO, PLACA)\n"
+                     "VALUES (\n"
+                     "  :ID_INCONSISTENCIA, :SEQUENCIAL_ROMANEIO, :SEQUENCIAL_PEDIDO,\n"
+                     "  :DESCRICAO_INCONSISTENCIA, :CODIGO_EMPRESA, :DATA_IMPORTACAO, :PLACA)",
+                     {{"ID_INCONSISTENCIA", row.id},
+                      {"SEQUENCIAL_ROMANEIO", row.romaneio},
+                      {"SEQUENCIAL_PEDIDO", row.pedido},
+                      {"DESCRICAO_INCONSISTENCIA", oracleText(row.descricao)},
+                      {"CODIGO_EMPRESA", row.codigoEmpresa},
+                      {"DATA_IMPORTACAO", row.data},
+                      {"PLACA", oracleText(row.placa)}});
+    }
+    m_log.append(row);
+    AddInClauseValue(m_db, staging::kOrders, row.id);
+}
+
+void ReturnRun::insereRomaneio(const NewManifest& m, const std::string& placa) {
+    m_db.execute(
+        "INSERT INTO ZENTA_VEN.ROMANEIO\n"
+        "  (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, EXPORTACAO, TIPO_TRANSPORTE, EXPEDIDO, "
+        "LIBERADO,\n"
+        "   VALOR_FRETE, LOCAL_EXPEDICAO, POSSUI_ROMANEIO_TRANSBORDO, CODIGO_MODALIDADE_FRETE,\n"
+        "   FRETE, DATA, DATA_SAIDA, KM_FINAL, KM_INICIAL, VALE, SOBRA, EM_EXPEDICAO,\n"
+        "   IMPRESSO_FATURAMENTO, IMPRESSO_ESTOQUE, NAO_POSSUI_BO, NAO_POSSUI_CHEQUE,\n"
+        "   PAGAR_DESCARGA, PAGAR_ENTREGA, DESPESA_ADICIONAL_FRETE, EXPEDICAO_PALM,\n"
+        "   USUARIO_VISTO, CODIGO_VEICULO, VALOR_PEDAGIO, PLACA_VEICULO,\n"
+        "   SEQUENCIAL_TRANSPORTADORA)\n"
+        "VALUES\n"
+        "  (:SEQUENCIAL_ROMANEIO, :CODIGO_EMPRESA, 0, :TIPO_TRANSPORTE, 0, 1,\n"
+        "   0, 'L', 0, :CODIGO_MODALIDADE_FRETE,\n"
+        "   :FRETE, LOCALTIMESTAMP(0), LOCALTIMESTAMP(0), :KM_FINAL, 0, 0, 0, 0,\n"
+        "   0, 0, 0, 0,\n"
+        "   0, 0, 0, 0,\n"
+        "   :USUARIO_VISTO, :CODIGO_VEICULO, :VALOR_PEDAGIO, :PLACA_VEICULO,\n"
+        "   :SEQUENCIAL_TRANSPORTADORA)",
+        {{"SEQUENCIAL_ROMANEIO", m.sequencialRomaneio},
+         {"CODIGO_EMPRESA", m_codigoEmpresa},
+         {"TIPO_TRANSPORTE", m.tipoTransporte},
+         {"CODIGO_MODALIDADE_FRETE", m.codigoModalidadeFrete},
+         {"FRETE", m.frete},
+         {"KM_FINAL", m.kmFinal},
+         {"USUARIO_VISTO", oracleText(m_usuario)},
+         {"CODIGO_VEICULO", m.codigoVeiculo},
+         {"VALOR_PEDAGIO", m.valorPedagio},
+         {"PLACA_VEICULO", m.placaVeiculo},
+         {"SEQUENCIAL_TRANSPORTADORA", m.sequencialTransportadora}});
+    if (m_importer != Importer::Visilog)
+        AddInClauseValue(m_db, staging::kVehicles, m.sequencialRomaneio);
+    m_summary.manifests.push_back({m, placa});
+}
+
+void ReturnRun::insereRetornoPedido(const std::string& placa, double ordemCarregamento,
+                                    double pedido, const Value& codigoRotaVisilog) {
+    m_db.execute("INSERT INTO ZENTA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
+                 "  (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA,\n"
+                 "   PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO, CODIGO_ROTA_VISILOG)\n"
+                 "VALUES\n"
+                 "  (:ID_RETORNO_ROTEIRIZADOR_PEDIDO, :ID_RETORNO_ROTEIRIZADOR, :CODIGO_EMPRESA,\n"
+                 "   :PLACA, :ORDEM_CARREGAMENTO, :SEQUENCIAL_PEDIDO, :CODIGO_ROTA_VISILOG)",
+                 {{"ID_RETORNO_ROTEIRIZADOR_PEDIDO",
+                   NextSequenceValue(m_db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO")},
+                  {"ID_RETORNO_ROTEIRIZADOR", m_id},
+                  {"CODIGO_EMPRESA", m_codigoEmpresa},
+                  {"PLACA", oracleText(placa)},
+                  {"ORDEM_CARREGAMENTO", ordemCarregamento},
+                  {"SEQUENCIAL_PEDIDO", pedido},
+                  {"CODIGO_ROTA_VISILOG", codigoRotaVisilog}});
+    const double romaneio =
+        m_summary.manifests.empty() ? 0 : m_summary.manifests.back().record.sequencialRomaneio;
+    m_summary.links.push_back({romaneio, pedido, ordemCarregamento, placa});
+}
+
+} // namespace zenta::returns

@@ -1,0 +1,63 @@
+#pragma once
+// What the console's window plugs in for the route returns: "Processar Retorno" with the
+// importers' windows, and the desktop's default application for the stored return file.
+
+#include "host/core/ui.h"
+#include "returns/core/return_driver.h"
+#include "returns/core/returns_page.h"
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace zenta {
+
+class TF_IntegracaoPedidosRoteirizacao;
+class TF_RoteirizadosDetalhes;
+
+// QDesktopServices behind the launcher port.
+class QtDesktopLauncher : public returns::DesktopLauncher {
+public:
+    void openWithDefaultApplication(const std::filesystem::path& file) override;
+};
+
+// The driver's port on the desktop: the importer's inconsistency window, modal, owned by the
+// console and released when closed; the console's refresh and focus through callbacks.
+class QtReturnDriverPort : public returns::ReturnDriverPort {
+public:
+    QtReturnDriverPort(QWidget* console, Ui& ui) : m_console(console), m_ui(ui) {}
+
+    std::function<void()> onRefresh;
+    std::function<void()> onFocusCompany;
+    // Layouts 2 (Visilog) and 4 (route retrieval of the trip-monitoring form).
+    std::function<void()> onVisilog;
+    std::function<void()> onMonitoring;
+
+    void showInconsistencies(returns::Importer importer,
+                             const returns::InconsistencyLog& log) override;
+    void refreshReturns() override;
+    void focusCompany() override;
+    void processaRetornoVisilog() override;
+    void processaRetornoMonitoramento() override;
+
+private:
+    QWidget* m_console;
+    Ui& m_ui;
+};
+
+// Joins the route returns to a console: the details window (created now, owned by the console,
+// reused at every showing) and the actions of "Processar Retorno", "Visualizar Detalhes" (and
+// the double click on a route), "Excluir Rota" and "Visualizar Arquivo de Retorno". `launcher`
+// opens the stored file (the desktop's default application when null). Returns the details
+// window.
+TF_RoteirizadosDetalhes*
+attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& console,
+                   std::shared_ptr<returns::DesktopLauncher> launcher = nullptr);
+
+// B_ProcessarRetornoClick of the console. While the file is read the console repaints and its
+// progress panel moves, but takes no clicks or keys.
+void processarRetorno(Database& db, Ui& ui, const returns::ReturnParameters& parameters,
+                      const Value& codigoEmpresa, QtReturnDriverPort& port);
+
+} // namespace zenta

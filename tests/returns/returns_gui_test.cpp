@@ -1,0 +1,273 @@
+// The windows of the route returns: the importers' inconsistency windows, the details window
+// with its cross-docking tick and buttons, and the driver's port on the desktop.
+
+#include "console/gui/console_form.h"
+#include "returns/gui/inconsistency_window.h"
+#include "returns/gui/returns_console.h"
+#include "returns/gui/roteirizados_detalhes.h"
+#include "tests/returns/returns_fixture.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace zenta {
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "returns_gui_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = new QApplication(argc, argv); // lives with the process
+    return *instance;
+}
+
+// Closes the next modal working window as soon as it shows, remembering what it showed.
+struct ModalCloser {
+    QString title;
+    int rows = -1;
+    void arm() {
+        QTimer::singleShot(0, [this] {
+            QWidget* window = QApplication::activeModalWidget();
+            if (!window)
+                window = QApplication::activeWindow();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (!window && w->isVisible() && w->windowModality() != Qt::NonModal)
+                    window = w;
+            if (!window)
+                return arm(); // not shown yet
+            title = window->windowTitle();
+            if (auto* grid = window->findChild<QTableWidget*>("cxGridPendentes"))
+                rows = grid->rowCount();
+            window->close();
+        });
+    }
+};
+
+class ReturnWindows : public test::ReturnsFixture {
+protected:
+    ReturnWindows() { app(); }
+    returns::InconsistencyLog rejectedLog() {
+        returns::ReturnRun run(db(), m_ui, returns::Importer::PathFind, 1,
+                               returns::RunMode::Check);
+        run.pedidoRejeitado(7, 105, 1, "ABC-1234");
+        run.registraInconsistencia(7, 0, std::string(300, 'm'), 1, "ABC-1234");
+        return run.log();
+    }
+};
+
+TEST_F(ReturnWindows, InconsistencyWindowListsOrderPlateAndMessage) {
+    const auto log = rejectedLog();
+    TF_ImportacaoRoadnetRotas window(log, m_ui);
+    EXPECT_EQ(window.windowTitle(), "Importação Roadnet Inconsistências");
+    QTableWidget* grid = window.cxGridPendentes();
+    ASSERT_EQ(grid->columnCount(), 3);
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "Pedido");
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Placa");
+    EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "Mensagem");
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(0, 0)->text(), "105");
+    EXPECT_EQ(grid->item(0, 1)->text(), "ABC-1234");
+    EXPECT_EQ(grid->item(0, 2)->text(), "O pedido está cancelado ou reprovado.");
+    EXPECT_EQ(grid->item(1, 2)->text().size(), 250);
+    EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(window.btnExportarExcel()->toolTip(), "Exportar");
+
+    m_ui.answerFile(m_dir / "inconsistencias.xlsx");
+    window.btnExportarExcel()->click();
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "inconsistencias.xlsx"));
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Exportação do grid concluída."});
+
+    // An empty list exports too.
+    returns::InconsistencyLog empty;
+    TF_ImportacaoPathFindRotas pathFind(empty, m_ui);
+    EXPECT_EQ(pathFind.windowTitle(), "Importação Pathfind Inconsistências");
+    m_ui.answerFile(m_dir / "vazio.xls");
+    pathFind.btnExportarExcelClick();
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "vazio.xls"));
+    TF_ImportacaoVisilogRotas visilog(empty, m_ui);
+    EXPECT_EQ(visilog.windowTitle(), "Importação de Rotas Visilog");
+}
+
+TEST_F(ReturnWindows, DetailsWindowShowsManifestsWithTheirOrdersAndTicks) {
+    seedImportedReturn();
+    TF_RoteirizadosDetalhes window(db(), m_ui);
+    EXPECT_EQ(window.windowTitle(), "Pedidos Detalhes");
+    window.abre(5, parameters(1));
+    EXPECT_EQ(window.lblRetorno()->text(), "Retorno: 5");
+    QTreeWidget* tree = window.cxGridPedidos();
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    EXPECT_EQ(tree->headerItem()->text(0), "Romaneio");
+    EXPECT_EQ(tree->headerItem()->text(1), "Cross Docking");
+    EXPECT_FALSE(tree->isColumnHidden(1));
+    EXPECT_TRUE(tree->isColumnHidden(2)) << "ID Ravex only for Ravex 2.0";
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "80");
+    EXPECT_EQ(tree->topLevelItem(0)->text(3), "01/03/2024");
+    EXPECT_EQ(tree->topLevelItem(0)->text(5), "ABC-1234");
+    EXPECT_FALSE(window.selecionarTodos()->isHidden());
+
+    QTableWidget* orders = window.pedidosDoRomaneio(0);
+    ASSERT_NE(orders, nullptr);
+    ASSERT_EQ(orders->rowCount(), 3);
+    EXPECT_EQ(orders->horizontalHeaderItem(5)->text(), "Ordem");
+    EXPECT_EQ(orders->item(0, 0)->text(), "101");
+    EXPECT_EQ(orders->item(0, 4)->text(), "1010.00");
+
+    // Ticking manifest 80 marks it: its orders follow their delivery order.
+    tree->topLevelItem(0)->setCheckState(1, Qt::Checked);
+    EXPECT_EQ(
+        scalar("select cross_docking from zenta_ven.romaneio where sequencial_romaneio = 80"),
+        Value(1.0));
+    EXPECT_EQ(window.pedidosDoRomaneio(0)->item(0, 0)->text(), "102");
+
+    // Manifest 81 is loading: the tick goes back with the warning.
+    tree->topLevelItem(1)->setCheckState(1, Qt::Checked);
+    EXPECT_EQ(tree->topLevelItem(1)->checkState(1), Qt::Unchecked);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{
+                                  "Não é possível selecionar um Romaneio com o carregamento já "
+                                  "iniciado!"});
+
+    window.desmarcarTodos()->click();
+    EXPECT_EQ(tree->topLevelItem(0)->checkState(1), Qt::Unchecked);
+    window.inverterSelecao()->click();
+    EXPECT_EQ(tree->topLevelItem(0)->checkState(1), Qt::Checked);
+    EXPECT_EQ(tree->topLevelItem(2)->checkState(1), Qt::Checked);
+    EXPECT_EQ(tree->topLevelItem(1)->checkState(1), Qt::Unchecked);
+
+    // Without cross-docking in the parameters, neither the tick nor the buttons show.
+    m_host.run("UPDATE zenta_ven.parametros SET roteirizacao_crossdocking = 0, "
+               "layout_exportacao_dados = 4");
+    window.abre(5, parameters(1));
+    EXPECT_TRUE(tree->isColumnHidden(1));
+    EXPECT_FALSE(tree->isColumnHidden(2));
+    EXPECT_TRUE(window.selecionarTodos()->isHidden());
+    EXPECT_FALSE(window.pedidosDoRomaneio(0)->isColumnHidden(1));
+}
+
+TEST_F(ReturnWindows, RejectedImportShowsItsWindowModallyThenRefreshes) {
+    QWidget console;
+    QtReturnDriverPort port(&console, m_ui);
+    std::vector<std::string> calls;
+    port.onRefresh = [&] { calls.push_back("refresh"); };
+    port.onFocusCompany = [&] { calls.push_back("focus"); };
+    m_ui.setDefaultAnswer(true);
+    m_ui.answerFile(writeFile("r.txt", {test::pathFindHeader("ABC-1234", "1", "10", "0"),
+                                        test::pathFindStop("ABC-1234", "1", "10", "105")}));
+    ModalCloser closer;
+    closer.arm();
+    processarRetorno(db(), m_ui, parameters(1), 1, port);
+    EXPECT_EQ(closer.title, "Importação Pathfind Inconsistências");
+    EXPECT_EQ(closer.rows, 1);
+    EXPECT_EQ(calls, std::vector<std::string>{"refresh"});
+    EXPECT_TRUE(console.findChildren<TF_ImportacaoRotas*>().isEmpty()) << "released";
+
+    processarRetorno(db(), m_ui, parameters(1), Value(), port);
+    EXPECT_EQ(calls, (std::vector<std::string>{"refresh", "focus"}));
+}
+
+class RecordingLauncher : public returns::DesktopLauncher {
+public:
+    void openWithDefaultApplication(const std::filesystem::path& file) override {
+        opened.push_back(file);
+    }
+    std::vector<std::filesystem::path> opened;
+};
+
+// The console of a demo company with the route returns joined to it.
+class ConsoleWithReturns : public ::testing::Test {
+protected:
+    ConsoleWithReturns() { app(); }
+    void open(int company) {
+        m_host.run("CALL pkg_zenta.set_empresa(" + std::to_string(company) + ")");
+        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_host.db(), m_settings);
+        m_form->state().setUi(m_ui);
+        m_details = attachRouteReturns(*m_form, m_launcher);
+        m_form->FormShow();
+        m_form->findChild<QTabWidget*>("pgPedidos")->setCurrentIndex(3);
+        m_form->findChild<QPushButton*>("B_Localizar")->click();
+    }
+    void selectRoute(const char* fileName) {
+        const RowSet& rows = m_form->state().list(OrderPage::Roteirizados).rows();
+        for (int r = 0; r < rows.rowCount(); ++r)
+            if (rows.value(r, "NOME_ARQUIVO").toString() == fileName) {
+                auto* proxy = m_form->listProxy(OrderPage::Roteirizados);
+                m_form->listView(OrderPage::Roteirizados)
+                    ->setCurrentIndex(proxy->mapFromSource(proxy->sourceModel()->index(r, 0)));
+                return;
+            }
+        FAIL() << fileName << " not listed";
+    }
+    void click(const char* name) { m_form->findChild<QPushButton*>(name)->click(); }
+
+    test::HostDatabase m_host{test::HostDatabase::Content::Demo};
+    Settings m_settings;
+    ScriptedUi m_ui;
+    test::TempDir m_dir;
+    std::shared_ptr<RecordingLauncher> m_launcher = std::make_shared<RecordingLauncher>();
+    std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_form;
+    TF_RoteirizadosDetalhes* m_details = nullptr;
+};
+
+TEST_F(ConsoleWithReturns, RoutesPageButtonsReachTheReturns) {
+    open(5);
+    EXPECT_EQ(m_details->parent(), m_form.get()) << "the details window lives with the console";
+    selectRoute("RETORNO_ROADNET_DEMO.txt");
+
+    // The stored file goes to the temporary folder and to the desktop's application.
+    ::setenv("TMPDIR", m_dir.path().c_str(), 1);
+    click("btnVisualizarArq");
+    ::unsetenv("TMPDIR");
+    ASSERT_EQ(m_launcher->opened.size(), 1u);
+    EXPECT_EQ(m_launcher->opened[0], m_dir / "RETORNO_ROADNET_DEMO.txt");
+    EXPECT_TRUE(std::filesystem::exists(m_launcher->opened[0]));
+
+    // Details of the selected return, modal; a double click acts the same.
+    QString label;
+    int manifests = -1;
+    QTimer::singleShot(0, [&] {
+        label = m_details->lblRetorno()->text();
+        manifests = m_details->cxGridPedidos()->topLevelItemCount();
+        m_details->close();
+    });
+    click("btnDetalhesRota");
+    const double demo = m_host.db()
+                            .scalar("select id_retorno_roteirizador from "
+                                    "zenta_ven.retorno_roteirizador where nome_arquivo = "
+                                    "'RETORNO_ROADNET_DEMO.txt'")
+                            .toDouble();
+    EXPECT_EQ(label.toStdString(), "Retorno: " + formatNumber(demo));
+    EXPECT_EQ(manifests, 2);
+    EXPECT_EQ(m_details->windowTitle(), "Pedidos Detalhes");
+
+    // The undo is refused by the host: one of the manifests is loading.
+    m_ui.answerConfirm(true);
+    click("btnExcluirRota");
+    ASSERT_EQ(m_ui.messages().size(), 2u);
+    EXPECT_EQ(m_ui.messages()[1].text,
+              "A rota não pode ser desfeita, verifique o motivo no campo inconsistências.");
+    EXPECT_EQ(m_ui.messages()[1].title, m_form->windowTitle().toStdString());
+    EXPECT_EQ(m_form->listProxy(OrderPage::Roteirizados)
+                  ->mapToSource(m_form->listView(OrderPage::Roteirizados)->currentIndex())
+                  .row(),
+              2)
+        << "the view stays on the return";
+}
+
+TEST_F(ConsoleWithReturns, ProcessarRetornoImportsAndRefreshesTheRoutes) {
+    open(3);
+    const int before = m_form->state().list(OrderPage::Roteirizados).rows().rowCount();
+    m_ui.setDefaultAnswer(true);
+    m_ui.answerFile(std::filesystem::path(ZENTA_SOURCE_DIR) /
+                    "hostdb/demo/returns/pathfind_empresa3.txt");
+    click("B_ProcessarRetorno");
+    EXPECT_EQ(m_ui.messages().back().text, "Arquivo importado com sucesso!");
+    EXPECT_EQ(m_form->state().list(OrderPage::Roteirizados).rows().rowCount(), before + 1);
+}
+
+} // namespace
+} // namespace zenta

@@ -1,0 +1,237 @@
+// The return files' lines read apart from the database: line breaks, numbers, dates, PathFind's
+// columns and Roadnet's fields.
+
+#include "returns/core/return_file.h"
+#include "returns/core/route_files.h"
+#include "tests/returns/returns_fixture.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace zenta::returns {
+namespace {
+
+using test::fixedLine;
+using test::pathFindHeader;
+using test::pathFindMonitoringStop;
+using test::pathFindStop;
+
+struct SplitCase {
+    const char* name;
+    std::string contents;
+    std::vector<std::string> lines;
+};
+
+TEST(ReturnFile, SplitsLinesTheWayWindowsFilesEnd) {
+    const SplitCase cases[] = {
+        {"empty", "", {}},
+        {"crlf", "a\r\nb\r\n", {"a", "b"}},
+        {"lf", "a\nb\n", {"a", "b"}},
+        {"mixed", "a\r\nb\nc", {"a", "b", "c"}},
+        {"no final break", "a\r\nb", {"a", "b"}},
+        {"blank line inside", "a\r\n\r\nb\r\n", {"a", "", "b"}},
+        {"blank last line", "a\r\n\r\n", {"a", ""}},
+        {"lone cr stays in the line", "a\rb\r\n", {"a\rb"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(splitLines(c.contents), c.lines) << c.name;
+}
+
+TEST(ReturnFile, ReadsBytesUnchangedAndNamesMissingFiles) {
+    test::TempDir dir;
+    const std::string raw = "HEADER\xe7\r\nsecond\n";
+    { std::ofstream(dir / "r.txt", std::ios::binary) << raw; }
+    const ReturnFile file = readReturnFile(dir / "r.txt");
+    EXPECT_EQ(std::string(file.contents.begin(), file.contents.end()), raw);
+    EXPECT_EQ(file.lines, (std::vector<std::string>{"HEADER\xe7", "second"}));
+    EXPECT_THROW(readReturnFile(dir / "missing.txt"), ReturnFileError);
+    EXPECT_EQ(fileNameOf(dir / "r.txt"), "r.txt");
+}
+
+TEST(ReturnFile, DecodesWindows1252) {
+    EXPECT_EQ(fromWindows1252("S\xe3o Jo\xe3o \x80 \x81"), "São João € ?");
+    EXPECT_EQ(trimBlanks(" \t ABC \r"), "ABC");
+}
+
+struct NumberCase {
+    const char* text;
+    std::optional<double> value; // nullopt: refused
+};
+
+TEST(ReturnFile, NumbersUsePointAsDecimalSeparator) {
+    const NumberCase cases[] = {
+        {"12", 12},
+        {" 12 ", 12},
+        {"12.5", 12.5},
+        {"-3", -3},
+        {"+3", 3},
+        {".5", 0.5},
+        {"5.", 5},
+        {"1e3", 1000},
+        {"007", 7},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"12,5", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"12a", std::nullopt},
+        {"a12", std::nullopt},
+        {"1 2", std::nullopt},
+        {"-", std::nullopt},
+        {".", std::nullopt},
+        {"1e", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        if (c.value)
+            EXPECT_DOUBLE_EQ(parseNumber(c.text), *c.value) << c.text;
+        else
+            EXPECT_THROW(parseNumber(c.text), ReturnFileError) << c.text;
+    }
+    try {
+        parseNumber("12,5");
+        FAIL();
+    } catch (const ReturnFileError& e) {
+        EXPECT_STREQ(e.what(), "'12,5' não é um valor numérico válido.");
+    }
+}
+
+TEST(ReturnFile, DatesAreYearMonthDayAndMustExist) {
+    EXPECT_EQ(parseDate("2024-03-01"), DateTime::fromParts(2024, 3, 1));
+    EXPECT_EQ(parseDate("2024-2-9"), DateTime::fromParts(2024, 2, 9));
+    EXPECT_EQ(parseDate("2024-02-29"), DateTime::fromParts(2024, 2, 29));
+    for (const char* bad :
+         {"2024-02-30", "2023-02-29", "2024-13-01", "2024-00-10", "2024-01-00", "2024-01",
+          "2024/01/01", "01-01-2024x", "", "2024-01-01 10:00", "2024--01", "0-01-01"})
+        EXPECT_THROW(parseDate(bad), ReturnFileError) << bad;
+    try {
+        parseDate("2024-02-30");
+        FAIL();
+    } catch (const ReturnFileError& e) {
+        EXPECT_STREQ(e.what(), "'2024-02-30' não é uma data válida.");
+    }
+}
+
+TEST(PathFindLines, KindsOfLine) {
+    struct Case {
+        const char* name;
+        std::string line;
+        bool header;
+        bool polyline;
+    };
+    const Case cases[] = {
+        {"header", pathFindHeader("ABC-1234", "3", "120.5", "12.3"), true, false},
+        {"header without blank", "HEADERX", false, false},
+        {"header word only", "HEADER", true, false},
+        {"indented header", " HEADER", true, false},
+        {"header with POLY", pathFindHeader("POLY", "1", "1", "0"), true, true},
+        {"polyline", "POLY   ABC-1234 _p~iF~ps|U", false, true},
+        {"lowercase poly is a stop", "poly   xyz", false, false},
+        {"stop", pathFindStop("ABC-1234", "1", "10", "101"), false, false},
+        {"blank", "", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pathfind::isHeader(c.line), c.header) << c.name;
+        EXPECT_EQ(pathfind::isPolyline(c.line), c.polyline) << c.name;
+    }
+}
+
+TEST(PathFindLines, HeaderFieldsByColumn) {
+    const std::string line = pathFindHeader("ABC-1234", "12", "1234.56", "99.9");
+    ASSERT_EQ(line.size(), 90u);
+    const auto header = pathfind::readHeader(line);
+    EXPECT_EQ(header.placa, "ABC-1234");
+    EXPECT_EQ(header.entregas, 12);
+    EXPECT_DOUBLE_EQ(header.distancia, 1234.56);
+    EXPECT_DOUBLE_EQ(header.pedagio, 99.9);
+    // Every number is required: a short header misses its toll.
+    EXPECT_THROW(pathfind::readHeader(line.substr(0, 83)), ReturnFileError);
+    EXPECT_THROW(pathfind::readHeader(fixedLine(90, {{1, "HEADER"}, {8, "X"}})), ReturnFileError);
+}
+
+TEST(PathFindLines, PolylineIsTheRestOfTheLineUntrimmed) {
+    EXPECT_EQ(pathfind::readPolyline("POLY   ABC-1234  abc def  "), " abc def  ");
+    EXPECT_EQ(pathfind::readPolyline("POLY"), "");
+}
+
+TEST(PathFindLines, PlainStopFieldsByColumn) {
+    const auto stop = pathfind::readStop(
+        pathFindStop("DEF 5678", "3", "123456789012345", "101", "-19.1234", "-43.5678"),
+        pathfind::StopLayout::Plain);
+    EXPECT_EQ(stop.placa, "DEF 5678");
+    EXPECT_EQ(stop.ordemCarregamento, 3);
+    EXPECT_EQ(stop.codigoCliente, 123456789012345.0);
+    EXPECT_EQ(stop.pedido, 101);
+    EXPECT_EQ(stop.latitude, "-19.1234");
+    EXPECT_EQ(stop.longitude, "-43.5678");
+    // Coordinates are texts: blanks give empty texts, which clear the stored ones.
+    const auto blank = pathfind::readStop(pathFindStop("X", "1", "10", "101", "", ""),
+                                          pathfind::StopLayout::Plain);
+    EXPECT_EQ(blank.latitude, "");
+    EXPECT_EQ(blank.longitude, "");
+    EXPECT_THROW(pathfind::readStop("", pathfind::StopLayout::Plain), ReturnFileError);
+    EXPECT_THROW(
+        pathfind::readStop(pathFindStop("X", "1", "10", "1O1"), pathfind::StopLayout::Plain),
+        ReturnFileError);
+}
+
+TEST(PathFindLines, MonitoringStopFieldsByColumn) {
+    const std::string line = pathFindMonitoringStop("ROUTE-0001-ABCDEFGHIJKLMN", "GHI9J01", "12",
+                                                    "10", "101", "R12345678", "POSTO CENTRAL");
+    ASSERT_EQ(line.size(), 125u);
+    const auto stop = pathfind::readStop(line, pathfind::StopLayout::Monitoring);
+    EXPECT_EQ(stop.codigoRota, "R12345678");
+    EXPECT_EQ(stop.idRoute, "ROUTE-0001-ABCDEFGHIJKLMN");
+    EXPECT_EQ(pathfind::readIdRoute(line), "ROUTE-0001-ABCDEFGHIJKLMN");
+    EXPECT_EQ(stop.placa, "GHI9J01");
+    EXPECT_EQ(stop.ordemCarregamento, 12);
+    EXPECT_EQ(stop.codigoCliente, 10);
+    EXPECT_EQ(stop.pedido, 101);
+    EXPECT_EQ(stop.poi, "POSTO CENTRAL");
+    EXPECT_EQ(stop.latitude, "-19.9191");
+    EXPECT_EQ(stop.longitude, "-43.9386");
+}
+
+struct RoadnetCase {
+    const char* name;
+    std::string line;
+    bool valid;
+    double distance = 0;
+};
+
+TEST(RoadnetLines, SixFieldsAndTheCommaRule) {
+    const RoadnetCase cases[] = {
+        {"plain", "ABC1234;120;1;2024-03-01;101;7", true, 120},
+        {"comma in distance", "ABC1234;12,5;1;2024-03-01;101;7", true, 12.5},
+        {"point in distance", "ABC1234;12.5;1;2024-03-01;101;7", true, 12.5},
+        {"blanks around fields", " ABC1234 ; 12,5 ; 1 ; 2024-03-01 ; 101 ; 7 ", true, 12.5},
+        {"more fields ignored", "ABC1234;1;1;2024-03-01;101;7;x;y", true, 1},
+        {"seventh field after ;", "ABC1234;1;1;2024-03-01;101;7;", true, 1},
+        {"comma in sequence", "ABC1234;1;1,5;2024-03-01;101;7", false},
+        {"comma in order", "ABC1234;1;1;2024-03-01;10,1;7", false},
+        {"comma in route", "ABC1234;1;1;2024-03-01;101;7,0", false},
+        {"two commas in distance", "ABC1234;1,2,5;1;2024-03-01;101;7", false},
+        {"30 February", "ABC1234;1;1;2024-02-30;101;7", false},
+        {"date with slashes", "ABC1234;1;1;01/03/2024;101;7", false},
+        {"five fields", "ABC1234;1;1;2024-03-01;101", false},
+        {"empty distance", "ABC1234;;1;2024-03-01;101;7", false},
+        {"blank line", "", false},
+    };
+    for (const auto& c : cases) {
+        if (!c.valid) {
+            EXPECT_THROW(roadnet::readStop(c.line), ReturnFileError) << c.name;
+            continue;
+        }
+        const auto stop = roadnet::readStop(c.line);
+        EXPECT_EQ(stop.placa, "ABC1234") << c.name;
+        EXPECT_DOUBLE_EQ(stop.distancia, c.distance) << c.name;
+        EXPECT_EQ(stop.sequencia, 1) << c.name;
+        EXPECT_EQ(stop.data, DateTime::fromParts(2024, 3, 1)) << c.name;
+        EXPECT_EQ(stop.pedido, 101) << c.name;
+        EXPECT_EQ(stop.rota, 7) << c.name;
+    }
+    EXPECT_EQ(roadnet::readStop(";1;1;2024-03-01;101;7").placa, "");
+}
+
+} // namespace
+} // namespace zenta::returns

@@ -1,0 +1,298 @@
+// Route returns from the command line: import-return (with --check), return-details,
+// cross-docking, return-file and undo-return, as the console's "Processar Retorno" and its
+// "Roteirizados" page do them.
+
+#include "export/core/visilog_routes.h"
+#include "host/core/helpers.h"
+#include "returns/core/return_driver.h"
+#include "returns/core/returns_page.h"
+#include "returns/core/visilog_driver.h"
+#include "tools/zenta-routing/cli.h"
+#include "tools/zenta-routing/console_session.h"
+
+#include <algorithm>
+
+namespace zenta::cli {
+namespace {
+
+using namespace zenta::returns;
+
+// The console as a command opens it, with the company's sales parameters for the returns.
+struct ConsoleState {
+    explicit ConsoleState(Context& context) : console(context.db, context.ui) {
+        openConsole(context, console);
+        company = console.selectedCompany().value_or(0);
+        parameters = ReturnParameters::read(console);
+    }
+    RoutingConsole console;
+    int company = 0;
+    ReturnParameters parameters;
+};
+
+double parseId(const std::string& text, const char* what) {
+    const auto numbers = parseNumberList(text);
+    if (numbers.size() != 1)
+        throw UsageError(std::string(what) + " inválido: '" + text + "'");
+    return numbers.front();
+}
+
+void printInconsistencies(RowWriter rows, const RowSet& log) {
+    rows.header({"SEQUENCIAL_PEDIDO", "PLACA", "DESCRICAO_INCONSISTENCIA"});
+    for (int r = 0; r < log.rowCount(); ++r)
+        rows.row({log.value(r, "SEQUENCIAL_PEDIDO"), log.value(r, "PLACA"),
+                  log.value(r, "DESCRICAO_INCONSISTENCIA")});
+}
+
+// The Visilog route query for the console's period, with the company's credentials as its
+// parameters row holds them at the moment of the call.
+class TerminalVisilogPort : public VisilogDriverPort {
+public:
+    TerminalVisilogPort(Context& context, const ConsoleState& console, bool check)
+        : m_context(context), m_console(console), m_check(check) {}
+    std::string consultaRotasVisilog() override {
+        return zenta::consultaRotasVisilog(m_console.console, m_context.settings);
+    }
+    void showInconsistencies(const VisilogImporter& importer) override {
+        if (!m_check)
+            printInconsistencies(m_context.rows(), importer.inconsistencias().rows());
+    }
+    void refreshReturns() override {}
+
+private:
+    Context& m_context;
+    const ConsoleState& m_console;
+    bool m_check;
+};
+
+// The inconsistency window of a rejected import is its rows on standard output.
+class TerminalDriverPort : public ReturnDriverPort {
+public:
+    TerminalDriverPort(Context& context, const ConsoleState& console, bool check)
+        : m_context(context), m_console(console), m_check(check) {}
+    void showInconsistencies(Importer, const InconsistencyLog& log) override {
+        if (!m_check)
+            printInconsistencies(m_context.rows(), log.rows());
+    }
+    void refreshReturns() override {}
+    void focusCompany() override {}
+    void processaRetornoVisilog() override {
+        TerminalVisilogPort port(m_context, m_console, m_check);
+        m_visilog = returns::processaRetornoVisilog(
+            m_context.db, m_context.ui, m_console.parameters, m_console.company, port,
+            m_check ? RunMode::Check : RunMode::Import);
+    }
+    // What the Visilog import did, when it ran.
+    const std::optional<ImportOutcome>& visilogOutcome() const { return m_visilog; }
+
+private:
+    Context& m_context;
+    const ConsoleState& m_console;
+    bool m_check;
+    std::optional<ImportOutcome> m_visilog;
+};
+
+// What a checked file would create, and every inconsistency, as one list.
+void printCheck(RowWriter rows, const ImportOutcome& outcome) {
+    rows.header({"TIPO", "ID_RETORNO", "SEQUENCIAL_ROMANEIO", "SEQUENCIAL_PEDIDO", "PLACA",
+                 "CODIGO_VEICULO", "KM_FINAL", "VALOR_PEDAGIO", "ORDEM_CARREGAMENTO", "MENSAGEM"});
+    const RunSummary& s = outcome.summary;
+    rows.row({"retorno", s.idRetorno, {}, {}, {}, {}, {}, {}, {}, {}});
+    for (const auto& m : s.manifests)
+        rows.row({"romaneio",
+                  s.idRetorno,
+                  m.record.sequencialRomaneio,
+                  {},
+                  m.placa,
+                  m.record.codigoVeiculo,
+                  m.record.kmFinal,
+                  m.record.valorPedagio,
+                  {},
+                  {}});
+    for (const auto& link : s.links)
+        rows.row({"pedido",
+                  s.idRetorno,
+                  link.romaneio,
+                  link.pedido,
+                  link.placa,
+                  {},
+                  {},
+                  {},
+                  link.ordemCarregamento,
+                  {}});
+    const RowSet& log = outcome.inconsistencias.rows();
+    for (int r = 0; r < log.rowCount(); ++r)
+        rows.row({"inconsistencia",
+                  {},
+                  log.value(r, "SEQUENCIAL_ROMANEIO"),
+                  log.value(r, "SEQUENCIAL_PEDIDO"),
+                  log.value(r, "PLACA"),
+                  {},
+                  {},
+                  {},
+                  {},
+                  log.value(r, "DESCRICAO_INCONSISTENCIA")});
+}
+
+int importReturn(Context& context, const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    const auto check = std::find(args.begin(), args.end(), "--check");
+    const bool checkMode = check != args.end();
+    if (checkMode)
+        args.erase(check);
+    if (args.size() > 1)
+        throw UsageError("import-return recebe no máximo um arquivo");
+    if (!args.empty())
+        context.ui.queueFile(args.front());
+    ConsoleState session(context);
+    TerminalDriverPort port(context, session, checkMode);
+    auto outcome = B_ProcessarRetornoClick(
+        context.db, context.ui, session.parameters,
+        session.console.selectedCompany() ? Value(*session.console.selectedCompany()) : Value(),
+        port, checkMode ? RunMode::Check : RunMode::Import);
+    if (!outcome)
+        outcome = port.visilogOutcome();
+    if (checkMode && outcome && outcome->result != kRunFailed)
+        printCheck(context.rows(), *outcome);
+    return 0;
+}
+
+// The return must be one of the company's.
+void requireReturn(Context& context, const ConsoleState& session, double id) {
+    const Value found = context.db.scalar("SELECT 1 FROM ZENTA_VEN.RETORNO_ROTEIRIZADOR R "
+                                          "WHERE R.ID_RETORNO_ROTEIRIZADOR = :ID "
+                                          "AND R.CODIGO_EMPRESA = :EMPRESA",
+                                          {{"ID", id}, {"EMPRESA", session.company}});
+    if (found.isNull())
+        throw UsageError("retorno " + formatNumber(id) + " não encontrado na empresa " +
+                         std::to_string(session.company));
+}
+
+void printOrders(RowWriter rows, const RoteirizadosDetalhes& details,
+                 const std::vector<int>& which) {
+    const char* const fields[] = {"SEQUENCIAL_ROMANEIO", "SEQUENCIAL_PEDIDO",
+                                  "ID_INTEGRACAO_RAVEX", "DATA_EMISSAO",
+                                  "RAZAO_SOCIAL",        "VALOR",
+                                  "ORDEM_CARREGAMENTO"};
+    rows.header(std::vector<std::string>(std::begin(fields), std::end(fields)));
+    for (const int r : which) {
+        std::vector<Value> values;
+        for (const char* field : fields)
+            values.push_back(details.pedidos().value(r, field));
+        rows.row(values);
+    }
+}
+
+int returnDetails(Context& context, const std::vector<std::string>& args) {
+    if (args.size() != 1)
+        throw UsageError("uso: return-details ID");
+    ConsoleState session(context);
+    const double id = parseId(args[0], "retorno");
+    requireReturn(context, session, id);
+    RoteirizadosDetalhes details(context.db, context.ui);
+    details.abre(id, session.parameters);
+    const char* const fields[] = {"SEQUENCIAL_ROMANEIO",
+                                  "CROSS_DOCKING",
+                                  "ID_INTEGRACAO_RAVEX",
+                                  "DATA_SAIDA",
+                                  "HORA_SAIDA",
+                                  "NUMERO_PLACA",
+                                  "MODELO",
+                                  "PROPRIETARIO",
+                                  "CARREGAMENTO_INICIADO"};
+    RowWriter manifests = context.rows();
+    manifests.header(std::vector<std::string>(std::begin(fields), std::end(fields)));
+    for (int r = 0; r < details.romaneios().rowCount(); ++r) {
+        std::vector<Value> values;
+        for (const char* field : fields)
+            values.push_back(details.romaneios().value(r, field));
+        manifests.row(values);
+    }
+    if (!context.options.json)
+        context.out << '\n';
+    std::vector<int> all(static_cast<std::size_t>(details.pedidos().rowCount()));
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<int>(i);
+    printOrders(context.rows(), details, all);
+    return 0;
+}
+
+int crossDocking(Context& context, const std::vector<std::string>& args) {
+    if (args.size() != 2 || (args[1] != "on" && args[1] != "off"))
+        throw UsageError("uso: cross-docking MANIFEST on|off");
+    ConsoleState session(context);
+    if (!session.parameters.crossDocking())
+        throw UsageError("a empresa " + std::to_string(session.company) +
+                         " não usa cross docking (ROTEIRIZACAO_CROSSDOCKING)");
+    const double manifest = parseId(args[0], "romaneio");
+    // The details window of the latest return that holds the manifest's orders.
+    const Value id =
+        context.db.scalar("SELECT MAX(R.ID_RETORNO_ROTEIRIZADOR)\n"
+                          "  FROM ZENTA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO R, ZENTA_VEN.PEDIDO P\n"
+                          " WHERE R.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+                          "   AND P.SEQUENCIAL_ROMANEIO = :ROMANEIO\n"
+                          "   AND R.CODIGO_EMPRESA = :EMPRESA",
+                          {{"ROMANEIO", manifest}, {"EMPRESA", session.company}});
+    if (id.isNull())
+        throw UsageError("romaneio " + formatNumber(manifest) +
+                         " não pertence a um retorno da empresa " +
+                         std::to_string(session.company));
+    RoteirizadosDetalhes details(context.db, context.ui);
+    details.abre(id.toDouble(), session.parameters);
+    for (int r = 0; r < details.romaneios().rowCount(); ++r) {
+        if (details.romaneios().value(r, "SEQUENCIAL_ROMANEIO").toDouble() != manifest)
+            continue;
+        details.crossDockingAlterado(r, args[1] == "on");
+        break;
+    }
+    printOrders(context.rows(), details, details.pedidosDoRomaneio(manifest));
+    return 0;
+}
+
+int returnFile(Context& context, const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    const auto out = takeOption(args, "--out");
+    if (args.size() != 1 || !out)
+        throw UsageError("uso: return-file ID --out DIR");
+    if (!std::filesystem::is_directory(*out))
+        throw UsageError("--out: pasta inexistente: " + *out);
+    ConsoleState session(context);
+    const double id = parseId(args[0], "retorno");
+    requireReturn(context, session, id);
+    const Result stored = context.db.query("SELECT R.ARQUIVO, R.NOME_ARQUIVO\n"
+                                           "  FROM ZENTA_VEN.RETORNO_ROTEIRIZADOR R\n"
+                                           " WHERE R.ID_RETORNO_ROTEIRIZADOR = :ID",
+                                           {{"ID", id}});
+    const auto written = btnVisualizarArqClick(stored.value(0, "ARQUIVO"),
+                                               stored.text(0, "NOME_ARQUIVO"), nullptr, *out);
+    if (written) {
+        RowWriter rows = context.rows();
+        rows.header({"ARQUIVO"});
+        rows.row({written->string()});
+    }
+    return 0;
+}
+
+int undoReturn(Context& context, const std::vector<std::string>& args) {
+    if (args.size() != 1)
+        throw UsageError("uso: undo-return ID");
+    ConsoleState session(context);
+    const double id = parseId(args[0], "retorno");
+    session.console.openList(OrderPage::Roteirizados);
+    ConsoleReturnList list(session.console, 0);
+    if (!list.locate(id))
+        throw UsageError("retorno " + formatNumber(id) +
+                         " não está na lista \"Roteirizados\" da empresa " +
+                         std::to_string(session.company) + " no período");
+    btnExcluirRotaClick(context.db, context.ui, session.parameters, {}, list);
+    return 0;
+}
+
+const bool registered =
+    registerCommand({"import-return", "import-return [--check] [FILE]", importReturn}) &&
+    registerCommand({"return-details", "return-details ID", returnDetails}) &&
+    registerCommand({"cross-docking", "cross-docking MANIFEST on|off", crossDocking}) &&
+    registerCommand({"return-file", "return-file ID --out DIR", returnFile}) &&
+    registerCommand({"undo-return", "undo-return ID", undoReturn});
+
+} // namespace
+} // namespace zenta::cli
