@@ -1,4 +1,4 @@
-// Runs the fuzz target over the files named on the command line (the seed corpus), so that the
+// Runs the fuzz target over the files named on the command line (the starting corpus), so that the
 // target is built and exercised where libFuzzer is not available.
 
 #include <cstdint>

@@ -53,7 +53,7 @@ std::filesystem::path ReturnsFixture::writeFile(const std::string& name,
     return path;
 }
 
-void ReturnsFixture::seedImportedReturn() {
+void ReturnsFixture::addImportedReturn() {
     m_host.run(R"SQL(
 INSERT INTO zenta_ven.produto (sequencial_produto, codigo_produto, descricao)
     VALUES (1, 'P1', 'PRODUTO');

@@ -41,7 +41,7 @@ protected:
     // Return 5 of company 1 with manifests 80 (orders 101-103, loading orders 1-3, delivery
     // orders 3, 1, 2, vehicle 1), 81 (order 104, loading started) and 82 (orders 107, 108, no
     // vehicle); return 6 without orders.
-    void seedImportedReturn();
+    void addImportedReturn();
 
     HostDatabase m_host;
     ScriptedUi m_ui;

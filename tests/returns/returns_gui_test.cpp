@@ -95,7 +95,7 @@ TEST_F(ReturnWindows, InconsistencyWindowListsOrderPlateAndMessage) {
 }
 
 TEST_F(ReturnWindows, DetailsWindowShowsManifestsWithTheirOrdersAndTicks) {
-    seedImportedReturn();
+    addImportedReturn();
     TF_RoteirizadosDetalhes window(db(), m_ui);
     EXPECT_EQ(window.windowTitle(), "Pedidos Detalhes");
     window.abre(5, parameters(1));

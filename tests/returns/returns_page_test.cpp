@@ -12,7 +12,7 @@ namespace {
 
 class ReturnsPage : public test::ReturnsFixture {
 protected:
-    ReturnsPage() { seedImportedReturn(); }
+    ReturnsPage() { addImportedReturn(); }
     std::string loading(double manifest) {
         return db()
             .scalar("select string_agg(sequencial_pedido || ':' || ordem_carregamento, ',' "
