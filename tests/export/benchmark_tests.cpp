@@ -59,17 +59,22 @@ ANALYZE;
 )SQL");
     Database& db = database.db();
 
-    // The database alone: the same statements, every row fetched.
-    auto start = std::chrono::steady_clock::now();
+    // The database alone: the same statements, every row fetched; the second pass is timed, so
+    // that both measurements find the data in the server's cache.
     const Params company = {{"CODIGO_EMPRESA", Value(7.0)}};
-    db.query(sql::qryRemessaCliente(), company);
-    db.query(sql::qryRemessaProduto(), company);
-    const Result orders = db.query(sql::qryRemessaPedido(), company);
-    for (int r = 0; r < orders.rowCount(); ++r)
-        db.query(sql::qryRemessaItensPedido(),
-                 {{"CODIGO_EMPRESA", Value(7.0)},
-                  {"SEQUENCIAL_PEDIDO", Value(orders.value(r, "SEQUENCIAL_PEDIDO").toInt())}});
-    const double databaseSeconds = secondsSince(start);
+    Result orders;
+    double databaseSeconds = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto start = std::chrono::steady_clock::now();
+        db.query(sql::qryRemessaCliente(), company);
+        db.query(sql::qryRemessaProduto(), company);
+        orders = db.query(sql::qryRemessaPedido(), company);
+        for (int r = 0; r < orders.rowCount(); ++r)
+            db.query(sql::qryRemessaItensPedido(),
+                     {{"CODIGO_EMPRESA", Value(7.0)},
+                      {"SEQUENCIAL_PEDIDO", Value(orders.value(r, "SEQUENCIAL_PEDIDO").toInt())}});
+        databaseSeconds = secondsSince(start);
+    }
     ASSERT_EQ(orders.rowCount(), kOrders);
 
     CountingUi ui;
@@ -79,7 +84,7 @@ ANALYZE;
     Statement pedidos{sql::qryRemessaPedido(), {}};
     Statement itens{sql::qryRemessaItensPedido(), {}};
     const std::string folder = (dir.path() / "bench").string();
-    start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     escreveRemessaClientes(env, folder, 7, clientes);
     escreveRemessaProdutos(env, folder, 7, ModoProdutos::Exportacao, produtos);
     const auto file = escreveRemessaPedidos(env, folder, 7, pedidos, itens);

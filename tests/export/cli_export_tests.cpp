@@ -27,22 +27,13 @@ struct RunResult {
 
 const std::filesystem::path kData = ZENTA_SOURCE_DIR "/tests/export/data";
 
-std::string zeros(std::size_t n) {
-    return std::string(n, '0');
-}
-std::string cp(const std::string& utf8) {
-    return toWindows1252(utf8);
-}
+using test::cp;
+using test::zeros;
 
 class ExportCommand : public testing::Test {
 protected:
     void SetUp() override {
-        // The tax-registration check before an export asks the fake fiscal-document manager.
-        m_fake.start();
-        std::ifstream script(ZENTA_SOURCE_DIR "/tools/fake-platforms/demo/script.json");
-        m_fake.loadScript(nlohmann::json::parse(script));
-        m_host.run("update zenta_nfe.parametros set edoc_host = '127.0.0.1', edoc_porta = " +
-                   std::to_string(m_fake.port()));
+        test::useFakeManager(m_fake, m_host);
         m_host.db().execute("UPDATE zenta_ven.parametros SET caminho_gravacao_arquivo_exp = "
                             ":PASTA || '/' || codigo_empresa WHERE caminho_gravacao_arquivo_exp"
                             " IS NOT NULL",
@@ -71,16 +62,7 @@ protected:
         return base + "-" + m_today.format("dd-mm-yyyy") + suffix + ".txt";
     }
     Lines states(const std::string& condition) {
-        const Result r = m_host.db().query(
-            "SELECT sequencial_pedido, situacao_pedido, situacao_integracao, nome_arquivo"
-            "  FROM zenta_ven.pedido_integracao WHERE " +
-            condition + " ORDER BY sequencial_pedido");
-        Lines lines;
-        for (int i = 0; i < r.rowCount(); ++i)
-            lines.push_back(r.text(i, "sequencial_pedido") + "|" + r.text(i, "situacao_pedido") +
-                            "|" + r.text(i, "situacao_integracao") + "|" +
-                            r.text(i, "nome_arquivo"));
-        return lines;
+        return test::integrationStates(m_host.db(), condition);
     }
 
     test::HostDatabase m_host{test::HostDatabase::Content::Demo};
@@ -100,13 +82,12 @@ std::string pedidoParte(const std::string& customer, const std::string& date,
 }
 
 std::string item(const std::string& product, const std::string& weight, const std::string& box) {
-    return pad(product, 15) + lpad(weight, 15, '0') + zeros(31) + lpad(box, 7, '0');
+    return test::parteItem(product, weight, box);
 }
 
 std::string produto(const std::string& code, const std::string& line, const std::string& name,
                     const std::string& box, const std::string& gross, const std::string& net) {
-    return pad(code, 15) + pad(line, 10) + pad(name, 60) + "  " + lpad(box, 5, '0') +
-           lpad(gross, 15, '0') + lpad(net, 15, '0') + zeros(30) + "A";
+    return test::linhaProduto(code, line, name, box, gross, net);
 }
 
 std::string cliente(const std::string& code, const std::string& name, const std::string& street,

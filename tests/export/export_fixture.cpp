@@ -1,8 +1,10 @@
 #include "tests/export/export_fixture.h"
 
+#include "export/core/cp1252.h"
 #include "host/core/helpers.h"
 
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace zenta::test {
@@ -135,6 +137,45 @@ std::string lpad(std::string text, std::size_t width, char fill) {
     if (text.size() < width)
         text.insert(0, width - text.size(), fill);
     return text;
+}
+
+std::string zeros(std::size_t count) {
+    return std::string(count, '0');
+}
+
+std::string cp(const std::string& utf8) {
+    return toWindows1252(utf8);
+}
+
+std::string linhaProduto(const std::string& code, const std::string& line, const std::string& name,
+                         const std::string& box, const std::string& gross, const std::string& net) {
+    return pad(code, 15) + pad(line, 10) + pad(name, 60) + "  " + lpad(box, 5, '0') +
+           lpad(gross, 15, '0') + lpad(net, 15, '0') + zeros(15) + zeros(15) + "A";
+}
+
+std::string parteItem(const std::string& product, const std::string& weight,
+                      const std::string& box) {
+    return pad(product, 15) + lpad(weight, 15, '0') + zeros(15) + zeros(16) + lpad(box, 7, '0');
+}
+
+std::vector<std::string> integrationStates(Database& db, const std::string& condition) {
+    const Result r =
+        db.query("SELECT sequencial_pedido, situacao_pedido, situacao_integracao, nome_arquivo"
+                 "  FROM zenta_ven.pedido_integracao WHERE " +
+                 condition + " ORDER BY sequencial_pedido");
+    std::vector<std::string> lines;
+    for (int i = 0; i < r.rowCount(); ++i)
+        lines.push_back(r.text(i, "sequencial_pedido") + "|" + r.text(i, "situacao_pedido") + "|" +
+                        r.text(i, "situacao_integracao") + "|" + r.text(i, "nome_arquivo"));
+    return lines;
+}
+
+void useFakeManager(fake::FakePlatforms& platforms, HostDatabase& database) {
+    platforms.start();
+    std::ifstream script(ZENTA_SOURCE_DIR "/tools/fake-platforms/demo/script.json");
+    platforms.loadScript(nlohmann::json::parse(script));
+    database.run("update zenta_nfe.parametros set edoc_host = '127.0.0.1', edoc_porta = " +
+                 std::to_string(platforms.port()));
 }
 
 FakeConsole::FakeConsole(Database& db, Ui& ui, int layout, std::string folder)

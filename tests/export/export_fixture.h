@@ -7,6 +7,8 @@
 #include "host/core/scripted_ui.h"
 #include "tests/support/host_database.h"
 #include "tests/support/temp_dir.h"
+#include "tools/fake-platforms/fake_platforms.h"
+#include "tools/fake-platforms/fake_platforms.h"
 
 #include <filesystem>
 #include <functional>
@@ -31,6 +33,24 @@ std::vector<std::string> folderFiles(const std::filesystem::path& folder);
 
 std::string pad(std::string text, std::size_t width); // blanks on the right
 std::string lpad(std::string text, std::size_t width, char fill = ' ');
+std::string zeros(std::size_t count);
+// Expected lines are built in the files' code page, so that widths count its bytes.
+std::string cp(const std::string& utf8);
+
+// Expected lines of the fixed-width set: a REMESSA_PRODUTO line and a REMESSA_PEDIDO item part.
+std::string linhaProduto(const std::string& code, const std::string& line,
+                         const std::string& name, const std::string& box,
+                         const std::string& gross, const std::string& net);
+std::string parteItem(const std::string& product, const std::string& weight,
+                      const std::string& box);
+
+// ZENTA_VEN.PEDIDO_INTEGRACAO rows matching `condition` (test SQL) as
+// "order|status|integration|file", by order.
+std::vector<std::string> integrationStates(Database& db, const std::string& condition = "TRUE");
+
+// Points the demo companies' fiscal-document manager at a fake one answering from the demo
+// script, so that the tax-registration check before an export has someone to ask.
+void useFakeManager(fake::FakePlatforms& platforms, HostDatabase& database);
 
 // An ExportConsole over hand-built lists: the pending and sent lists are RowSets with the
 // console's column names; the display order defaults to every row.

@@ -56,11 +56,7 @@ protected:
     GerarWindow() { ensureApplication(); }
 
     void open(int company) {
-        m_fake.start();
-        std::ifstream script(ZENTA_SOURCE_DIR "/tools/fake-platforms/demo/script.json");
-        m_fake.loadScript(nlohmann::json::parse(script));
-        m_host.run("update zenta_nfe.parametros set edoc_host = '127.0.0.1', edoc_porta = " +
-                   std::to_string(m_fake.port()));
+        test::useFakeManager(m_fake, m_host);
         m_host.db().execute("UPDATE zenta_ven.parametros SET caminho_gravacao_arquivo_exp = "
                             ":PASTA",
                             {{"PASTA", Value(m_dir.path().string())}});

@@ -121,18 +121,7 @@ protected:
             texts.push_back(std::string(messageKindName(m.kind)) + ": " + m.text);
         return texts;
     }
-    // PEDIDO_INTEGRACAO as "order|status|integration|file" lines, by order.
-    Lines states() {
-        const Result r = db().query(
-            "SELECT sequencial_pedido, situacao_pedido, situacao_integracao, nome_arquivo"
-            "  FROM zenta_ven.pedido_integracao ORDER BY sequencial_pedido");
-        Lines lines;
-        for (int i = 0; i < r.rowCount(); ++i)
-            lines.push_back(r.text(i, "sequencial_pedido") + "|" + r.text(i, "situacao_pedido") +
-                            "|" + r.text(i, "situacao_integracao") + "|" +
-                            r.text(i, "nome_arquivo"));
-        return lines;
-    }
+    Lines states() { return test::integrationStates(db()); }
     std::vector<long long> staged() {
         const Result r =
             db().query("SELECT numero FROM zenta.clausula_in WHERE chave = 1 ORDER BY numero");

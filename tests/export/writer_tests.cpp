@@ -21,13 +21,8 @@ using test::lpad;
 using test::pad;
 using Lines = std::vector<std::string>;
 
-std::string zeros(std::size_t n) {
-    return std::string(n, '0');
-}
-// Expected lines are built in the file's code page, so that widths count its bytes.
-std::string cp(const std::string& utf8) {
-    return toWindows1252(utf8);
-}
+using test::cp;
+using test::zeros;
 
 const std::string kRep = "JOSÉ CONCEICAO; REPRESENTACOES";
 
@@ -56,8 +51,7 @@ Lines clientes(bool roadnet) {
 
 std::string produto(const std::string& code, const std::string& line, const std::string& name,
                     const std::string& box, const std::string& gross, const std::string& net) {
-    return pad(code, 15) + pad(line, 10) + pad(name, 60) + "  " + lpad(box, 5, '0') +
-           lpad(gross, 15, '0') + lpad(net, 15, '0') + zeros(15) + zeros(15) + "A";
+    return test::linhaProduto(code, line, name, box, gross, net);
 }
 
 std::string pedido(const std::string& customer, const std::string& day, const std::string& order,
@@ -68,7 +62,7 @@ std::string pedido(const std::string& customer, const std::string& day, const st
 }
 
 std::string item(const std::string& product, const std::string& weight, const std::string& box) {
-    return pad(product, 15) + lpad(weight, 15, '0') + zeros(15) + zeros(16) + lpad(box, 7, '0');
+    return test::parteItem(product, weight, box);
 }
 
 class RemittanceWriters : public testing::Test {
