@@ -1,6 +1,7 @@
 #include "plugin/plugin.h"
 
 #include "console/gui/console_form.h"
+#include "export/gui/gerar_action.h"
 #include "host/core/helpers.h"
 #include "host/core/session.h"
 #include "host/gui/data_module.h"
@@ -105,6 +106,7 @@ void openConsole(bool modal) {
     auto console = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(s.dataModule->Database1,
                                                                        s.dataModule->settings());
     s.console = console.get();
+    conectaGerar(*console);
     attachRouteReturns(*console);
 
     if (!modal) {

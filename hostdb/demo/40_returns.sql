@@ -9,20 +9,21 @@ UPDATE zenta_fis.empresa SET cgc = cnpj WHERE cgc IS NULL;
 
 INSERT INTO zenta_fis.bem (id_bem, descricao) VALUES
     (1, 'CAMINHAO VW 24.280'), (2, 'CAMINHAO MB ACCELO 1016'), (3, 'VUC HYUNDAI HR');
+-- Models and owners numbered after the export area's.
 INSERT INTO zenta_fro.modelo (codigo_modelo, descricao) VALUES
-    (1, 'VW 24.280 CRM 6X2'), (2, 'MB ACCELO 1016'), (3, 'HYUNDAI HR');
+    (11, 'VW 24.280 CRM 6X2'), (12, 'MB ACCELO 1016'), (13, 'HYUNDAI HR');
 INSERT INTO zenta_fro.proprietario (codigo_proprietario, descricao, cnpj_cpf) VALUES
-    (1, 'Transportes Horizonte Ltda', '61.111.222/0001-30'),
-    (2, 'José Carlos Freitas', '123.456.789-09');
+    (11, 'Transportes Horizonte Ltda', '61.111.222/0001-30'),
+    (12, 'José Carlos Freitas', '123.456.789-09');
 -- Plates as the fleet register types them: with hyphen, with blank, without separator; the
 -- last one is inactive.
 INSERT INTO zenta_fro.equipamento
     (codigo_equipamento, numero_placa, ativo_inativo, codigo_empresa, id_bem, codigo_modelo,
      codigo_proprietario) VALUES
-    (1, 'ABC-1234', 'A', 3, 1, 1, 1),
-    (2, 'DEF 5678', 'A', 3, 2, 2, 1),
-    (3, 'GHI9J01', 'A', 5, 3, 3, 2),
-    (4, 'JKL-2B34', 'I', 5, 3, 3, 2);
+    (1, 'ABC-1234', 'A', 3, 1, 11, 11),
+    (2, 'DEF 5678', 'A', 3, 2, 12, 11),
+    (3, 'GHI9J01', 'A', 5, 3, 13, 12),
+    (4, 'JKL-2B34', 'I', 5, 3, 13, 12);
 
 INSERT INTO zenta_fro.tipo_despesa
     (sequencial_tipo_despesa, descricao, id_grupo_despesa, necessita_aprovacao) VALUES
@@ -88,3 +89,9 @@ BEGIN
      WHERE i.sequencial_pedido = 5009;
 END;
 $$;
+
+-- Company 2 (Visilog) asks the route service with the demo account's login; the service's
+-- address and namespace are settings of the installation ([visilog] address, namespace).
+UPDATE zenta_ven.parametros
+   SET usuario_ws_visilog = 'zenta.demo', senha_ws_visilog = 'demo-visilog'
+ WHERE codigo_empresa = 2;

@@ -33,26 +33,12 @@ CREATE TABLE zenta_fis.bem (
     descricao varchar(100)
 );
 
-CREATE TABLE zenta_fro.modelo (
-    codigo_modelo numeric PRIMARY KEY,
-    descricao     varchar(60) NOT NULL
-);
-
-CREATE TABLE zenta_fro.proprietario (
-    codigo_proprietario numeric PRIMARY KEY,
-    descricao           varchar(60) NOT NULL,
-    cnpj_cpf            varchar(18)
-);
-
-CREATE TABLE zenta_fro.equipamento (
-    codigo_equipamento  numeric PRIMARY KEY,
-    numero_placa        varchar(10),
-    ativo_inativo       varchar(1) DEFAULT 'A',
-    codigo_empresa      integer,
-    id_bem              numeric REFERENCES zenta_fis.bem,
-    codigo_modelo       numeric REFERENCES zenta_fro.modelo,
-    codigo_proprietario numeric REFERENCES zenta_fro.proprietario
-);
+-- The vehicle, model and owner registers come with the export area; the imports add what they
+-- compare and join on.
+ALTER TABLE zenta_fro.proprietario ADD COLUMN cnpj_cpf varchar(18);
+ALTER TABLE zenta_fro.equipamento ADD COLUMN codigo_empresa integer;
+ALTER TABLE zenta_fro.equipamento
+    ADD FOREIGN KEY (id_bem) REFERENCES zenta_fis.bem;
 
 -- Trip expenses of the fleet: one entry per trip (a load manifest's), its expense items by
 -- type. Toll costs of imported routes are recorded as items of the type the sales parameters

@@ -143,10 +143,10 @@ TEST_F(FakeManager, ControlEndpointsShowAndForgetTheRequests) {
     HttpRequest script;
     script.method = HttpMethod::Post;
     script.url = m_fake.baseUrl() + "/_script";
-    script.body = R"({"visilog": {}})";
+    script.body = R"({"nenhum": {}})";
     const HttpResponse refused = m_client.send(script);
     EXPECT_EQ(refused.status, 400);
-    EXPECT_EQ(refused.body, "unknown service in script: visilog");
+    EXPECT_EQ(refused.body, "unknown service in script: nenhum");
     script.body = R"({"edocmanager": {"user": "v", "password": "w"}})";
     EXPECT_EQ(m_client.send(script).status, 204);
     EXPECT_EQ(m_client.send(conscad("1")).status, 401);

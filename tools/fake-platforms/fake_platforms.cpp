@@ -57,6 +57,36 @@ NameValues parseQuery(const std::string& target) {
 
 } // namespace
 
+std::string text(const nlohmann::json& object, const char* key, const std::string& fallback) {
+    if (!object.contains(key))
+        return fallback;
+    const auto& value = object.at(key);
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+std::string escapeXml(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
 std::string RecordedRequest::header(const std::string& name) const {
     for (const auto& [key, value] : headers)
         if (iequals(key, name))

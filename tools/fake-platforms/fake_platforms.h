@@ -76,6 +76,13 @@ public:
 // Every service the server offers.
 std::vector<std::unique_ptr<FakeService>> makeServices();
 
+// What the services share in reading their scripts and writing their answers.
+// A script value as text: a string as it stands, any other value as JSON; `fallback` when the
+// key is absent.
+std::string text(const nlohmann::json& object, const char* key, const std::string& fallback = {});
+// The text with &, <, > and " written as entities, for element text and attribute values.
+std::string escapeXml(const std::string& text);
+
 class FakePlatforms : private ServiceContext {
 public:
     FakePlatforms();

@@ -2,9 +2,11 @@
 // cross-docking, return-file and undo-return, as the console's "Processar Retorno" and its
 // "Roteirizados" page do them.
 
+#include "export/core/visilog_routes.h"
 #include "host/core/helpers.h"
 #include "returns/core/return_driver.h"
 #include "returns/core/returns_page.h"
+#include "returns/core/visilog_driver.h"
 #include "tools/zenta-routing/cli.h"
 #include "tools/zenta-routing/console_session.h"
 
@@ -41,20 +43,52 @@ void printInconsistencies(RowWriter rows, const RowSet& log) {
                   log.value(r, "DESCRICAO_INCONSISTENCIA")});
 }
 
+// The Visilog route query for the console's period, with the company's credentials as its
+// parameters row holds them at the moment of the call.
+class TerminalVisilogPort : public VisilogDriverPort {
+public:
+    TerminalVisilogPort(Context& context, const ConsoleState& console, bool check)
+        : m_context(context), m_console(console), m_check(check) {}
+    std::string consultaRotasVisilog() override {
+        return zenta::consultaRotasVisilog(m_console.console, m_context.settings);
+    }
+    void showInconsistencies(const VisilogImporter& importer) override {
+        if (!m_check)
+            printInconsistencies(m_context.rows(), importer.inconsistencias().rows());
+    }
+    void refreshReturns() override {}
+
+private:
+    Context& m_context;
+    const ConsoleState& m_console;
+    bool m_check;
+};
+
 // The inconsistency window of a rejected import is its rows on standard output.
 class TerminalDriverPort : public ReturnDriverPort {
 public:
-    TerminalDriverPort(Context& context, bool check) : m_context(context), m_check(check) {}
+    TerminalDriverPort(Context& context, const ConsoleState& console, bool check)
+        : m_context(context), m_console(console), m_check(check) {}
     void showInconsistencies(Importer, const InconsistencyLog& log) override {
         if (!m_check)
             printInconsistencies(m_context.rows(), log.rows());
     }
     void refreshReturns() override {}
     void focusCompany() override {}
+    void processaRetornoVisilog() override {
+        TerminalVisilogPort port(m_context, m_console, m_check);
+        m_visilog = returns::processaRetornoVisilog(
+            m_context.db, m_context.ui, m_console.parameters, m_console.company, port,
+            m_check ? RunMode::Check : RunMode::Import);
+    }
+    // What the Visilog import did, when it ran.
+    const std::optional<ImportOutcome>& visilogOutcome() const { return m_visilog; }
 
 private:
     Context& m_context;
+    const ConsoleState& m_console;
     bool m_check;
+    std::optional<ImportOutcome> m_visilog;
 };
 
 // What a checked file would create, and every inconsistency, as one list.
@@ -110,11 +144,13 @@ int importReturn(Context& context, const std::vector<std::string>& arguments) {
     if (!args.empty())
         context.ui.queueFile(args.front());
     ConsoleState session(context);
-    TerminalDriverPort port(context, checkMode);
-    const auto outcome = B_ProcessarRetornoClick(
+    TerminalDriverPort port(context, session, checkMode);
+    auto outcome = B_ProcessarRetornoClick(
         context.db, context.ui, session.parameters,
         session.console.selectedCompany() ? Value(*session.console.selectedCompany()) : Value(),
         port, checkMode ? RunMode::Check : RunMode::Import);
+    if (!outcome)
+        outcome = port.visilogOutcome();
     if (checkMode && outcome && outcome->result != kRunFailed)
         printCheck(context.rows(), *outcome);
     return 0;

@@ -27,29 +27,6 @@ std::string upper(std::string text) {
     return text;
 }
 
-std::string escapeXml(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 std::string stateCode(const std::string& uf) {
     static const std::map<std::string, std::string> codes = {
         {"RO", "11"}, {"AC", "12"}, {"AM", "13"}, {"RR", "14"}, {"PA", "15"}, {"AP", "16"},
@@ -59,13 +36,6 @@ std::string stateCode(const std::string& uf) {
         {"MT", "51"}, {"GO", "52"}, {"DF", "53"}};
     const auto found = codes.find(upper(uf));
     return found == codes.end() ? "" : found->second;
-}
-
-std::string text(const nlohmann::json& object, const char* key, const std::string& fallback = {}) {
-    if (!object.contains(key))
-        return fallback;
-    const auto& value = object.at(key);
-    return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
 std::string element(const std::string& tag, const std::string& value) {

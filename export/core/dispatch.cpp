@@ -1,0 +1,59 @@
+#include "export/core/dispatch.h"
+
+namespace zenta {
+
+namespace {
+
+// The pending list repaints again however the action ends.
+class SuspendedList {
+public:
+    explicit SuspendedList(const std::function<void(bool)>& suspend) : m_suspend(suspend) {
+        if (m_suspend)
+            m_suspend(true);
+    }
+    ~SuspendedList() {
+        if (m_suspend)
+            m_suspend(false);
+    }
+    SuspendedList(const SuspendedList&) = delete;
+    SuspendedList& operator=(const SuspendedList&) = delete;
+
+private:
+    const std::function<void(bool)>& m_suspend;
+};
+
+} // namespace
+
+void B_GerarClick(ExportConsole& console, const GerarContext& context) {
+    Ui& ui = console.environment().ui;
+    ui.progressShow();
+    ui.progressPosition(0);
+    ui.progressCaption("");
+    ui.processEvents();
+    try {
+        SuspendedList suspended(context.suspendeListaPendentes);
+        if (context.legendaGerar == "Enviar") {
+            if (context.enviarPedidos)
+                context.enviarPedidos();
+            else
+                ui.progressHide();
+            return;
+        }
+        if (context.pagina == OrderPage::Pendentes) {
+            if (context.consultaClienteSefaz)
+                context.consultaClienteSefaz();
+            geraArquivosRoteirizacao(console, context.workbooks);
+            console.localizar();
+        } else if (context.pagina == OrderPage::Enviados) {
+            geraArquivosEnviados(console, context.workbooks);
+        }
+        ui.progressHide();
+    } catch (const SilentCancel&) {
+        ui.progressHide();
+    } catch (...) {
+        ui.progressHide();
+        throw;
+    }
+}
+
+} // namespace zenta

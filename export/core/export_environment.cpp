@@ -1,0 +1,31 @@
+#include "export/core/export_environment.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace zenta {
+
+void Statement::bind(const std::string& name, Value value) {
+    const auto same = [&](const Param& p) {
+        return std::equal(
+            p.first.begin(), p.first.end(), name.begin(), name.end(),
+            [](unsigned char x, unsigned char y) { return std::toupper(x) == std::toupper(y); });
+    };
+    const auto found = std::find_if(params.begin(), params.end(), same);
+    if (found != params.end())
+        found->second = std::move(value);
+    else
+        params.emplace_back(name, std::move(value));
+}
+
+void RowProgress::position(int rowsDone) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_started || now - m_last >= m_interval) {
+        m_ui.progressPosition(rowsDone);
+        m_last = now;
+        m_started = true;
+    }
+    m_ui.processEvents();
+}
+
+} // namespace zenta

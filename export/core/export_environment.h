@@ -1,0 +1,48 @@
+#pragma once
+// What the export operations need from their surroundings, and the console statements they
+// are handed.
+
+#include "host/core/database.h"
+#include "host/core/settings.h"
+#include "host/core/ui.h"
+
+#include <chrono>
+#include <string>
+
+namespace zenta {
+
+struct ExportEnvironment {
+    Database& db;
+    Ui& ui;
+    RegionalSettings regional;
+};
+
+// A statement of the console: its text and the binds it keeps from one opening to the next
+// (the initial-load customer list keeps the period it was last opened with).
+struct Statement {
+    std::string sql;
+    Params params;
+
+    // Sets a bind, replacing an earlier value of the same name.
+    void bind(const std::string& name, Value value);
+    Result open(Database& db) const { return db.query(sql, params); }
+};
+
+// Moves the progress bar while rows are written. Every row lets pending window messages run;
+// the bar itself is moved at a human rate, because repainting it for every row of a large
+// export costs more than writing the row.
+class RowProgress {
+public:
+    explicit RowProgress(Ui& ui,
+                         std::chrono::milliseconds interval = std::chrono::milliseconds(100))
+        : m_ui(ui), m_interval(interval) {}
+    void position(int rowsDone);
+
+private:
+    Ui& m_ui;
+    std::chrono::milliseconds m_interval;
+    std::chrono::steady_clock::time_point m_last{};
+    bool m_started = false;
+};
+
+} // namespace zenta

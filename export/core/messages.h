@@ -1,0 +1,41 @@
+#pragma once
+// The texts the routing export shows. They are the system's own sentences: receiving users
+// and their scripts know them as they stand.
+
+namespace zenta::msg {
+
+inline constexpr const char* kFalhaClientes =
+    "Não foi possível gerar o arquivo de remessa para clientes! \rOcorreu o seguinte erro: ";
+inline constexpr const char* kFalhaProdutos =
+    "Não foi possível gerar o arquivo de remessa para produtos! \rOcorreu o seguinte erro: ";
+inline constexpr const char* kFalhaPedidos =
+    "Não foi possível gerar o arquivo de remessa para pedidos! \rOcorreu o seguinte erro: ";
+inline constexpr const char* kFalhaVeiculos =
+    "Não foi possível gerar o arquivo de remessa para veículos! \rOcorreu o seguinte erro: ";
+
+inline constexpr const char* kArquivoGerado = "Arquivo gerado com sucesso!";
+inline constexpr const char* kArquivosGerados = "Arquivos gerados com sucesso!";
+
+inline constexpr const char* kCaminhoNaoConfigurado =
+    "OPERAÇÃO NÃO PERMITIDA! É necessário configurar o \"Caminho Arquivo Exportação\" nos "
+    "Parâmetros Venda aba \"Roteirização\". Por favor verifique.";
+inline constexpr const char* kSelecionePedido =
+    "OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um pedido. Por favor verifique.";
+
+inline constexpr const char* kConfirmaGeracao =
+    "Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?";
+// The re-export's question has always read "Confima".
+inline constexpr const char* kConfirmaReenvio =
+    "Confima a geração dos Arquivos de Remessa para os pedidos selecionados?";
+
+inline constexpr const char* kSobrescrever =
+    "O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?";
+inline constexpr const char* kErroAbrirPlanilha = "Erro ao abrir o Excel";
+inline constexpr const char* kErroSalvarPlanilha = "Erro ao Salvar o arquivo no caminho ";
+
+// Progress captions.
+inline constexpr const char* kProgressoInicial = "...";
+inline constexpr const char* kGerandoArquivo = "Gerando arquivo ";         // + full path + "..."
+inline constexpr const char* kGerandoArquivoGenerico = "Gerando Arquivo "; // + bare name + "..."
+
+} // namespace zenta::msg

@@ -1,0 +1,33 @@
+#pragma once
+// The remittance statements of the console, translated to the host database's dialect. Number
+// texts go through ZENTA.TO_CHAR_NUMERO, the host's TO_CHAR for the "FM9...D00" pictures with
+// its decimal comma, so that they read the same whatever the server's locale.
+
+#include <string>
+
+namespace zenta::sql {
+
+// Customers of the staged orders (key 1); bind CODIGO_EMPRESA.
+const std::string& qryRemessaCliente();
+// Customers billed in a period (initial load); binds DATA_FATURAMENTO_INICIAL,
+// DATA_FATURAMENTO_FINAL and CODIGO_EMPRESA.
+const std::string& Q_CargaIinicialCliente();
+// Products of the staged orders (key 1); bind CODIGO_EMPRESA.
+const std::string& qryRemessaProduto();
+// Products of the staged families (key 3) and groups (key 4); no bind.
+const std::string& qryCargaInicialProduto();
+// The staged orders (key 1), one row each; bind CODIGO_EMPRESA.
+const std::string& qryRemessaPedido();
+// Items of one order; bind CODIGO_EMPRESA and SEQUENCIAL_PEDIDO.
+const std::string& qryRemessaItensPedido();
+// The staged vehicles (key 2); no bind.
+const std::string& qryRemessaVeiculo();
+
+// Integration states.
+extern const char* const kAtualizaPedidoIntegracao;
+extern const char* const kInserePedidoIntegracao;
+extern const char* const kAtualizaClienteIntegracao;
+extern const char* const kInsereClienteIntegracao;
+extern const char* const kVerificaClienteIntegrado;
+
+} // namespace zenta::sql

@@ -1,0 +1,27 @@
+#include "returns/core/visilog_driver.h"
+
+namespace zenta::returns {
+
+std::optional<ImportOutcome> processaRetornoVisilog(Database& db, Ui& ui,
+                                                    const ReturnParameters& parameters,
+                                                    double codigo_empresa,
+                                                    VisilogDriverPort& port, RunMode mode) {
+    VisilogImporter importer(db, ui, parameters, codigo_empresa, mode);
+    const std::string answer = port.consultaRotasVisilog();
+    // Only the bare empty array means "no routes"; any other text goes to the import.
+    if (answer == "[]") {
+        ui.warning(messages::kSemRotasVisilog);
+        return std::nullopt;
+    }
+    ImportOutcome outcome;
+    outcome.importer = importer.importer();
+    outcome.result = importer.processaRetorno(answer);
+    outcome.inconsistencias = importer.inconsistencias();
+    outcome.summary = importer.summary();
+    if (outcome.result == kRunRejected)
+        port.showInconsistencies(importer);
+    port.refreshReturns();
+    return outcome;
+}
+
+} // namespace zenta::returns

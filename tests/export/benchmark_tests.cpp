@@ -1,0 +1,105 @@
+// How long a large PathFind export takes next to the database's own time for the same
+// statements, and how often the progress bar is moved while it runs.
+
+#include "export/core/remittance_writers.h"
+#include "export/core/statements.h"
+#include "tests/export/export_fixture.h"
+
+#include <chrono>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+namespace zenta {
+namespace {
+
+// Counts what a window would have to draw.
+class CountingUi : public ScriptedUi {
+public:
+    void progressPosition(int position) override {
+        ++m_positions;
+        ScriptedUi::progressPosition(position);
+    }
+    int positions() const { return m_positions; }
+
+private:
+    int m_positions = 0;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(ExportBenchmark, FiveThousandOrdersOfFiveItems) {
+    constexpr int kOrders = 5000;
+    test::HostDatabase database;
+    test::TempDir dir;
+    test::loadExportFixture(database, dir.path());
+    database.run(R"SQL(
+INSERT INTO zenta_fin.cliente (codigo_cliente, razao_social, endereco, numero, bairro, cidade, uf,
+                               cep, latitude, longitude, cgc, situacao, id_tipo_cadastro)
+SELECT 10000 + n, 'CLIENTE ' || n, 'RUA ' || n, n::text, 'BAIRRO', 'CIDADE', 'MG', '30000-000',
+       '-19.9', '-43.9', '11.222.333/0001-81', 'A', 1
+  FROM generate_series(1, 1000) n;
+INSERT INTO zenta_ven.produto (sequencial_produto, codigo_produto, descricao, sequencial_linha,
+                               situacao, quantidade_caixa, peso_bruto, peso_liquido,
+                               tipo_classificacao)
+SELECT 100 + n, 'B' || n, 'PRODUTO ' || n, 1, 0, 6, 10.5, 10, CASE WHEN n % 2 = 0 THEN 'CCO' END
+  FROM generate_series(1, 50) n;
+INSERT INTO zenta_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente,
+                              codigo_representante, data_emissao, data_entrega, situacao, fechado)
+SELECT 100000 + n, n, 7, 10001 + n % 1000, 10, DATE '2024-03-10', DATE '2024-03-15', 'L', 1
+  FROM generate_series(1, 5000) n;
+INSERT INTO zenta_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,
+                                   quantidade, valor_unitario, expedido, tipo_unidade_medida)
+SELECT 1000 + o * 5 + i, 100000 + o, 101 + (o + i) % 50, 1 + i, 2.5, 0, 'U'
+  FROM generate_series(1, 5000) o, generate_series(0, 4) i;
+INSERT INTO zenta.clausula_in (chave, numero)
+SELECT 1, 100000 + n FROM generate_series(1, 5000) n;
+ANALYZE;
+)SQL");
+    Database& db = database.db();
+
+    // The database alone: the same statements, every row fetched.
+    auto start = std::chrono::steady_clock::now();
+    const Params company = {{"CODIGO_EMPRESA", Value(7.0)}};
+    db.query(sql::qryRemessaCliente(), company);
+    db.query(sql::qryRemessaProduto(), company);
+    const Result orders = db.query(sql::qryRemessaPedido(), company);
+    for (int r = 0; r < orders.rowCount(); ++r)
+        db.query(sql::qryRemessaItensPedido(),
+                 {{"CODIGO_EMPRESA", Value(7.0)},
+                  {"SEQUENCIAL_PEDIDO", Value(orders.value(r, "SEQUENCIAL_PEDIDO").toInt())}});
+    const double databaseSeconds = secondsSince(start);
+    ASSERT_EQ(orders.rowCount(), kOrders);
+
+    CountingUi ui;
+    ExportEnvironment env{db, ui, RegionalSettings{}};
+    Statement clientes{sql::qryRemessaCliente(), {}};
+    Statement produtos{sql::qryRemessaProduto(), {}};
+    Statement pedidos{sql::qryRemessaPedido(), {}};
+    Statement itens{sql::qryRemessaItensPedido(), {}};
+    const std::string folder = (dir.path() / "bench").string();
+    start = std::chrono::steady_clock::now();
+    escreveRemessaClientes(env, folder, 7, clientes);
+    escreveRemessaProdutos(env, folder, 7, ModoProdutos::Exportacao, produtos);
+    const auto file = escreveRemessaPedidos(env, folder, 7, pedidos, itens);
+    const double exportSeconds = secondsSince(start);
+
+    const auto lines = test::fileLines(file);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kOrders));
+    EXPECT_EQ(lines[0].size(), 118u + 5 * 68u);
+    // Every record lets the window breathe; the bar moves at a human rate only.
+    EXPECT_GE(ui.eventsProcessed(), kOrders);
+    EXPECT_LT(ui.positions(), 1000);
+
+    const std::string report = fmt::format(
+        "PathFind export of {} orders of 5 items: {:.2f} s; the database alone on the same "
+        "statements: {:.2f} s ({:.0f}%); progress bar moved {} times",
+        kOrders, exportSeconds, databaseSeconds, 100 * databaseSeconds / exportSeconds,
+        ui.positions());
+    std::cout << report << '\n';
+    RecordProperty("report", report);
+}
+
+} // namespace
+} // namespace zenta

@@ -1,0 +1,280 @@
+// End to end: zenta-routing export and reexport against the demo host database, comparing
+// whole files and integration-state rows.
+
+#include "export/core/cp1252.h"
+#include "host/core/helpers.h"
+#include "host/core/text.h"
+#include "tests/export/export_fixture.h"
+#include "tests/support/routing_cli.h"
+#include "tools/fake-platforms/fake_platforms.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace zenta {
+namespace {
+
+using test::fileLines;
+using test::folderFiles;
+using test::lpad;
+using test::pad;
+using Lines = std::vector<std::string>;
+
+struct RunResult {
+    int status;
+    Lines out;
+};
+
+const std::filesystem::path kData = ZENTA_SOURCE_DIR "/tests/export/data";
+
+std::string zeros(std::size_t n) {
+    return std::string(n, '0');
+}
+std::string cp(const std::string& utf8) {
+    return toWindows1252(utf8);
+}
+
+class ExportCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        // The tax-registration check before an export asks the fake fiscal-document manager.
+        m_fake.start();
+        std::ifstream script(ZENTA_SOURCE_DIR "/tools/fake-platforms/demo/script.json");
+        m_fake.loadScript(nlohmann::json::parse(script));
+        m_host.run("update zenta_nfe.parametros set edoc_host = '127.0.0.1', edoc_porta = " +
+                   std::to_string(m_fake.port()));
+        m_host.db().execute("UPDATE zenta_ven.parametros SET caminho_gravacao_arquivo_exp = "
+                            ":PASTA || '/' || codigo_empresa WHERE caminho_gravacao_arquivo_exp"
+                            " IS NOT NULL",
+                            {{"PASTA", Value(m_dir.path().string())}});
+        m_today = ServerDateTime(m_host.db()).date();
+    }
+
+    RunResult routing(int company, const std::string& arguments) {
+        const test::RoutingRun run =
+            test::runRouting("--db '" + m_host.conninfo() + "' --company " +
+                             std::to_string(company) + " --yes " + arguments);
+        const std::string& out = run.out;
+        Lines lines;
+        for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
+             start = end + 1)
+            lines.push_back(out.substr(start, end - start));
+        return {run.status, lines};
+    }
+    std::filesystem::path folder(int company) const {
+        return m_dir.path() / std::to_string(company);
+    }
+    std::string day(int daysBack, const char* pattern) const {
+        return m_today.addDays(-daysBack).format(pattern);
+    }
+    std::string dated(const std::string& base, const std::string& suffix = {}) const {
+        return base + "-" + m_today.format("dd-mm-yyyy") + suffix + ".txt";
+    }
+    Lines states(const std::string& condition) {
+        const Result r = m_host.db().query(
+            "SELECT sequencial_pedido, situacao_pedido, situacao_integracao, nome_arquivo"
+            "  FROM zenta_ven.pedido_integracao WHERE " +
+            condition + " ORDER BY sequencial_pedido");
+        Lines lines;
+        for (int i = 0; i < r.rowCount(); ++i)
+            lines.push_back(r.text(i, "sequencial_pedido") + "|" + r.text(i, "situacao_pedido") +
+                            "|" + r.text(i, "situacao_integracao") + "|" +
+                            r.text(i, "nome_arquivo"));
+        return lines;
+    }
+
+    test::HostDatabase m_host{test::HostDatabase::Content::Demo};
+    test::TempDir m_dir;
+    fake::FakePlatforms m_fake;
+    DateTime m_today;
+};
+
+const char* const kConfirma = "confirmation: Confirma a geração dos Arquivos de Roteirização "
+                              "de Remessa para os pedidos selecionados?";
+
+std::string pedidoParte(const std::string& customer, const std::string& date,
+                        const std::string& order, const std::string& rep, const std::string& name,
+                        const std::string& value) {
+    return pad("", 19) + pad(customer, 15) + "O" + date + lpad(order, 15, '0') + "   " +
+           lpad(rep, 8, '0') + pad(cp(name), 40) + lpad(value, 9, '0');
+}
+
+std::string item(const std::string& product, const std::string& weight, const std::string& box) {
+    return pad(product, 15) + lpad(weight, 15, '0') + zeros(31) + lpad(box, 7, '0');
+}
+
+std::string produto(const std::string& code, const std::string& line, const std::string& name,
+                    const std::string& box, const std::string& gross, const std::string& net) {
+    return pad(code, 15) + pad(line, 10) + pad(name, 60) + "  " + lpad(box, 5, '0') +
+           lpad(gross, 15, '0') + lpad(net, 15, '0') + zeros(30) + "A";
+}
+
+std::string cliente(const std::string& code, const std::string& name, const std::string& street,
+                    const std::string& city, const std::string& district, const std::string& cep,
+                    const std::string& canal, const std::string& lat, const std::string& lon,
+                    const std::string& cnpj) {
+    return "10" + pad(code, 15) + pad(name, 30) + pad(street, 50) + pad(city, 30) +
+           pad(district, 30) + pad("MG", 20) + pad(cep, 10) + pad(canal, 5) + "0" + pad(lat, 10) +
+           " " + pad(lon, 10) + " " + "00000000" + cnpj;
+}
+
+TEST_F(ExportCommand, PathFindFilesAndStatesThenReexport) {
+    const RunResult run = routing(3, "export --orders 3001,3002,3003");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              (Lines{kConfirma, "answer: Yes", "information: Arquivos gerados com sucesso!"}));
+
+    EXPECT_EQ(folderFiles(folder(3)),
+              (Lines{dated("REMESSA_CLIENTE"), dated("REMESSA_PEDIDO"), dated("REMESSA_PRODUTO")}));
+    EXPECT_EQ(
+        fileLines(folder(3) / dated("REMESSA_CLIENTE")),
+        (Lines{cliente("103", "Joao  Filhos Comercio Ltda", "AV BRASIL", "CONTAGEM", "ELDORADO",
+                       "32310000", "ATAC", "", "", "34567890000117"),
+               cliente("102", "Restaurante Sabor Mineiro Ltda", "AV OTACILIO NEGRAO DE LIMA8000",
+                       "BELO HORIZONTE", "PAMPULHA", "31365450", "VAREJ", "-19.8512", "-43.9772",
+                       "23456789000106"),
+               cliente("101", "Supermercado Bom Preco Ltda", "RUA DAS FLORES123", "BELO HORIZONTE",
+                       "CENTRO", "30110010", "VAREJ", "-19.9191", "-43.9386", "12345678000195")}));
+    EXPECT_EQ(
+        fileLines(folder(3) / dated("REMESSA_PRODUTO")),
+        (Lines{produto("1001", "10", "ALCATRA BOVINA RESFRIADA KG", "1.00", "1.00", "1.00"),
+               produto("2001", "20", "ARROZ TIPO 1 FD 30KG", "6.00", "30.50", "30.00"),
+               produto("2002", "20", "FEIJAO CARIOCA FD 10KG", "10.00", "10.20", "10.00"),
+               produto("1002", "10", "LINGUICA TOSCANA PCT 5KG", "4.00", "5.20", "5.00"),
+               produto("2003", "20", "MACARRAO ESPAGUETE CX 20X500G", "20.00", "10.40", "10.00"),
+               produto("2002", "20", "FEIJAO CARIOCA FD 10KG", "10.00", "10.20", "10.00")}));
+    const std::string pedidos = (folder(3) / dated("REMESSA_PEDIDO")).string();
+    EXPECT_EQ(fileLines(pedidos),
+              (Lines{pedidoParte("101", day(1, "yyyymmdd"), "3001", "10",
+                                 "Carlos Menezes Representações Ltda", "2217.45") +
+                         item("1001", "25.500", "26.00") + item("2001", "300.000", "10.00"),
+                     // The label line (a free gift) travels with its order.
+                     pedidoParte("102", day(2, "yyyymmdd"), "3002", "20", "Ana Paula Vendas ME",
+                                 "2324.00") +
+                         item("1002", "20.400", "4.00") + item("2002", "10.000", "1.00") +
+                         item("2003", "120.000", "12.00"),
+                     pedidoParte("103", day(4, "yyyymmdd"), "3003", "30",
+                                 "Roberto; Souza & Filhos Representações", "2340.00") +
+                         item("2002", "300.000", "30.00")}));
+    EXPECT_EQ(states("sequencial_pedido BETWEEN 3001 AND 3007"),
+              (Lines{"3001|L|E|" + pedidos, "3002|L|E|" + pedidos, "3003|L|E|" + pedidos}));
+
+    // The sent page: 3008 again, and 3010 whose cancellation in the host is recorded now.
+    const RunResult again = routing(3, "reexport --orders 3008,3010");
+    ASSERT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, (Lines{"confirmation: Confima a geração dos Arquivos de Remessa para "
+                                "os pedidos selecionados?",
+                                "answer: Yes", "information: Arquivos gerados com sucesso!"}));
+    const std::string segundo = (folder(3) / dated("REMESSA_PEDIDO", "_1")).string();
+    const Lines lines = fileLines(segundo);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, 118), pedidoParte("101", day(5, "yyyymmdd"), "3008", "10",
+                                                   "Carlos Menezes Representações Ltda", "634.80"));
+    EXPECT_EQ(states("sequencial_pedido IN (3008, 3009, 3010)"),
+              (Lines{"3008|L|E|" + segundo,
+                     "3009|F|E|/tmp/zenta-demo/exportacao/pathfind\\REMESSA_PEDIDO-" +
+                         day(9, "dd-mm-yyyy") + ".txt",
+                     "3010|C|E|" + segundo}));
+}
+
+// The registration check runs first: 3006 goes to customer 107, whom the tax authority reports
+// inactive, so only 3001 is exported.
+TEST_F(ExportCommand, TaxCheckKeepsABlockedOrderOutOfTheFiles) {
+    const RunResult run = routing(3, "export --orders 3001,3006");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              (Lines{kConfirma, "answer: Yes", "information: Arquivos gerados com sucesso!"}));
+    EXPECT_EQ(m_fake.requests().size(), 2u);
+    const std::string pedidos = (folder(3) / dated("REMESSA_PEDIDO")).string();
+    ASSERT_EQ(fileLines(pedidos).size(), 1u);
+    EXPECT_EQ(states("sequencial_pedido BETWEEN 3001 AND 3007"), (Lines{"3001|L|E|" + pedidos}));
+    EXPECT_EQ(m_host.db().scalar("SELECT situacao_sintegra FROM zenta_ven.pedido"
+                                 " WHERE sequencial_pedido = 3006"),
+              Value("B"));
+}
+
+TEST_F(ExportCommand, RoadnetPedidoAndProdutoFiles) {
+    const RunResult run = routing(5, "export --orders 5001,5003");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, (Lines{kConfirma, "answer: Yes", "information: Arquivo gerado com sucesso!",
+                              "information: Arquivos gerados com sucesso!"}));
+    EXPECT_EQ(fileLines(folder(5) / dated("Pedido")),
+              (Lines{cp("5001;101;10;Carlos Menezes Representações Ltda;325,500;25,500;35,50"),
+                     cp("5003;103;30;Roberto; Souza & Filhos Representações;300,000;0,000;"
+                        "30,00")}));
+    EXPECT_EQ(fileLines(folder(5) / dated("Produto")),
+              (Lines{"5001;1001;25,500;25,500;26,00;1", "5001;2001;300,000;0,000;10,00;2",
+                     "5003;2002;300,000;0,000;30,00;3"}));
+    const std::string pedido = (folder(5) / dated("Pedido")).string();
+    EXPECT_EQ(states("sequencial_pedido IN (5001, 5003)"),
+              (Lines{"5001|L|E|" + pedido, "5003|L|E|" + pedido}));
+}
+
+TEST_F(ExportCommand, GenericPedAndCli) {
+    std::filesystem::create_directories(folder(1)); // this layout writes into an existing one
+    const RunResult run = routing(1, "export --orders 1001");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              (Lines{kConfirma, "answer: Yes", "information: Arquivo gerado com sucesso!"}));
+    const Lines files = folderFiles(folder(1));
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(fileLines(folder(1) / files[0]),
+              (Lines{lpad("101", 15) + pad(cp("Supermercado Bom Preço Ltda"), 60) +
+                     pad("RUA DAS FLORES, 123", 50) + pad("BELO HORIZONTE", 30) +
+                     pad("MINAS GERAIS", 20) + lpad("30110010", 10) + lpad("3132221000", 20) +
+                     lpad("3132221000", 20)}));
+    EXPECT_EQ(fileLines(folder(1) / files[1]), (Lines{lpad("101", 15) + lpad("1001", 15) + " " +
+                                                      "000000325,500000" + "000000035,500000"}));
+    EXPECT_EQ(states("sequencial_pedido = 1001"), (Lines{"1001|L|E|" + files[1]}));
+}
+
+TEST_F(ExportCommand, VisilogCustomersByTheirState) {
+    std::filesystem::create_directories(folder(2));
+    const RunResult run = routing(2, "export --orders 2001,2002,2003");
+    ASSERT_EQ(run.status, 0);
+    const Lines files = folderFiles(folder(2));
+    ASSERT_EQ(files.size(), 2u);
+    const std::string cli = files[0];
+    const std::string ped = files[1];
+    EXPECT_EQ(states("sequencial_pedido BETWEEN 2001 AND 2003"),
+              (Lines{"2001|L|E|" + ped, "2002|L|E|" + ped, "2003|L|E|" + ped}));
+    const Result customers = m_host.db().query(
+        "SELECT codigo_cliente || '|' || situacao_integracao || '|' || nome_arquivo AS linha"
+        "  FROM zenta_ven.cliente_integracao ORDER BY codigo_cliente");
+    Lines rows;
+    for (int i = 0; i < customers.rowCount(); ++i)
+        rows.push_back(customers.text(i, "linha"));
+    // 101 was sent before and stays out; 102 was marked for resending; 103 is new.
+    EXPECT_EQ(rows, (Lines{"101|E|Clientes_01012024.xls", "102|E|" + cli, "103|E|" + cli}));
+
+    // What a spreadsheet reader finds in the two workbooks.
+    EXPECT_EQ(test::dumpWorkbook(folder(2) / cli), test::readFile(kData / "visilog_clientes.dump"));
+    std::string pedidos = test::readFile(kData / "visilog_pedidos.dump");
+    pedidos = ReplaceAll(pedidos, "@ENTREGA_2001@", day(1, "yyyy-mm-dd"));
+    pedidos = ReplaceAll(pedidos, "@ENTREGA_2002@", day(2, "yyyy-mm-dd"));
+    pedidos = ReplaceAll(pedidos, "@ENTREGA_2003@", day(4, "yyyy-mm-dd"));
+    EXPECT_EQ(test::dumpWorkbook(folder(2) / ped), pedidos);
+}
+
+TEST_F(ExportCommand, CommandLineMistakes) {
+    EXPECT_EQ(routing(3, "export").status, 2);
+    EXPECT_EQ(routing(3, "export --orders 3001,x").status, 2);
+    // An order the pending list does not show cannot be ticked.
+    EXPECT_EQ(routing(3, "export --orders 3009").status, 2);
+    EXPECT_TRUE(states("sequencial_pedido = 3001").empty());
+}
+
+TEST_F(ExportCommand, CompanyWithoutExportFolder) {
+    m_host.db().execute("UPDATE zenta_ven.parametros SET caminho_gravacao_arquivo_exp = ' '"
+                        " WHERE codigo_empresa = 3");
+    const RunResult run = routing(3, "export --orders 3001");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              (Lines{kConfirma, "answer: Yes",
+                     "error: OPERAÇÃO NÃO PERMITIDA! É necessário configurar o \"Caminho Arquivo "
+                     "Exportação\" nos Parâmetros Venda aba \"Roteirização\". Por favor "
+                     "verifique."}));
+}
+
+} // namespace
+} // namespace zenta

@@ -1,0 +1,77 @@
+#pragma once
+// A small host database for the export tests: company 7 (PathFind) with customers, delivery
+// places, products, orders and vehicles chosen so that every rule of the remittance
+// statements shows in their rows. Order numbers and values are spelled out in the .cpp.
+
+#include "export/core/export_console.h"
+#include "host/core/scripted_ui.h"
+#include "tests/support/host_database.h"
+#include "tests/support/temp_dir.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zenta::test {
+
+inline constexpr int kEmpresa = 7;
+
+// Inserts the fixture rows; `folder` becomes company 7's export folder.
+void loadExportFixture(HostDatabase& database, const std::filesystem::path& folder, int layout = 3);
+
+// Stages order numbers under key 1 as the console would.
+void stageOrders(Database& db, const std::vector<long long>& orders);
+
+// Every line of a file (CR LF separated; the last line must end with CR LF too).
+std::vector<std::string> fileLines(const std::filesystem::path& file);
+
+// The files of a folder, by name.
+std::vector<std::string> folderFiles(const std::filesystem::path& folder);
+
+std::string pad(std::string text, std::size_t width); // blanks on the right
+std::string lpad(std::string text, std::size_t width, char fill = ' ');
+
+// An ExportConsole over hand-built lists: the pending and sent lists are RowSets with the
+// console's column names; the display order defaults to every row.
+class FakeConsole : public ExportConsole {
+public:
+    FakeConsole(Database& db, Ui& ui, int layout, std::string folder);
+
+    ExportEnvironment& environment() override { return m_env; }
+    double codigoEmpresa() const override { return kEmpresa; }
+    Value parametro(std::string_view column) const override;
+    OrderListView pedidosPendentes() const override { return view(m_pendentes, m_pendingOrder); }
+    OrderListView pedidosEnviados() const override { return view(m_enviados, m_sentOrder); }
+    void localizar() override {
+        ++m_searches;
+        if (onLocalizar)
+            onLocalizar();
+    }
+    std::function<void()> onLocalizar;
+
+    RowSet& pendentes() { return m_pendentes; }
+    RowSet& enviados() { return m_enviados; }
+    // Hides rows from the view (a filter), or reorders them.
+    void setPendingDisplay(std::vector<int> order) { m_pendingOrder = std::move(order); }
+    void setSentDisplay(std::vector<int> order) { m_sentOrder = std::move(order); }
+    int searches() const { return m_searches; }
+    void setFolder(std::string folder) { m_folder = std::move(folder); }
+
+    // Adds a list row for order `pedido` with the list columns the runs read; ticked.
+    static void addOrderRow(RowSet& rows, const std::vector<std::pair<std::string, Value>>& values);
+
+private:
+    static OrderListView view(const RowSet& rows, const std::vector<int>& order);
+
+    ExportEnvironment m_env;
+    int m_layout;
+    std::string m_folder;
+    RowSet m_pendentes;
+    RowSet m_enviados;
+    std::vector<int> m_pendingOrder;
+    std::vector<int> m_sentOrder;
+    int m_searches = 0;
+};
+
+} // namespace zenta::test

@@ -1,0 +1,166 @@
+// The console window's "&Gerar" wired to the dispatch: the view's filter decides which ticked
+// orders are exported, and the other pages do nothing.
+
+#include "console/gui/console_form.h"
+#include "export/core/messages.h"
+#include "export/gui/gerar_action.h"
+#include "host/core/helpers.h"
+#include "host/core/scripted_ui.h"
+#include "taxcheck/gui/consulta_cliente_sefaz_form.h"
+#include "tests/export/export_fixture.h"
+#include "tools/fake-platforms/fake_platforms.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace zenta {
+namespace {
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "export_gui_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+}
+
+// Closes the tax-check window once it shows `lines` result lines, as the user would after
+// reading them.
+struct TaxCheckReader {
+    int lines;
+    int seen = -1;
+    void watch() {
+        QTimer::singleShot(20, [this] { poll(); });
+    }
+    void poll() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<TF_ConsultaClienteSefazMultiSelecao*>(widget);
+            if (window && window->isVisible() && window->model()->rowCount() >= lines) {
+                seen = window->model()->rowCount();
+                window->close();
+                return;
+            }
+        }
+        watch();
+    }
+};
+
+class GerarWindow : public testing::Test {
+protected:
+    GerarWindow() { ensureApplication(); }
+
+    void open(int company) {
+        m_fake.start();
+        std::ifstream script(ZENTA_SOURCE_DIR "/tools/fake-platforms/demo/script.json");
+        m_fake.loadScript(nlohmann::json::parse(script));
+        m_host.run("update zenta_nfe.parametros set edoc_host = '127.0.0.1', edoc_porta = " +
+                   std::to_string(m_fake.port()));
+        m_host.db().execute("UPDATE zenta_ven.parametros SET caminho_gravacao_arquivo_exp = "
+                            ":PASTA",
+                            {{"PASTA", Value(m_dir.path().string())}});
+        m_host.run("CALL pkg_zenta.set_empresa(" + std::to_string(company) + ")");
+        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_host.db(), m_settings);
+        m_form->state().setUi(m_ui);
+        conectaGerar(*m_form);
+        m_form->FormShow();
+    }
+    template <class T> T* control(const char* name) {
+        T* found = m_form->findChild<T*>(name);
+        if (!found)
+            throw std::runtime_error(std::string("controle ausente: ") + name);
+        return found;
+    }
+    void tick(QTableView* view, int row) {
+        view->model()->setData(view->model()->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    }
+    std::vector<std::int64_t> listed(OrderPage page) {
+        const RowSet& rows = m_form->state().list(page).rows();
+        std::vector<std::int64_t> orders;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            orders.push_back(rows.value(r, "SEQUENCIAL_PEDIDO").toInt());
+        return orders;
+    }
+
+    Value exported() {
+        return m_host.db().scalar("SELECT string_agg(sequencial_pedido::text, ',')"
+                                  "  FROM zenta_ven.pedido_integracao"
+                                  " WHERE sequencial_pedido BETWEEN 3001 AND 3007");
+    }
+    std::filesystem::path remessaPedido() {
+        return m_dir.path() /
+               ("REMESSA_PEDIDO-" + ServerDateTime(m_host.db()).format("dd-mm-yyyy") + ".txt");
+    }
+
+    test::HostDatabase m_host{test::HostDatabase::Content::Demo};
+    test::TempDir m_dir;
+    fake::FakePlatforms m_fake;
+    Settings m_settings;
+    ScriptedUi m_ui;
+    std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_form;
+};
+
+TEST_F(GerarWindow, ExportsWhatTheFilteredViewShowsTicked) {
+    open(3);
+    control<QPushButton>("B_Localizar")->click();
+    QTableView* view = control<QTableView>("cxGridPedidos");
+    tick(view, 0); // 3001, Belo Horizonte
+    tick(view, 2); // 3003, Contagem: hidden by the filter below
+    control<QLineEdit>("tabPedidoPendenteFiltro")->setText("belo horizonte");
+
+    TaxCheckReader reader{1};
+    reader.watch();
+    m_ui.answerConfirm(true);
+    control<QPushButton>("B_Gerar")->click();
+
+    EXPECT_EQ(reader.seen, 1); // 3001's category asks for the check first
+    EXPECT_EQ(m_ui.messages().back().text, msg::kArquivosGerados);
+    EXPECT_EQ(exported(), Value("3001"));
+    const auto lines = test::fileLines(remessaPedido());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(43, 15), "000000000003001");
+    // The search after the export: 3001 has left the pending list, 3003 is still there.
+    const auto pending = listed(OrderPage::Pendentes);
+    EXPECT_EQ(std::count(pending.begin(), pending.end(), 3001), 0);
+    EXPECT_EQ(std::count(pending.begin(), pending.end(), 3003), 1);
+    EXPECT_FALSE(m_ui.progressVisible());
+    EXPECT_TRUE(view->updatesEnabled());
+}
+
+// The check runs before the export: an order whose customer the tax authority reports
+// inactive is unticked, stays out of the files and moves to "Inconsistentes".
+TEST_F(GerarWindow, OrderBlockedByTheTaxCheckIsNotExported) {
+    open(3);
+    control<QPushButton>("B_Localizar")->click();
+    QTableView* view = control<QTableView>("cxGridPedidos");
+    tick(view, 0); // 3001
+    tick(view, 5); // 3006, delivered to customer 107, whose registration is inactive
+
+    TaxCheckReader reader{2};
+    reader.watch();
+    m_ui.answerConfirm(true);
+    control<QPushButton>("B_Gerar")->click();
+
+    EXPECT_EQ(reader.seen, 2);
+    EXPECT_EQ(exported(), Value("3001"));
+    ASSERT_EQ(test::fileLines(remessaPedido()).size(), 1u);
+    EXPECT_EQ(m_host.db().scalar("SELECT situacao_sintegra FROM zenta_ven.pedido"
+                                 " WHERE sequencial_pedido = 3006"),
+              Value("B"));
+}
+
+TEST_F(GerarWindow, InconsistentPageOnlyFlashesThePanel) {
+    open(3);
+    control<QTabWidget>("pgPedidos")->setCurrentIndex(1);
+    control<QPushButton>("B_Gerar")->click();
+    EXPECT_TRUE(m_ui.messages().empty());
+    EXPECT_FALSE(m_ui.progressVisible());
+}
+
+} // namespace
+} // namespace zenta
