@@ -5,9 +5,10 @@ namespace zenta::returns {
 std::optional<ImportOutcome> processaRetornoVisilog(Database& db, Ui& ui,
                                                     const ReturnParameters& parameters,
                                                     double codigo_empresa,
-                                                    VisilogDriverPort& port, RunMode mode) {
+                                                    const RouteQuery& consultaRotasVisilog,
+                                                    ReturnDriverPort& port, RunMode mode) {
     VisilogImporter importer(db, ui, parameters, codigo_empresa, mode);
-    const std::string answer = port.consultaRotasVisilog();
+    const std::string answer = consultaRotasVisilog();
     // Only the bare empty array means "no routes"; any other text goes to the import.
     if (answer == "[]") {
         ui.warning(messages::kSemRotasVisilog);
@@ -19,7 +20,7 @@ std::optional<ImportOutcome> processaRetornoVisilog(Database& db, Ui& ui,
     outcome.inconsistencias = importer.inconsistencias();
     outcome.summary = importer.summary();
     if (outcome.result == kRunRejected)
-        port.showInconsistencies(importer);
+        port.showInconsistencies(outcome.importer, outcome.inconsistencias);
     port.refreshReturns();
     return outcome;
 }

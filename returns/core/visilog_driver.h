@@ -6,6 +6,7 @@
 #include "returns/core/return_driver.h"
 #include "returns/core/visilog_import.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,25 +16,17 @@ namespace messages {
 inline constexpr const char* kSemRotasVisilog = "Não foi Encontrada rotas Ativas nesse Período!";
 } // namespace messages
 
-// What the Visilog step asks of the console and of the windows around it.
-class VisilogDriverPort {
-public:
-    virtual ~VisilogDriverPort() = default;
-    // The Visilog route query (consultaRotasVisilog) for the console's period: the answer text.
-    virtual std::string consultaRotasVisilog() = 0;
-    // Shows TF_ImportacaoVisilogRotas modally with the importer's list.
-    virtual void showInconsistencies(const VisilogImporter& importer) = 0;
-    // Closes and opens the console's list of route returns.
-    virtual void refreshReturns() = 0;
-};
+// The Visilog route query (consultaRotasVisilog) for the console's period: the answer text.
+using RouteQuery = std::function<std::string()>;
 
-// The routes of the period imported for the company. Returns what the import did, or nothing
-// when the service found no routes. An error of the route query is left to the caller (the
-// application's error handling).
+// The routes of the period imported for the company; the window and the refresh go through
+// the driver's port. Returns what the import did, or nothing when the service found no routes.
+// An error of the route query is left to the caller (the application's error handling).
 std::optional<ImportOutcome> processaRetornoVisilog(Database& db, Ui& ui,
                                                     const ReturnParameters& parameters,
                                                     double codigo_empresa,
-                                                    VisilogDriverPort& port,
+                                                    const RouteQuery& consultaRotasVisilog,
+                                                    ReturnDriverPort& port,
                                                     RunMode mode = RunMode::Import);
 
 } // namespace zenta::returns

@@ -2,9 +2,9 @@
 
 #include "console/gui/console_form.h"
 #include "export/core/visilog_routes.h"
+#include "returns/core/visilog_driver.h"
 #include "returns/gui/inconsistency_window.h"
 #include "returns/gui/roteirizados_detalhes.h"
-#include "returns/gui/visilog_console.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -117,14 +117,12 @@ TF_RoteirizadosDetalhes* attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& co
         };
         const Value company = state.selectedCompany() ? Value(*state.selectedCompany()) : Value();
         port.onVisilog = [&console, &state, &port] {
-            QtVisilogDriverPort visilog(&console, state.ui(), [&console, &state] {
-                return consultaRotasVisilog(state, console.settings());
-            });
-            visilog.onRefresh = port.onRefresh;
             RunUi runUi(state.ui());
-            returns::processaRetornoVisilog(state.db(), runUi,
-                                            returns::ReturnParameters::read(state),
-                                            state.selectedCompany().value_or(0), visilog);
+            returns::processaRetornoVisilog(
+                state.db(), runUi, returns::ReturnParameters::read(state),
+                state.selectedCompany().value_or(0),
+                [&console, &state] { return consultaRotasVisilog(state, console.settings()); },
+                port);
         };
         processarRetorno(state.db(), state.ui(), returns::ReturnParameters::read(state), company,
                          port);

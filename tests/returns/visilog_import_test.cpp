@@ -26,26 +26,18 @@ json rota(json placa, json pedidos, json codigo = "R-1") {
             {"ROT_LISTPED", std::move(pedidos)}};
 }
 
-// The console around the driver: the route query goes to the stand-in service through the real
-// client; windows and refreshes are recorded.
-class ServicePort : public VisilogDriverPort {
+// The console around the driver: windows and refreshes are recorded.
+class RecordingPort : public ReturnDriverPort {
 public:
-    explicit ServicePort(std::function<std::string()> consulta) : m_consulta(std::move(consulta)) {}
-    std::string consultaRotasVisilog() override {
-        calls.push_back("query");
-        return m_consulta();
-    }
-    void showInconsistencies(const VisilogImporter& importer) override {
-        calls.push_back(std::string("window ") + inconsistencyCaption(importer.importer()));
-        window = importer.inconsistencias().rows();
+    void showInconsistencies(Importer importer, const InconsistencyLog& log) override {
+        calls.push_back(std::string("window ") + inconsistencyCaption(importer));
+        window = log.rows();
     }
     void refreshReturns() override { calls.push_back("refresh"); }
+    void focusCompany() override { calls.push_back("focus"); }
 
     std::vector<std::string> calls;
     RowSet window;
-
-private:
-    std::function<std::string()> m_consulta;
 };
 
 // Company 1 under layout 2 with its Visilog credentials; owner 1 of vehicles 1 to 4 is also
@@ -85,7 +77,13 @@ INSERT INTO zenta_ven.transportadora (sequencial_transportadora, id_entidade, no
     std::optional<ImportOutcome> click() {
         m_ui.clear();
         m_port.calls.clear();
-        return processaRetornoVisilog(db(), m_ui, parameters(1), 1, m_port);
+        return processaRetornoVisilog(
+            db(), m_ui, parameters(1), 1,
+            [this] {
+                m_port.calls.push_back("query");
+                return consulta();
+            },
+            m_port);
     }
 
     double manifestOf(double order) {
@@ -119,7 +117,7 @@ INSERT INTO zenta_ven.transportadora (sequencial_transportadora, id_entidade, no
 
     fake::FakePlatforms m_fake;
     VisilogSettings m_settings;
-    ServicePort m_port{[this] { return consulta(); }};
+    RecordingPort m_port;
 };
 
 const Message kRejected{MessageKind::Error,

@@ -43,27 +43,6 @@ void printInconsistencies(RowWriter rows, const RowSet& log) {
                   log.value(r, "DESCRICAO_INCONSISTENCIA")});
 }
 
-// The Visilog route query for the console's period, with the company's credentials as its
-// parameters row holds them at the moment of the call.
-class TerminalVisilogPort : public VisilogDriverPort {
-public:
-    TerminalVisilogPort(Context& context, const ConsoleState& console, bool check)
-        : m_context(context), m_console(console), m_check(check) {}
-    std::string consultaRotasVisilog() override {
-        return zenta::consultaRotasVisilog(m_console.console, m_context.settings);
-    }
-    void showInconsistencies(const VisilogImporter& importer) override {
-        if (!m_check)
-            printInconsistencies(m_context.rows(), importer.inconsistencias().rows());
-    }
-    void refreshReturns() override {}
-
-private:
-    Context& m_context;
-    const ConsoleState& m_console;
-    bool m_check;
-};
-
 // The inconsistency window of a rejected import is its rows on standard output.
 class TerminalDriverPort : public ReturnDriverPort {
 public:
@@ -75,10 +54,12 @@ public:
     }
     void refreshReturns() override {}
     void focusCompany() override {}
+    // The route query for the console's period, with the company's credentials as its
+    // parameters row holds them at the moment of the call.
     void processaRetornoVisilog() override {
-        TerminalVisilogPort port(m_context, m_console, m_check);
         m_visilog = returns::processaRetornoVisilog(
-            m_context.db, m_context.ui, m_console.parameters, m_console.company, port,
+            m_context.db, m_context.ui, m_console.parameters, m_console.company,
+            [this] { return consultaRotasVisilog(m_console.console, m_context.settings); }, *this,
             m_check ? RunMode::Check : RunMode::Import);
     }
     // What the Visilog import did, when it ran.
