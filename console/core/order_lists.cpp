@@ -317,38 +317,29 @@ bool hasTickColumn(OrderPage page) {
 }
 
 const std::vector<ColumnInfo>& listColumns(OrderPage page) {
-    static const std::vector<ColumnInfo> pending = {
+    // The pending and inconsistent lists show the same order columns after their first ones.
+    const auto orderColumns = [](std::vector<ColumnInfo> columns) {
+        for (auto c : {column("RAZAO_SOCIAL", "Razão Social"),
+                       column("NOME_FANTAZIA", "Nome Fantasia"), column("BAIRRO", "Bairro"),
+                       column("CIDADE", "Cidade"), column("REPRESENTANTE", "Vendedor"),
+                       column("DESCRICAO_SETOR_ENTREGA", "Setor Entrega"),
+                       column("DATA_EMISSAO", "Emissão"), column("DATA_ENTREGA", "Entrega"),
+                       column("TOTAL_PESO", "Peso", kPesoFormat),
+                       column("TOTAL_QTDE", "Volumes", kVolumesFormat),
+                       column("NOME", "Região Venda")})
+            columns.push_back(std::move(c));
+        return columns;
+    };
+    static const std::vector<ColumnInfo> pending = orderColumns({
         column(RowSet::kTick, ""),
         column("SEQUENCIAL_PEDIDO", "Pedido"),
         column("SEQUENCIAL_ROMANEIO", "Romaneio"),
-        column("RAZAO_SOCIAL", "Razão Social"),
-        column("NOME_FANTAZIA", "Nome Fantasia"),
-        column("BAIRRO", "Bairro"),
-        column("CIDADE", "Cidade"),
-        column("REPRESENTANTE", "Vendedor"),
-        column("DESCRICAO_SETOR_ENTREGA", "Setor Entrega"),
-        column("DATA_EMISSAO", "Emissão"),
-        column("DATA_ENTREGA", "Entrega"),
-        column("TOTAL_PESO", "Peso", kPesoFormat),
-        column("TOTAL_QTDE", "Volumes", kVolumesFormat),
-        column("NOME", "Região Venda"),
-    };
-    static const std::vector<ColumnInfo> inconsistent = {
+    });
+    static const std::vector<ColumnInfo> inconsistent = orderColumns({
         column("SEQUENCIAL_PEDIDO", "Pedido"),
         column("SEQUENCIAL_ROMANEIO", "Romaneio"),
         column("SITUACAO_SINTEGRA", "Motivo"),
-        column("RAZAO_SOCIAL", "Razão Social"),
-        column("NOME_FANTAZIA", "Nome Fantasia"),
-        column("BAIRRO", "Bairro"),
-        column("CIDADE", "Cidade"),
-        column("REPRESENTANTE", "Vendedor"),
-        column("DESCRICAO_SETOR_ENTREGA", "Setor Entrega"),
-        column("DATA_EMISSAO", "Emissão"),
-        column("DATA_ENTREGA", "Entrega"),
-        column("TOTAL_PESO", "Peso", kPesoFormat),
-        column("TOTAL_QTDE", "Volumes", kVolumesFormat),
-        column("NOME", "Região Venda"),
-    };
+    });
     static const std::vector<ColumnInfo> sent = {
         column(RowSet::kTick, ""),
         column("SEQUENCIAL_PEDIDO", "Pedido"),
