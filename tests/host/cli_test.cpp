@@ -30,5 +30,12 @@ TEST(ZentaRouting, ExitStatusOfWrongCommandLines) {
     EXPECT_EQ(routing("--db 'host=/nonexistent dbname=x' info").status, 1);
 }
 
+TEST(ZentaRouting, HelpPrintsTheUsageOnStandardOutput) {
+    const RunResult run = routing("--help");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("usage: zenta-routing [--db CONNINFO]", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\n  export --orders N,N,...\n"), std::string::npos) << run.out;
+}
+
 } // namespace
 } // namespace zenta

@@ -22,13 +22,13 @@ const char* const kKnownCommands[] = {
     "cross-docking", "return-file", "undo-return", "initial-load", "trip", "export-grid",
 };
 
-void usage(std::ostream& err) {
-    err << "usage: zenta-routing [--db CONNINFO] [--company N] [--from DD/MM/YYYY] "
+void usage(std::ostream& out) {
+    out << "usage: zenta-routing [--db CONNINFO] [--company N] [--from DD/MM/YYYY] "
            "[--to DD/MM/YYYY]\n"
            "                     [--yes|--no] [--settings FILE] [--json] COMMAND [ARGS]\n"
            "commands:\n";
     for (const auto& command : commands())
-        err << "  " << command.usage << '\n';
+        out << "  " << command.usage << '\n';
 }
 
 DateTime parseDate(const std::string& option, const std::string& text) {
@@ -93,6 +93,10 @@ std::string userText(Database& db, const std::exception& error) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args.front() == "--help" || args.front() == "-h")) {
+        usage(std::cout);
+        return 0;
+    }
     Options options;
     try {
         options = parseOptions(args);
