@@ -256,4 +256,8 @@ std::string Value::sqlText() const {
     return toString();
 }
 
+Value textOrNull(const std::string& text) {
+    return text.empty() ? Value() : Value(text);
+}
+
 } // namespace zenta

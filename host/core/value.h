@@ -106,4 +106,7 @@ private:
 // Shortest text for a double; whole numbers print without a fraction ("12", "0.5", "-3.25").
 std::string formatNumber(double value);
 
+// Empty text is null, as on the host's database (where '' is NULL and never matches).
+Value textOrNull(const std::string& text);
+
 } // namespace zenta

@@ -78,7 +78,7 @@ void PathFindImporter::polylineStep(std::string_view line, const RunState& state
     m_db.execute("UPDATE ZENTA_VEN.ROMANEIO\n"
                  "SET POLYLINE_ROTEIRIZADOR = :POLYLINE_ROTEIRIZADOR\n"
                  "WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
-                 {{"POLYLINE_ROTEIRIZADOR", oracleText(pathfind::readPolyline(line))},
+                 {{"POLYLINE_ROTEIRIZADOR", textOrNull(pathfind::readPolyline(line))},
                   {"SEQUENCIAL_ROMANEIO", state.route.romaneio}});
 }
 
@@ -115,7 +115,7 @@ void PathFindImporter::stopStep(ReturnRun& run, std::string_view line, StopLayou
                      "    DATA_INCLUSAO_ROMANEIO = LOCALTIMESTAMP(0)\n"
                      "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
                      {{"SEQUENCIAL_ROMANEIO", route.romaneio},
-                      {"USUARIO_INCLUSAO_ROMANEIO", oracleText(run.usuario())},
+                      {"USUARIO_INCLUSAO_ROMANEIO", textOrNull(run.usuario())},
                       {"SEQUENCIAL_PEDIDO", stop.pedido}});
     else
         m_db.execute("UPDATE ZENTA_VEN.PEDIDO\n"
@@ -127,10 +127,10 @@ void PathFindImporter::stopStep(ReturnRun& run, std::string_view line, StopLayou
                      "    ROTA_MONITORAMENTO_POI = :ROTA_MONITORAMENTO_POI\n"
                      "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
                      {{"SEQUENCIAL_ROMANEIO", route.romaneio},
-                      {"USUARIO_INCLUSAO_ROMANEIO", oracleText(run.usuario())},
-                      {"ROTA_MONITORAMENTO_ID", oracleText(state.idRoute)},
-                      {"ROTA_MONITORAMENTO_CODIGO", oracleText(stop.codigoRota)},
-                      {"ROTA_MONITORAMENTO_POI", oracleText(stop.poi)},
+                      {"USUARIO_INCLUSAO_ROMANEIO", textOrNull(run.usuario())},
+                      {"ROTA_MONITORAMENTO_ID", textOrNull(state.idRoute)},
+                      {"ROTA_MONITORAMENTO_CODIGO", textOrNull(stop.codigoRota)},
+                      {"ROTA_MONITORAMENTO_POI", textOrNull(stop.poi)},
                       {"SEQUENCIAL_PEDIDO", stop.pedido}});
     atualizaCoordenadas(stop, localEntrega, empresa);
 }
@@ -144,8 +144,8 @@ void PathFindImporter::atualizaCoordenadas(const pathfind::Stop& stop, double lo
     if (atualizar.toInt(0) != 1)
         return;
     // Blanks in the file clear the stored coordinates: the texts go as read.
-    const Value latitude = oracleText(stop.latitude);
-    const Value longitude = oracleText(stop.longitude);
+    const Value latitude = textOrNull(stop.latitude);
+    const Value longitude = textOrNull(stop.longitude);
     if (localEntrega > 0) {
         m_db.execute("UPDATE ZENTA_FIN.LOCAL_ENTREGA\n"
                      "SET LATITUDE  = :LATITUDE,\n"

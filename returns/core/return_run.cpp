@@ -59,10 +59,6 @@ private:
 
 } // namespace
 
-Value oracleText(const std::string& text) {
-    return text.empty() ? Value{} : Value(text);
-}
-
 const char* inconsistencyCaption(Importer importer) {
     switch (importer) {
     case Importer::PathFind:
@@ -81,8 +77,8 @@ InconsistencyLog::InconsistencyLog() {
 }
 
 void InconsistencyLog::append(const Inconsistency& i) {
-    m_rows.appendRow({i.id, i.pedido, oracleText(i.placa),
-                      oracleText(leftCharacters(i.descricao, kMessageWidth)), i.romaneio,
+    m_rows.appendRow({i.id, i.pedido, textOrNull(i.placa),
+                      textOrNull(leftCharacters(i.descricao, kMessageWidth)), i.romaneio,
                       i.codigoEmpresa, i.data});
 }
 
@@ -142,7 +138,7 @@ double ReturnRun::execute(const std::function<Source()>& open,
                      {{"ID_RETORNO_ROTEIRIZADOR", m_id},
                       {"CODIGO_EMPRESA", m_codigoEmpresa},
                       {"DATA_IMPORTACAO", ServerDateTime(m_db)},
-                      {"NOME_ARQUIVO", oracleText(source.nomeArquivo)},
+                      {"NOME_ARQUIVO", textOrNull(source.nomeArquivo)},
                       {"SITUACAO", "F"}});
         process(*this);
 
@@ -254,7 +250,7 @@ bool ReturnRun::pedidoRejeitado(double romaneio, double pedido, double codigo_em
 }
 
 int ReturnRun::codigoVeiculo(double romaneio, double codigo_empresa, const std::string& placa) {
-    const Result found = m_db.query(vehicleStatement(m_importer), {{"placa", oracleText(placa)}});
+    const Result found = m_db.query(vehicleStatement(m_importer), {{"placa", textOrNull(placa)}});
     if (found.empty()) {
         registraInconsistencia(romaneio, 0, messages::kVeiculoNaoCadastrado, codigo_empresa,
                                placa);
@@ -302,10 +298,10 @@ void ReturnRun::registraInconsistencia(double romaneio, double pedido,
                      {{"ID_INCONSISTENCIA", row.id},
                       {"SEQUENCIAL_ROMANEIO", row.romaneio},
                       {"SEQUENCIAL_PEDIDO", row.pedido},
-                      {"DESCRICAO_INCONSISTENCIA", oracleText(row.descricao)},
+                      {"DESCRICAO_INCONSISTENCIA", textOrNull(row.descricao)},
                       {"CODIGO_EMPRESA", row.codigoEmpresa},
                       {"DATA_IMPORTACAO", row.data},
-                      {"PLACA", oracleText(row.placa)}});
+                      {"PLACA", textOrNull(row.placa)}});
     }
     m_log.append(row);
     AddInClauseValue(m_db, staging::kOrders, row.id);
@@ -336,7 +332,7 @@ void ReturnRun::insereRomaneio(const NewManifest& m, const std::string& placa) {
          {"CODIGO_MODALIDADE_FRETE", m.codigoModalidadeFrete},
          {"FRETE", m.frete},
          {"KM_FINAL", m.kmFinal},
-         {"USUARIO_VISTO", oracleText(m_usuario)},
+         {"USUARIO_VISTO", textOrNull(m_usuario)},
          {"CODIGO_VEICULO", m.codigoVeiculo},
          {"VALOR_PEDAGIO", m.valorPedagio},
          {"PLACA_VEICULO", m.placaVeiculo},
@@ -358,7 +354,7 @@ void ReturnRun::insereRetornoPedido(const std::string& placa, double ordemCarreg
                    NextSequenceValue(m_db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO")},
                   {"ID_RETORNO_ROTEIRIZADOR", m_id},
                   {"CODIGO_EMPRESA", m_codigoEmpresa},
-                  {"PLACA", oracleText(placa)},
+                  {"PLACA", textOrNull(placa)},
                   {"ORDEM_CARREGAMENTO", ordemCarregamento},
                   {"SEQUENCIAL_PEDIDO", pedido},
                   {"CODIGO_ROTA_VISILOG", codigoRotaVisilog}});

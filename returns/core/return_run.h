@@ -206,7 +206,4 @@ private:
     RunSummary m_summary;
 };
 
-// Empty text is null, as on the host's database.
-Value oracleText(const std::string& text);
-
 } // namespace zenta::returns

@@ -50,7 +50,7 @@ double RoadnetImporter::processaRetorno(const std::filesystem::path& caminho, in
                              {{"SEQUENCIAL_ROMANEIO", romaneio},
                               {"ORDEM_CARREGAMENTO", stop.sequencia},
                               {"ORDEM_ENTREGA", stop.sequencia},
-                              {"USUARIO_INCLUSAO_ROMANEIO", oracleText(run.usuario())},
+                              {"USUARIO_INCLUSAO_ROMANEIO", textOrNull(run.usuario())},
                               {"SEQUENCIAL_PEDIDO", stop.pedido}});
             });
         });

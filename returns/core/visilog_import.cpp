@@ -78,7 +78,7 @@ public:
         NewManifest manifest;
         manifest.sequencialRomaneio = romaneio;
         manifest.tipoTransporte = "TE";
-        manifest.codigoModalidadeFrete = oracleText(m_parameters.fretePadrao.toString());
+        manifest.codigoModalidadeFrete = textOrNull(m_parameters.fretePadrao.toString());
         manifest.frete = Value();
         manifest.kmFinal = 0;
         manifest.codigoVeiculo = veiculo;
@@ -125,7 +125,7 @@ private:
                      "    ORDEM_CARREGAMENTO = :ORDEM_CARREGAMENTO\n"
                      "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
                      {{"SEQUENCIAL_ROMANEIO", romaneio},
-                      {"USUARIO_INCLUSAO_ROMANEIO", oracleText(m_run.usuario())},
+                      {"USUARIO_INCLUSAO_ROMANEIO", textOrNull(m_run.usuario())},
                       {"ORDEM_CARREGAMENTO", ordemCarregamento},
                       {"SEQUENCIAL_PEDIDO", sequencial}});
         return true;

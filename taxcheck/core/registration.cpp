@@ -1,5 +1,7 @@
 #include "taxcheck/core/registration.h"
 
+#include "host/core/text.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -10,24 +12,6 @@
 namespace zenta {
 
 namespace {
-
-void appendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
 
 const std::unordered_map<std::string_view, std::uint32_t>& namedEntities() {
     // HTML's Latin-1 names stand for U+00A0 to U+00FF in this order.
@@ -112,14 +96,14 @@ bool validUtf8(std::string_view text) {
     return true;
 }
 
+} // namespace
+
 std::string digitsOf(std::string_view text) {
     std::string out;
     std::copy_if(text.begin(), text.end(), std::back_inserter(out),
                  [](unsigned char c) { return std::isdigit(c); });
     return out;
 }
-
-} // namespace
 
 std::string GetValueTag(std::string_view tag, std::string_view xml) {
     const std::string open = "<" + std::string(tag) + ">";

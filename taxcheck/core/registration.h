@@ -43,6 +43,9 @@ bool FindString(std::string_view what, std::string_view text);
 // their UTF-8 characters; unknown references stay as written.
 std::string decodeHtmlEntities(std::string_view text);
 
+// Only the digits of a text, in order ("12.345-6" gives "123456").
+std::string digitsOf(std::string_view text);
+
 // "12345678" becomes "12345-678": the hyphen goes before the sixth character.
 std::string withCepHyphen(std::string_view cep);
 

@@ -36,11 +36,6 @@ const char* const kCustomerRegistration =
 const char* const kManagerPath = "/ManagerAPIWeb/nfe/conscad";
 constexpr std::size_t kCacheLimit = 4000;
 
-// The host database keeps no empty texts: '' is NULL there, and a NULL never matches.
-Value textOrNull(const std::string& text) {
-    return text.empty() ? Value() : Value(text);
-}
-
 bool startsWithHttp(const std::string& text) {
     return text.size() >= 4 &&
            std::equal(text.begin(), text.begin() + 4, "http",
@@ -62,13 +57,6 @@ std::string removeIgnoringCase(std::string text, std::string_view what) {
         haystack.erase(found, needle.size());
     }
     return text;
-}
-
-std::string digitsOf(const std::string& text) {
-    std::string out;
-    std::copy_if(text.begin(), text.end(), std::back_inserter(out),
-                 [](unsigned char c) { return std::isdigit(c); });
-    return out;
 }
 
 void markFailed(TXMLCadastro& record, const std::string& reason) {
