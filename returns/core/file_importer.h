@@ -22,9 +22,6 @@ public:
     FileReturnImporter(const FileReturnImporter&) = delete;
     FileReturnImporter& operator=(const FileReturnImporter&) = delete;
 
-    // Expense type of the route's toll; 0 records no toll expense. Set by the driver.
-    double idTipoDespesaPedagio = 0;
-
     Importer importer() const { return m_importer; }
     // The inconsistencies of the last run (the window's list).
     const InconsistencyLog& inconsistencias() const { return m_log; }

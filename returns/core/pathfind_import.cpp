@@ -68,7 +68,7 @@ void PathFindImporter::headerStep(ReturnRun& run, std::string_view line, RunStat
     manifest.valorPedagio = header.pedagio;
     run.insereRomaneio(manifest, route.placa);
 
-    if (idTipoDespesaPedagio > 0 && header.pedagio > 0)
+    if (m_parameters.tollExpenseType() > 0 && header.pedagio > 0)
         gravaDespesaPedagio(run, route.placa, ServerDateTime(m_db).date(), header.pedagio,
                             header.entregas, header.distancia, 0, run.codigoEmpresa(),
                             route.veiculo, route.romaneio);
@@ -199,7 +199,7 @@ void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, const std::string& pl
                                    "       TD.NECESSITA_APROVACAO\n"
                                    "  FROM ZENTA_FRO.TIPO_DESPESA TD\n"
                                    " WHERE TD.SEQUENCIAL_TIPO_DESPESA = :SEQUENCIAL_TIPO_DESPESA",
-                                   {{"SEQUENCIAL_TIPO_DESPESA", idTipoDespesaPedagio}});
+                                   {{"SEQUENCIAL_TIPO_DESPESA", m_parameters.tollExpenseType()}});
     const Value grupo = tipo.empty() ? Value() : tipo.value(0, "ID_GRUPO_DESPESA");
     const bool aprovacao = !tipo.empty() && tipo.value(0, "NECESSITA_APROVACAO").toInt(0) == 1;
 
@@ -269,7 +269,7 @@ void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, const std::string& pl
     const Params item = {
         {"SEQUENCIAL_CONTROLE",
          lancamento.empty() ? Value() : lancamento.value(0, "SEQUENCIAL_CONTROLE")},
-        {"SEQUENCIAL_TIPO_DESPESA", idTipoDespesaPedagio},
+        {"SEQUENCIAL_TIPO_DESPESA", m_parameters.tollExpenseType()},
         {"DATA_OCORRENCIA", hoje},
         {"VALOR_DESPESA", pedagio},
         {"ID_GRUPO_DESPESA", grupo},

@@ -42,14 +42,12 @@ std::optional<ImportOutcome> B_ProcessarRetornoClick(Database& db, Ui& ui,
     std::unique_ptr<FileReturnImporter> importer;
     if (layout == 3) {
         auto pathFind = std::make_unique<PathFindImporter>(db, ui, parameters, mode);
-        pathFind->idTipoDespesaPedagio = parameters.tollExpenseType();
         outcome.result = parameters.pathFindMonitoring()
                              ? pathFind->processaRetorno14_6(*caminho, empresa)
                              : pathFind->processaRetorno(*caminho, empresa);
         importer = std::move(pathFind);
     } else {
         auto roadnet = std::make_unique<RoadnetImporter>(db, ui, parameters, mode);
-        roadnet->idTipoDespesaPedagio = parameters.tollExpenseType();
         outcome.result = roadnet->processaRetorno(*caminho, empresa);
         importer = std::move(roadnet);
     }

@@ -126,8 +126,9 @@ TEST_F(ImportBenchmark, PathFindTenThousandStopsInFiveHundredRoutes) {
     }
     const auto file = writeFile("pathfind_10000.txt", lines);
     measure("PathFind", [&] {
-        PathFindImporter importer(db(), m_ui, parameters(1));
-        importer.idTipoDespesaPedagio = 9;
+        ReturnParameters withToll = parameters(1);
+        withToll.idTipoDespesaPedagio = 9;
+        PathFindImporter importer(db(), m_ui, withToll);
         return importer.processaRetorno(file, 1);
     });
 }

@@ -21,8 +21,9 @@ class PathFindImport : public test::ReturnsFixture {
 protected:
     double import(const std::vector<std::string>& lines, double tollType = 9,
                   const std::string& lineEnd = "\r\n") {
-        PathFindImporter importer(db(), m_ui, parameters(1));
-        importer.idTipoDespesaPedagio = tollType;
+        ReturnParameters withToll = parameters(1);
+        withToll.idTipoDespesaPedagio = tollType;
+        PathFindImporter importer(db(), m_ui, withToll);
         const double result =
             importer.processaRetorno(writeFile("ROTAS_PATHFIND.txt", lines, lineEnd), 1);
         m_log = importer.inconsistencias().rows();
