@@ -69,9 +69,9 @@ void PathFindImporter::headerStep(ReturnRun& run, std::string_view line, RunStat
     run.insereRomaneio(manifest, route.placa);
 
     if (m_parameters.tollExpenseType() > 0 && header.pedagio > 0)
-        gravaDespesaPedagio(run, route.placa, ServerDateTime(m_db).date(), header.pedagio,
-                            header.entregas, header.distancia, 0, run.codigoEmpresa(),
-                            route.veiculo, route.romaneio);
+        gravaDespesaPedagio(run, state, route.placa, ServerDateTime(m_db).date(),
+                            header.pedagio, header.entregas, header.distancia, 0,
+                            run.codigoEmpresa(), route.veiculo, route.romaneio);
 }
 
 void PathFindImporter::polylineStep(std::string_view line, const RunState& state) {
@@ -102,11 +102,6 @@ void PathFindImporter::stopStep(ReturnRun& run, std::string_view line, StopLayou
     }
 
     run.insereRetornoPedido(stop.placa, stop.ordemCarregamento, stop.pedido);
-    const double localEntrega =
-        m_db.scalar("SELECT SEQUENCIAL_LOCAL_ENTREGA FROM ZENTA_VEN.PEDIDO\n"
-                    "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
-                    {{"SEQUENCIAL_PEDIDO", stop.pedido}})
-            .toDouble(0);
     AddInClauseValue(m_db, staging::kProductFamilies, stop.pedido);
     if (layout == StopLayout::Plain)
         m_db.execute("UPDATE ZENTA_VEN.PEDIDO\n"
@@ -132,17 +127,25 @@ void PathFindImporter::stopStep(ReturnRun& run, std::string_view line, StopLayou
                       {"ROTA_MONITORAMENTO_CODIGO", textOrNull(stop.codigoRota)},
                       {"ROTA_MONITORAMENTO_POI", textOrNull(stop.poi)},
                       {"SEQUENCIAL_PEDIDO", stop.pedido}});
-    atualizaCoordenadas(stop, localEntrega, empresa);
+    atualizaCoordenadas(stop, empresa, state);
 }
 
-void PathFindImporter::atualizaCoordenadas(const pathfind::Stop& stop, double localEntrega,
-                                           double empresa) {
-    const Value atualizar = m_db.scalar("select atualizar_coordenadas_cliente\n"
-                                        "  from zenta_ven.parametros\n"
-                                        " where codigo_empresa = :codigo_empresa",
-                                        {{"codigo_empresa", empresa}});
-    if (atualizar.toInt(0) != 1)
+void PathFindImporter::atualizaCoordenadas(const pathfind::Stop& stop, double empresa,
+                                           RunState& state) {
+    if (!state.atualizaCoordenadas)
+        state.atualizaCoordenadas = m_db.scalar("select atualizar_coordenadas_cliente\n"
+                                                "  from zenta_ven.parametros\n"
+                                                " where codigo_empresa = :codigo_empresa",
+                                                {{"codigo_empresa", empresa}})
+                                        .toInt(0) == 1;
+    if (!*state.atualizaCoordenadas)
         return;
+    // The import itself never changes the order's place of delivery.
+    const double localEntrega =
+        m_db.scalar("SELECT SEQUENCIAL_LOCAL_ENTREGA FROM ZENTA_VEN.PEDIDO\n"
+                    "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
+                    {{"SEQUENCIAL_PEDIDO", stop.pedido}})
+            .toDouble(0);
     // Blanks in the file clear the stored coordinates: the texts go as read.
     const Value latitude = textOrNull(stop.latitude);
     const Value longitude = textOrNull(stop.longitude);
@@ -156,12 +159,7 @@ void PathFindImporter::atualizaCoordenadas(const pathfind::Stop& stop, double lo
                       {"SEQUENCIAL_LOCAL_ENTREGA", localEntrega}});
         return;
     }
-    const Result cliente = m_db.query("select codigo_cliente, latitude, longitude\n"
-                                      "  from zenta_fin.cliente\n"
-                                      " where codigo_cliente = :codigo_cliente",
-                                      {{"codigo_cliente", stop.codigoCliente}});
-    if (cliente.empty())
-        return;
+    // An unknown customer matches no row.
     m_db.execute("UPDATE ZENTA_FIN.CLIENTE\n"
                  "SET LATITUDE  = :LATITUDE,\n"
                  "LONGITUDE = :LONGITUDE\n"
@@ -171,11 +169,11 @@ void PathFindImporter::atualizaCoordenadas(const pathfind::Stop& stop, double lo
                   {"CODIGO_CLIENTE", stop.codigoCliente}});
 }
 
-void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, const std::string& placa,
-                                           const DateTime& hoje, double pedagio, double entregas,
-                                           double distancia, double kmInicial,
-                                           double codigo_empresa, double codigoVeiculo,
-                                           double romaneio) {
+void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, RunState& state,
+                                           const std::string& placa, const DateTime& hoje,
+                                           double pedagio, double entregas, double distancia,
+                                           double kmInicial, double codigo_empresa,
+                                           double codigoVeiculo, double romaneio) {
     // A route without a known vehicle has no owner to charge; its "Veículo não cadastrado." is
     // already recorded and its stops are rejected.
     if (codigoVeiculo < 1)
@@ -185,23 +183,30 @@ void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, const std::string& pl
         run.countRejection();
     };
 
-    Value categoria = m_db.scalar("SELECT p.id_categoria_viagem\n"
-                                  "  FROM zenta_ven.parametros p\n"
-                                  " WHERE p.codigo_empresa = :codigo_empresa",
-                                  {{"codigo_empresa", codigo_empresa}});
+    if (!state.categoriaViagem)
+        state.categoriaViagem = m_db.scalar("SELECT p.id_categoria_viagem\n"
+                                            "  FROM zenta_ven.parametros p\n"
+                                            " WHERE p.codigo_empresa = :codigo_empresa",
+                                            {{"codigo_empresa", codigo_empresa}});
+    Value categoria = *state.categoriaViagem;
     if (categoria.isNull()) {
         reject(messages::kSemCategoriaViagem);
         categoria = 0;
     }
 
-    const Result tipo = m_db.query("SELECT TD.SEQUENCIAL_TIPO_DESPESA,\n"
-                                   "       TD.ID_GRUPO_DESPESA,\n"
-                                   "       TD.NECESSITA_APROVACAO\n"
-                                   "  FROM ZENTA_FRO.TIPO_DESPESA TD\n"
-                                   " WHERE TD.SEQUENCIAL_TIPO_DESPESA = :SEQUENCIAL_TIPO_DESPESA",
-                                   {{"SEQUENCIAL_TIPO_DESPESA", m_parameters.tollExpenseType()}});
-    const Value grupo = tipo.empty() ? Value() : tipo.value(0, "ID_GRUPO_DESPESA");
-    const bool aprovacao = !tipo.empty() && tipo.value(0, "NECESSITA_APROVACAO").toInt(0) == 1;
+    if (!state.tollType) {
+        const Result tipo =
+            m_db.query("SELECT TD.SEQUENCIAL_TIPO_DESPESA,\n"
+                       "       TD.ID_GRUPO_DESPESA,\n"
+                       "       TD.NECESSITA_APROVACAO\n"
+                       "  FROM ZENTA_FRO.TIPO_DESPESA TD\n"
+                       " WHERE TD.SEQUENCIAL_TIPO_DESPESA = :SEQUENCIAL_TIPO_DESPESA",
+                       {{"SEQUENCIAL_TIPO_DESPESA", m_parameters.tollExpenseType()}});
+        state.tollType = TollType{
+            tipo.empty() ? Value() : tipo.value(0, "ID_GRUPO_DESPESA"),
+            !tipo.empty() && tipo.value(0, "NECESSITA_APROVACAO").toInt(0) == 1};
+    }
+    const TollType& tollType = *state.tollType;
 
     const std::string lancamentoStatement = "SELECT *\n"
                                             "  FROM ZENTA_FRO.LANCAMENTO_DESPESA\n"
@@ -251,14 +256,16 @@ void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, const std::string& pl
         lancamento = m_db.query(lancamentoStatement, manifest);
     }
 
-    Value fornecedor = m_db.scalar("SELECT f.codigo_fornecedor\n"
-                                   "  FROM zenta_fis.empresa emp,\n"
-                                   "       zenta_ven.entidade et,\n"
-                                   "       zenta_mat.fornecedor f\n"
-                                   " WHERE f.id_entidade = et.id_entidade\n"
-                                   "   AND et.cpf_cnpj = emp.cgc\n"
-                                   "   AND emp.codigo_empresa = :codigo_empresa",
-                                   {{"codigo_empresa", codigo_empresa}});
+    if (!state.fornecedor)
+        state.fornecedor = m_db.scalar("SELECT f.codigo_fornecedor\n"
+                                       "  FROM zenta_fis.empresa emp,\n"
+                                       "       zenta_ven.entidade et,\n"
+                                       "       zenta_mat.fornecedor f\n"
+                                       " WHERE f.id_entidade = et.id_entidade\n"
+                                       "   AND et.cpf_cnpj = emp.cgc\n"
+                                       "   AND emp.codigo_empresa = :codigo_empresa",
+                                       {{"codigo_empresa", codigo_empresa}});
+    Value fornecedor = *state.fornecedor;
     if (fornecedor.isNull()) {
         reject(messages::kSemFornecedor);
         fornecedor = 0;
@@ -272,10 +279,10 @@ void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, const std::string& pl
         {"SEQUENCIAL_TIPO_DESPESA", m_parameters.tollExpenseType()},
         {"DATA_OCORRENCIA", hoje},
         {"VALOR_DESPESA", pedagio},
-        {"ID_GRUPO_DESPESA", grupo},
+        {"ID_GRUPO_DESPESA", tollType.grupo},
         {"ORIGEM", "A"},
         {"CODIGO_FORNECEDOR", fornecedor},
-        {"SITUACAO_APROVACAO", aprovacao ? "P" : "A"},
+        {"SITUACAO_APROVACAO", tollType.aprovacao ? "P" : "A"},
     };
     try {
         const long updated =

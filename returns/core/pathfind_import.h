@@ -6,6 +6,8 @@
 #include "returns/core/file_importer.h"
 #include "returns/core/route_files.h"
 
+#include <optional>
+
 namespace zenta::returns {
 
 namespace messages {
@@ -32,22 +34,27 @@ public:
     // The trip-monitoring layout: every stop must carry the same route identifier (idRoute).
     double processaRetorno14_6(const std::filesystem::path& caminho, int codigo_empresa);
 
-    // Records the toll of a manifest as an item of its trip expense. Failures are counted as
-    // rejections of the run, with their inconsistencies.
-    void gravaDespesaPedagio(ReturnRun& run, const std::string& placa, const DateTime& hoje,
-                             double pedagio, double entregas, double distancia, double kmInicial,
-                             double codigo_empresa, double codigoVeiculo, double romaneio);
-
 private:
     struct Route {
         double romaneio = 0;
         std::string placa;
         int veiculo = 0;
     };
+    // The toll's expense type: its group and whether its items wait for approval.
+    struct TollType {
+        Value grupo;
+        bool aprovacao = false;
+    };
     struct RunState {
         Route route;
         std::string idRoute;     // the run's route identifier (monitoring layout)
         std::string lastIdRoute; // that of the last stop read
+        // What no run changes, read once when first needed: the company's coordinate flag,
+        // trip category and supplier (null when the company has none), the toll's type.
+        std::optional<bool> atualizaCoordenadas;
+        std::optional<Value> categoriaViagem;
+        std::optional<Value> fornecedor;
+        std::optional<TollType> tollType;
     };
 
     double importFile(const std::filesystem::path& caminho, int codigo_empresa,
@@ -56,7 +63,13 @@ private:
     void polylineStep(std::string_view line, const RunState& state);
     void stopStep(ReturnRun& run, std::string_view line, pathfind::StopLayout layout,
                   RunState& state);
-    void atualizaCoordenadas(const pathfind::Stop& stop, double localEntrega, double empresa);
+    void atualizaCoordenadas(const pathfind::Stop& stop, double empresa, RunState& state);
+    // Records the toll of a manifest as an item of its trip expense. Failures are counted as
+    // rejections of the run, with their inconsistencies.
+    void gravaDespesaPedagio(ReturnRun& run, RunState& state, const std::string& placa,
+                             const DateTime& hoje, double pedagio, double entregas,
+                             double distancia, double kmInicial, double codigo_empresa,
+                             double codigoVeiculo, double romaneio);
 };
 
 } // namespace zenta::returns
