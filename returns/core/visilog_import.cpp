@@ -158,10 +158,12 @@ VisilogImporter::VisilogImporter(Database& db, Ui& ui, ReturnParameters paramete
 double VisilogImporter::processaRetorno(const std::string& arquivoJSon) {
     m_log.clear();
     m_summary = {};
-    ClearInClause(m_db, staging::kOrders);
     const Json rotas = Json::parse(arquivoJSon, nullptr, false);
-    if (rotas.is_discarded() || !rotas.is_array())
+    if (rotas.is_discarded() || !rotas.is_array()) {
+        // A run clears the staged inconsistencies itself; an answer that starts none, here.
+        ClearInClause(m_db, staging::kOrders);
         return kRunRejected;
+    }
 
     ReturnRun run(m_db, m_ui, Importer::Visilog, m_codigoEmpresa, m_mode);
     const double result = run.execute(
