@@ -177,10 +177,7 @@ public:
 
     Database& db() { return m_db; }
     Ui& ui() { return m_ui; }
-    Importer importer() const { return m_importer; }
-    RunMode mode() const { return m_mode; }
     double codigoEmpresa() const { return m_codigoEmpresa; }
-    double id() const { return m_id; }
     const std::string& usuario() const { return m_usuario; }
     InconsistencyLog& log() { return m_log; }
     const InconsistencyLog& log() const { return m_log; }

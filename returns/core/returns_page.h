@@ -43,7 +43,6 @@ public:
     void abre(double idRetorno, const ReturnParameters& parameters);
     void reabrePedidos();
 
-    double idRetorno() const { return m_idRetorno; }
     const RowSet& romaneios() const { return m_romaneios; }
     const RowSet& pedidos() const { return m_pedidos; }
     // Rows of `pedidos()` that belong to a manifest, in list order.
@@ -117,7 +116,6 @@ public:
     Value currentId() const override;
     void reopen() override;
     bool locate(const Value& idRetorno) override;
-    int current() const { return m_current; }
 
     std::function<void(int row)> onLocate;
 

@@ -55,8 +55,8 @@ std::string texto(const Json& object, const char* key, const std::string& onde) 
 // One run over the answer's routes.
 class VisilogRun {
 public:
-    VisilogRun(ReturnRun& run, Ui& ui, const ReturnParameters& parameters)
-        : m_run(run), m_db(run.db()), m_ui(ui), m_parameters(parameters) {}
+    VisilogRun(ReturnRun& run, const ReturnParameters& parameters)
+        : m_run(run), m_db(run.db()), m_ui(run.ui()), m_parameters(parameters) {}
 
     void rota(const Json& rota, std::size_t numeroRota) {
         const std::string onde = fmt::format("na rota {}", numeroRota);
@@ -175,7 +175,7 @@ double VisilogImporter::processaRetorno(const std::string& arquivoJSon) {
             return ReturnRun::Source{kVisilogNomeArquivo, std::nullopt};
         },
         [&](ReturnRun& r) {
-            VisilogRun visilogRun(r, m_ui, m_parameters);
+            VisilogRun visilogRun(r, m_parameters);
             for (std::size_t i = 0; i < rotas.size(); ++i) {
                 visilogRun.rota(rotas[i], i + 1);
                 m_ui.progressPosition(static_cast<int>(i + 1));
