@@ -127,7 +127,31 @@ void RoteirizadosDetalhes::marca(int row, bool marcado) {
         MarkCrossDocking(m_db, romaneio);
     else
         UnmarkCrossDocking(m_db, romaneio);
-    reabrePedidos();
+}
+
+void RoteirizadosDetalhes::marcaRomaneios(const std::vector<int>& displayed,
+                                          const std::function<bool(int row)>& marcado) {
+    bool changed = false;
+    try {
+        for (const int row : displayed) {
+            if (carregamentoIniciado(row))
+                continue;
+            marca(row, marcado(row));
+            changed = true;
+        }
+    } catch (...) {
+        // Each manifest's block committed on its own: the list shows those done before the
+        // failure, and the failure itself is what the user hears about.
+        if (changed) {
+            try {
+                reabrePedidos();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    if (changed)
+        reabrePedidos();
 }
 
 void RoteirizadosDetalhes::crossDockingAlterado(int row, bool marcado) {
@@ -137,24 +161,20 @@ void RoteirizadosDetalhes::crossDockingAlterado(int row, bool marcado) {
         return;
     }
     marca(row, marcado);
+    reabrePedidos();
 }
 
 void RoteirizadosDetalhes::b_SelecionarTodosClick(const std::vector<int>& displayed) {
-    for (const int row : displayed)
-        if (!carregamentoIniciado(row))
-            marca(row, true);
+    marcaRomaneios(displayed, [](int) { return true; });
 }
 
 void RoteirizadosDetalhes::b_DesmarcarTodosClick(const std::vector<int>& displayed) {
-    for (const int row : displayed)
-        if (!carregamentoIniciado(row))
-            marca(row, false);
+    marcaRomaneios(displayed, [](int) { return false; });
 }
 
 void RoteirizadosDetalhes::b_InverterSelecaoClick(const std::vector<int>& displayed) {
-    for (const int row : displayed)
-        if (!carregamentoIniciado(row))
-            marca(row, m_romaneios.value(row, kTick).toInt(0) == 0);
+    marcaRomaneios(displayed,
+                   [this](int row) { return m_romaneios.value(row, kTick).toInt(0) == 0; });
 }
 
 std::vector<ColumnInfo> RoteirizadosDetalhes::colunasRomaneios(bool idRavex, bool crossDocking) {

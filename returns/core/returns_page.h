@@ -65,7 +65,12 @@ public:
 
 private:
     bool carregamentoIniciado(int row) const;
+    // Sets the tick and runs the manifest's cross-docking block; the orders are not reloaded.
     void marca(int row, bool marcado);
+    // The bulk buttons: marks every manifest not yet loading as `marcado` says, then reloads
+    // the orders once when any changed, also when a manifest fails part-way.
+    void marcaRomaneios(const std::vector<int>& displayed,
+                        const std::function<bool(int row)>& marcado);
 
     Database& m_db;
     Ui& m_ui;
