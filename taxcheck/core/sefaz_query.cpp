@@ -169,7 +169,8 @@ void TF_SEFAZ::QueryEDocManager(const std::string& cnpj, const std::string& uf,
 
     try {
         std::string xml = cachedAnswer(cnpj, uf);
-        if (!FindString("<cStat>", xml)) {
+        const bool cached = FindString("<cStat>", xml);
+        if (!cached) {
             HttpRequest request;
             request.method = HttpMethod::Get;
             request.url =
@@ -183,11 +184,10 @@ void TF_SEFAZ::QueryEDocManager(const std::string& cnpj, const std::string& uf,
             HttpResponse response = m_http.send(request);
             requireSuccess(response, request.url);
             xml = answerAsUtf8(std::move(response.body));
-            record.XML = xml;
-            if (characterCount(xml) <= kCacheLimit && FindString("<cStat>", xml))
-                storeAnswer(cnpj, uf, xml);
         }
         record.XML = xml;
+        if (!cached && characterCount(xml) <= kCacheLimit && FindString("<cStat>", xml))
+            storeAnswer(cnpj, uf, xml);
 
         if (FindString("EXCEPTION", xml) || FindString("EspdManNFeException", xml)) {
             std::string reason = xml;
