@@ -109,33 +109,30 @@ void TaxCheckBatch::checkOrder(int row) {
         const std::vector<std::string> xmlLines = textLines(m_query.cadastro().XML);
         const DateTime today = m_options.localClock();
 
+        // No answer at all is said so, rather than passed off as exempt.
+        const bool answered =
+            result == cadastro::kActive || result == cadastro::kNotActive || m_query.consultado();
+
         // The order's rows are written together: a failure leaves the order as it was.
         Transaction work(m_db);
+        RecordCustomerOccurrence(m_db, cgc, answered ? kHistorico : kHistoricoNaoConsultado,
+                                 kTipoConsulta, xmlLines, customer, today);
         const char* situation = kIsento;
         const char* colour = kGreen;
         bool blocked = false;
         if (result == cadastro::kActive) {
-            RecordCustomerOccurrence(m_db, cgc, kHistorico, kTipoConsulta, xmlLines, customer,
-                                     today);
             SetOrderTaxStatus(m_db, situacao_sintegra::kHabilitado, order);
             situation = kHabilitado;
         } else if (result == cadastro::kNotActive) {
-            RecordCustomerOccurrence(m_db, cgc, kHistorico, kTipoConsulta, xmlLines, customer,
-                                     today);
             RecordCustomerBlock(m_db, customer);
             SetOrderTaxStatus(m_db, situacao_sintegra::kBloqueado, order);
             situation = kBloqueado;
             colour = kRed;
             blocked = true;
-        } else if (m_query.consultado()) {
+        } else if (answered) {
             // The authority answered, without a registration for the CNPJ.
-            RecordCustomerOccurrence(m_db, cgc, kHistorico, kTipoConsulta, xmlLines, customer,
-                                     today);
             SetOrderTaxStatus(m_db, situacao_sintegra::kHabilitado, order);
         } else {
-            // No answer at all: said so, rather than passed off as exempt.
-            RecordCustomerOccurrence(m_db, cgc, kHistoricoNaoConsultado, kTipoConsulta, xmlLines,
-                                     customer, today);
             SetOrderTaxStatus(m_db, situacao_sintegra::kNaoConsultado, order);
             situation = kNaoConsultado;
             colour = kRed;
