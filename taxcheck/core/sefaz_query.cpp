@@ -78,6 +78,27 @@ SefazQueryOptions SefazQueryOptions::from(const Settings& settings) {
 TF_SEFAZ::TF_SEFAZ(Database& db, HttpClient& http, SefazQueryOptions options)
     : m_db(db), m_http(http), m_options(options) {}
 
+TF_SEFAZ::Batch::Batch(TF_SEFAZ& query) : m_query(query) {
+    m_query.m_inBatch = true;
+    m_query.m_managerSettings.reset();
+    m_query.m_cacheCleaned = false;
+}
+
+TF_SEFAZ::Batch::~Batch() {
+    m_query.m_inBatch = false;
+    m_query.m_managerSettings.reset();
+    m_query.m_cacheCleaned = false;
+}
+
+Result TF_SEFAZ::managerSettings() {
+    if (m_managerSettings)
+        return *m_managerSettings;
+    Result settings = m_db.query(kManagerSettings);
+    if (m_inBatch)
+        m_managerSettings = settings;
+    return settings;
+}
+
 void TF_SEFAZ::Inicializa(double) {
     m_cadastro = TXMLCadastro{};
     m_resultado = cadastro::kOther;
@@ -156,7 +177,7 @@ int TF_SEFAZ::walkRegistrations(const std::string& cnpj, const std::string& uf) 
 
 void TF_SEFAZ::QueryEDocManager(const std::string& cnpj, const std::string& uf,
                                 TXMLCadastro& record) {
-    const Result settings = m_db.query(kManagerSettings);
+    const Result settings = managerSettings();
     if (settings.empty()) {
         markFailed(record, "Parametros NFE não configurado para a empresa");
         return;
@@ -227,11 +248,14 @@ std::string TF_SEFAZ::cachedAnswer(const std::string& cnpj, const std::string& u
 void TF_SEFAZ::storeAnswer(const std::string& cnpj, const std::string& uf,
                            const std::string& xml) {
     Transaction work(m_db);
-    m_db.execute(kCacheCleanup);
+    // Answers two days old are cleared before storing; in a batch the first store does it.
+    if (!m_cacheCleaned)
+        m_db.execute(kCacheCleanup);
     m_db.execute(kCacheDelete, {{"pCNPJ", textOrNull(cnpj)}, {"pUF", textOrNull(uf)}});
     m_db.execute(kCacheInsert,
                  {{"pCNPJ", textOrNull(cnpj)}, {"pUF", textOrNull(uf)}, {"pXML", xml}});
     work.commit();
+    m_cacheCleaned = m_inBatch;
 }
 
 } // namespace zenta

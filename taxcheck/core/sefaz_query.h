@@ -8,6 +8,7 @@
 #include "taxcheck/core/registration.h"
 
 #include <chrono>
+#include <optional>
 
 namespace zenta {
 
@@ -32,6 +33,20 @@ class TF_SEFAZ {
 public:
     TF_SEFAZ(Database& db, HttpClient& http, SefazQueryOptions options = {});
 
+    // While alive, the questions form one batch: the manager's settings are read at the first
+    // question and kept, and the cache's old answers are cleared at most once. Outside a batch
+    // every question reads the settings again.
+    class Batch {
+    public:
+        explicit Batch(TF_SEFAZ& query);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        TF_SEFAZ& m_query;
+    };
+
     // Clears the record and sets the result to -1 (the company is not used).
     void Inicializa(double company);
     // Looks the CNPJ up in the state UF; fills the record and returns the result code.
@@ -49,6 +64,8 @@ public:
     bool consultado() const { return m_consultado; }
 
 private:
+    // The manager's settings row of the session's company (none when not configured).
+    Result managerSettings();
     // The city of a municipality code in the state, from the host's city table.
     std::string cityOf(const std::string& municipality, const std::string& uf);
     std::string cachedAnswer(const std::string& cnpj, const std::string& uf);
@@ -64,6 +81,9 @@ private:
     std::string m_documento;
     TTipoDocumentoConsulta m_tipoDocumento = TTipoDocumentoConsulta::tdCNPJ;
     bool m_consultado = false;
+    bool m_inBatch = false;
+    std::optional<Result> m_managerSettings; // kept within a batch
+    bool m_cacheCleaned = false;             // within a batch
 };
 
 } // namespace zenta

@@ -77,6 +77,7 @@ void TaxCheckBatch::consultarDadosSefaz() {
     if (m_pending.empty())
         return;
     view().setProgressMaximum(m_pending.rowCount());
+    const TF_SEFAZ::Batch batch(m_query);
     for (int row = 0; row < m_pending.rowCount(); ++row) {
         view().setProgressPosition(row + 1);
         m_ui.processEvents();
