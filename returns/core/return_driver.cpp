@@ -38,24 +38,26 @@ std::optional<ImportOutcome> B_ProcessarRetornoClick(Database& db, Ui& ui,
     if (!caminho)
         return std::nullopt;
 
-    ImportOutcome outcome;
+    double result = 0;
     std::unique_ptr<FileReturnImporter> importer;
     if (layout == 3) {
         auto pathFind = std::make_unique<PathFindImporter>(db, ui, parameters, mode);
-        outcome.result = parameters.pathFindMonitoring()
-                             ? pathFind->processaRetorno14_6(*caminho, empresa)
-                             : pathFind->processaRetorno(*caminho, empresa);
+        result = parameters.pathFindMonitoring()
+                     ? pathFind->processaRetorno14_6(*caminho, empresa)
+                     : pathFind->processaRetorno(*caminho, empresa);
         importer = std::move(pathFind);
     } else {
         auto roadnet = std::make_unique<RoadnetImporter>(db, ui, parameters, mode);
-        outcome.result = roadnet->processaRetorno(*caminho, empresa);
+        result = roadnet->processaRetorno(*caminho, empresa);
         importer = std::move(roadnet);
     }
-    outcome.importer = importer->importer();
-    outcome.inconsistencias = importer->inconsistencias();
-    outcome.summary = importer->summary();
+    return reportOutcome(port, {result, importer->importer(), importer->inconsistencias(),
+                                importer->summary()});
+}
+
+ImportOutcome reportOutcome(ReturnDriverPort& port, ImportOutcome outcome) {
     if (outcome.result == kRunRejected)
-        port.showInconsistencies(importer->importer(), importer->inconsistencias());
+        port.showInconsistencies(outcome.importer, outcome.inconsistencias);
     port.refreshReturns();
     return outcome;
 }

@@ -42,6 +42,10 @@ struct ImportOutcome {
     RunSummary summary;
 };
 
+// Reports an import through the port: the inconsistency window when it was rejected, then the
+// refresh of the returns list. Returns the outcome.
+ImportOutcome reportOutcome(ReturnDriverPort& port, ImportOutcome outcome);
+
 // One click. `codigoEmpresa` is the console's company (null counts as 0). Returns what the
 // import did, or nothing when no file import ran (no confirmation, another layout, no company,
 // the dialog cancelled).

@@ -14,15 +14,9 @@ std::optional<ImportOutcome> processaRetornoVisilog(Database& db, Ui& ui,
         ui.warning(messages::kSemRotasVisilog);
         return std::nullopt;
     }
-    ImportOutcome outcome;
-    outcome.importer = importer.importer();
-    outcome.result = importer.processaRetorno(answer);
-    outcome.inconsistencias = importer.inconsistencias();
-    outcome.summary = importer.summary();
-    if (outcome.result == kRunRejected)
-        port.showInconsistencies(outcome.importer, outcome.inconsistencias);
-    port.refreshReturns();
-    return outcome;
+    const double result = importer.processaRetorno(answer);
+    return reportOutcome(
+        port, {result, importer.importer(), importer.inconsistencias(), importer.summary()});
 }
 
 } // namespace zenta::returns
