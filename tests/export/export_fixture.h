@@ -74,7 +74,6 @@ public:
     RowSet& enviados() { return m_enviados; }
     // Hides rows from the view (a filter), or reorders them.
     void setPendingDisplay(std::vector<int> order) { m_pendingOrder = std::move(order); }
-    void setSentDisplay(std::vector<int> order) { m_sentOrder = std::move(order); }
     int searches() const { return m_searches; }
     void setFolder(std::string folder) { m_folder = std::move(folder); }
 

@@ -43,7 +43,4 @@ private:
     Database m_db;
 };
 
-// Prepares a connection as the host does after its login.
-void prepareHostSession(pg_conn* connection);
-
 } // namespace zenta::test
