@@ -4,7 +4,6 @@
 #include "host/core/helpers.h"
 
 #include <algorithm>
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace zenta::test {
@@ -168,14 +167,6 @@ std::vector<std::string> integrationStates(Database& db, const std::string& cond
         lines.push_back(r.text(i, "sequencial_pedido") + "|" + r.text(i, "situacao_pedido") + "|" +
                         r.text(i, "situacao_integracao") + "|" + r.text(i, "nome_arquivo"));
     return lines;
-}
-
-void useFakeManager(fake::FakePlatforms& platforms, HostDatabase& database) {
-    platforms.start();
-    std::ifstream script(ZENTA_SOURCE_DIR "/tools/fake-platforms/demo/script.json");
-    platforms.loadScript(nlohmann::json::parse(script));
-    database.run("update zenta_nfe.parametros set edoc_host = '127.0.0.1', edoc_porta = " +
-                 std::to_string(platforms.port()));
 }
 
 FakeConsole::FakeConsole(Database& db, Ui& ui, int layout, std::string folder)

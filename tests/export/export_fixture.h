@@ -5,10 +5,9 @@
 
 #include "export/core/export_console.h"
 #include "host/core/scripted_ui.h"
+#include "tests/support/fake_manager.h"
 #include "tests/support/host_database.h"
 #include "tests/support/temp_dir.h"
-#include "tools/fake-platforms/fake_platforms.h"
-#include "tools/fake-platforms/fake_platforms.h"
 
 #include <filesystem>
 #include <functional>
@@ -47,10 +46,6 @@ std::string parteItem(const std::string& product, const std::string& weight,
 // ZENTA_VEN.PEDIDO_INTEGRACAO rows matching `condition` (test SQL) as
 // "order|status|integration|file", by order.
 std::vector<std::string> integrationStates(Database& db, const std::string& condition = "TRUE");
-
-// Points the demo companies' fiscal-document manager at a fake one answering from the demo
-// script, so that the tax-registration check before an export has someone to ask.
-void useFakeManager(fake::FakePlatforms& platforms, HostDatabase& database);
 
 // An ExportConsole over hand-built lists: the pending and sent lists are RowSets with the
 // console's column names; the display order defaults to every row.

@@ -1,8 +1,8 @@
+#include "tests/support/fake_manager.h"
 #include "tests/support/host_database.h"
 #include "tests/support/routing_cli.h"
 #include "tools/fake-platforms/fake_platforms.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace zenta {
@@ -15,13 +15,7 @@ using test::runRouting;
 // the demo script.
 class TaxCheckCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_fake.start();
-        std::ifstream script(ZENTA_SOURCE_DIR "/tools/fake-platforms/demo/script.json");
-        m_fake.loadScript(nlohmann::json::parse(script));
-        m_host.run("update zenta_nfe.parametros set edoc_host = '127.0.0.1', edoc_porta = " +
-                   std::to_string(m_fake.port()));
-    }
+    void SetUp() override { test::useFakeManager(m_fake, m_host); }
 
     RoutingRun taxCheck(const std::string& arguments) {
         return runRouting("--db '" + m_host.conninfo() + "' --company 1 tax-check " + arguments);
