@@ -42,9 +42,8 @@ protected:
     }
 
     RunResult routing(int company, const std::string& arguments) {
-        const test::RoutingRun run =
-            test::runRouting("--db '" + m_host.conninfo() + "' --company " +
-                             std::to_string(company) + " --yes " + arguments);
+        const test::RoutingRun run = test::runRouting(
+            m_host, "--company " + std::to_string(company) + " --yes " + arguments);
         const std::string& out = run.out;
         Lines lines;
         for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;

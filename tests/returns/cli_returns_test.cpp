@@ -19,7 +19,7 @@ class ReturnsCommandLine : public ::testing::Test {
 protected:
     // zenta-routing with the demo database and the given options and command.
     test::RoutingRun routing(const std::string& arguments) {
-        return test::runRouting("--db '" + m_host.conninfo() + "' " + arguments);
+        return test::runRouting(m_host, arguments);
     }
     Value scalar(const std::string& sql) { return m_host.db().scalar(sql); }
     long count(const std::string& table) {
