@@ -146,10 +146,28 @@ std::string cp(const std::string& utf8) {
     return toWindows1252(utf8);
 }
 
+std::string linhaCliente(const std::string& code, const std::string& name,
+                         const std::string& street, const std::string& city,
+                         const std::string& district, const std::string& state,
+                         const std::string& cep, const std::string& canal,
+                         const std::string& situacao, const std::string& lat,
+                         const std::string& lon, const std::string& cnpj) {
+    return "10" + pad(code, 15) + pad(name, 30) + pad(street, 50) + pad(city, 30) +
+           pad(district, 30) + pad(state, 20) + pad(cep, 10) + pad(canal, 5) + situacao +
+           pad(lat, 10) + " " + pad(lon, 10) + " " + "0000" + "0000" + cnpj;
+}
+
 std::string linhaProduto(const std::string& code, const std::string& line, const std::string& name,
                          const std::string& box, const std::string& gross, const std::string& net) {
     return pad(code, 15) + pad(line, 10) + pad(name, 60) + "  " + lpad(box, 5, '0') +
            lpad(gross, 15, '0') + lpad(net, 15, '0') + zeros(15) + zeros(15) + "A";
+}
+
+std::string partePedido(const std::string& customer, const std::string& date,
+                        const std::string& order, const std::string& rep, const std::string& name,
+                        const std::string& value) {
+    return pad("", 15) + " " + "   " + pad(customer, 15) + "O" + date + lpad(order, 15, '0') +
+           "   " + lpad(rep, 8, '0') + pad(cp(name), 40) + lpad(value, 9, '0');
 }
 
 std::string parteItem(const std::string& product, const std::string& weight,

@@ -36,10 +36,21 @@ std::string zeros(std::size_t count);
 // Expected lines are built in the files' code page, so that widths count its bytes.
 std::string cp(const std::string& utf8);
 
-// Expected lines of the fixed-width set: a REMESSA_PRODUTO line and a REMESSA_PEDIDO item part.
+// Expected lines of the fixed-width set: a REMESSA_CLIENTE line, a REMESSA_PRODUTO line, and a
+// REMESSA_PEDIDO line's order part (`date` as yyyymmdd; `name` is the representative's, in UTF-8)
+// and item part.
+std::string linhaCliente(const std::string& code, const std::string& name,
+                         const std::string& street, const std::string& city,
+                         const std::string& district, const std::string& state,
+                         const std::string& cep, const std::string& canal,
+                         const std::string& situacao, const std::string& lat,
+                         const std::string& lon, const std::string& cnpj);
 std::string linhaProduto(const std::string& code, const std::string& line,
                          const std::string& name, const std::string& box,
                          const std::string& gross, const std::string& net);
+std::string partePedido(const std::string& customer, const std::string& date,
+                        const std::string& order, const std::string& rep, const std::string& name,
+                        const std::string& value);
 std::string parteItem(const std::string& product, const std::string& weight,
                       const std::string& box);
 
