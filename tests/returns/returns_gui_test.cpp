@@ -6,6 +6,7 @@
 #include "returns/gui/returns_console.h"
 #include "returns/gui/roteirizados_detalhes.h"
 #include "tests/returns/returns_fixture.h"
+#include "tests/support/qt_test.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -18,14 +19,6 @@
 
 namespace zenta {
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "returns_gui_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv); // lives with the process
-    return *instance;
-}
 
 // Closes the next modal working window as soon as it shows, remembering what it showed.
 struct ModalCloser {
@@ -51,7 +44,7 @@ struct ModalCloser {
 
 class ReturnWindows : public test::ReturnsFixture {
 protected:
-    ReturnWindows() { app(); }
+    ReturnWindows() { test::ensureApplication(); }
     returns::InconsistencyLog rejectedLog() {
         returns::ReturnRun run(db(), m_ui, returns::Importer::PathFind, 1,
                                returns::RunMode::Check);
@@ -181,7 +174,7 @@ public:
 // The console of a demo company with the route returns joined to it.
 class ConsoleWithReturns : public ::testing::Test {
 protected:
-    ConsoleWithReturns() { app(); }
+    ConsoleWithReturns() { test::ensureApplication(); }
     void open(int company) {
         m_host.run("CALL pkg_zenta.set_empresa(" + std::to_string(company) + ")");
         m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_host.db(), m_settings);

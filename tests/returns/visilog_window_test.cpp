@@ -10,6 +10,7 @@
 #include "returns/gui/returns_console.h"
 #include "tests/returns/visilog_stand_in.h"
 #include "tests/support/host_database.h"
+#include "tests/support/qt_test.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -23,19 +24,11 @@ namespace {
 
 using nlohmann::json;
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "returns_visilog_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv); // lives with the process
-    return *instance;
-}
-
 // The console of demo company 2 (Visilog) with the route returns joined to it.
 class VisilogConsoleWindow : public ::testing::Test {
 protected:
     VisilogConsoleWindow() {
-        app();
+        test::ensureApplication();
         m_fake.start();
         m_settings = Settings::parse(test::visilogSettings(m_fake));
         m_host.run("CALL pkg_zenta.set_empresa(2)");
