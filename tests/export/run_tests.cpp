@@ -7,6 +7,7 @@
 #include "host/core/helpers.h"
 #include "host/workbook/workbook.h"
 #include "tests/export/export_fixture.h"
+#include "tests/support/ui_messages.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -115,12 +116,7 @@ protected:
                    {"TELEFONE", Value()},
                    {"FAX", Value()}});
     }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> texts;
-        for (const auto& m : m_ui.messages())
-            texts.push_back(std::string(messageKindName(m.kind)) + ": " + m.text);
-        return texts;
-    }
+    std::vector<std::string> messages() const { return test::messageLines(m_ui); }
     Lines states() { return test::integrationStates(db()); }
     std::vector<long long> staged() {
         const Result r =

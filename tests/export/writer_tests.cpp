@@ -8,6 +8,7 @@
 #include "host/core/helpers.h"
 #include "host/core/text.h"
 #include "tests/export/export_fixture.h"
+#include "tests/support/ui_messages.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -57,12 +58,7 @@ protected:
     std::filesystem::path expectedFile(const std::string& base, const std::string& suffix = {}) {
         return std::filesystem::path(folder()) / (base + "-" + m_today + suffix + ".txt");
     }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> texts;
-        for (const auto& m : m_ui.messages())
-            texts.push_back(std::string(messageKindName(m.kind)) + ": " + m.text);
-        return texts;
-    }
+    std::vector<std::string> messages() const { return test::messageLines(m_ui); }
 
     test::HostDatabase m_database;
     test::TempDir m_dir;

@@ -6,6 +6,7 @@
 #include "returns/core/return_parameters.h"
 #include "tests/support/host_database.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/ui_messages.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -34,7 +35,7 @@ protected:
     long count(const std::string& table) {
         return static_cast<long>(db().scalar("select count(*) from " + table).toInt());
     }
-    std::vector<std::string> messageTexts() const;
+    std::vector<std::string> messageTexts() const { return test::messageTexts(m_ui); }
     // Nothing of an import run stayed: no return, manifest, link, stored inconsistency, trip
     // expense, order in a manifest or changed coordinate.
     void expectNothingStayed();

@@ -11,6 +11,7 @@
 #include "tests/returns/visilog_stand_in.h"
 #include "tests/support/host_database.h"
 #include "tests/support/qt_test.h"
+#include "tests/support/ui_messages.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -66,12 +67,7 @@ protected:
             QTimer::singleShot(0, m_closer);
         m_form->findChild<QPushButton*>("B_ProcessarRetorno")->click();
     }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> texts;
-        for (const auto& m : m_ui.messages())
-            texts.push_back(m.text);
-        return texts;
-    }
+    std::vector<std::string> messages() const { return test::messageTexts(m_ui); }
 
     test::HostDatabase m_host{test::HostDatabase::Content::Demo};
     fake::FakePlatforms m_fake;
