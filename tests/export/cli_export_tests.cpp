@@ -200,12 +200,7 @@ TEST_F(ExportCommand, VisilogCustomersByTheirState) {
     const std::string ped = files[1];
     EXPECT_EQ(states("sequencial_pedido BETWEEN 2001 AND 2003"),
               (Lines{"2001|L|E|" + ped, "2002|L|E|" + ped, "2003|L|E|" + ped}));
-    const Result customers = m_host.db().query(
-        "SELECT codigo_cliente || '|' || situacao_integracao || '|' || nome_arquivo AS linha"
-        "  FROM zenta_ven.cliente_integracao ORDER BY codigo_cliente");
-    Lines rows;
-    for (int i = 0; i < customers.rowCount(); ++i)
-        rows.push_back(customers.text(i, "linha"));
+    const Lines rows = test::customerIntegrationStates(m_host.db());
     // 101 was sent before and stays out; 102 was marked for resending; 103 is new.
     EXPECT_EQ(rows, (Lines{"101|E|Clientes_01012024.xls", "102|E|" + cli, "103|E|" + cli}));
 

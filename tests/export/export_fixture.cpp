@@ -187,6 +187,16 @@ std::vector<std::string> integrationStates(Database& db, const std::string& cond
     return lines;
 }
 
+std::vector<std::string> customerIntegrationStates(Database& db) {
+    const Result r = db.query("SELECT codigo_cliente, situacao_integracao, nome_arquivo"
+                              "  FROM zenta_ven.cliente_integracao ORDER BY codigo_cliente");
+    std::vector<std::string> lines;
+    for (int i = 0; i < r.rowCount(); ++i)
+        lines.push_back(r.text(i, "codigo_cliente") + "|" + r.text(i, "situacao_integracao") + "|" +
+                        r.text(i, "nome_arquivo"));
+    return lines;
+}
+
 FakeConsole::FakeConsole(Database& db, Ui& ui, int layout, std::string folder)
     : m_env{db, ui, RegionalSettings{}}, m_layout(layout), m_folder(std::move(folder)) {}
 

@@ -57,6 +57,8 @@ std::string parteItem(const std::string& product, const std::string& weight,
 // ZENTA_VEN.PEDIDO_INTEGRACAO rows matching `condition` (test SQL) as
 // "order|status|integration|file", by order.
 std::vector<std::string> integrationStates(Database& db, const std::string& condition = "TRUE");
+// Every ZENTA_VEN.CLIENTE_INTEGRACAO row as "customer|integration|file", by customer.
+std::vector<std::string> customerIntegrationStates(Database& db);
 
 // An ExportConsole over hand-built lists: the pending and sent lists are RowSets with the
 // console's column names; the display order defaults to every row.

@@ -394,15 +394,7 @@ protected:
     WorkbookFactory recorder(bool failSave = false) {
         return [this, failSave] { return std::make_unique<RecordingBook>(m_books, failSave); };
     }
-    Lines customerStates() {
-        const Result r = db().query("SELECT codigo_cliente, situacao_integracao, nome_arquivo"
-                                    "  FROM zenta_ven.cliente_integracao ORDER BY 1");
-        Lines lines;
-        for (int i = 0; i < r.rowCount(); ++i)
-            lines.push_back(r.text(i, "codigo_cliente") + "|" + r.text(i, "situacao_integracao") +
-                            "|" + r.text(i, "nome_arquivo"));
-        return lines;
-    }
+    Lines customerStates() { return test::customerIntegrationStates(db()); }
 
     RecordedBook m_books;
 };
