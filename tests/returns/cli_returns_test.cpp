@@ -22,9 +22,7 @@ protected:
         return test::runRouting(m_host, arguments);
     }
     Value scalar(const std::string& sql) { return m_host.db().scalar(sql); }
-    long count(const std::string& table) {
-        return static_cast<long>(scalar("select count(*) from " + table).toInt());
-    }
+    long count(const std::string& table) { return m_host.count(table); }
     double lastReturn() {
         return scalar("select max(id_retorno_roteirizador) from zenta_ven.retorno_roteirizador")
             .toDouble();

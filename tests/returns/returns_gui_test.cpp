@@ -163,14 +163,6 @@ TEST_F(ReturnWindows, RejectedImportShowsItsWindowModallyThenRefreshes) {
     EXPECT_EQ(calls, (std::vector<std::string>{"refresh", "focus"}));
 }
 
-class RecordingLauncher : public returns::DesktopLauncher {
-public:
-    void openWithDefaultApplication(const std::filesystem::path& file) override {
-        opened.push_back(file);
-    }
-    std::vector<std::filesystem::path> opened;
-};
-
 // The console of a demo company with the route returns joined to it.
 class ConsoleWithReturns : public ::testing::Test {
 protected:
@@ -201,7 +193,8 @@ protected:
     Settings m_settings;
     ScriptedUi m_ui;
     test::TempDir m_dir;
-    std::shared_ptr<RecordingLauncher> m_launcher = std::make_shared<RecordingLauncher>();
+    std::shared_ptr<test::RecordingLauncher> m_launcher =
+        std::make_shared<test::RecordingLauncher>();
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_form;
     TF_RoteirizadosDetalhes* m_details = nullptr;
 };

@@ -83,4 +83,8 @@ void HostDatabase::run(const std::string& sql) {
         throw std::runtime_error(sql + ": " + PQerrorMessage(hostConnection()));
 }
 
+long HostDatabase::count(const std::string& table) {
+    return static_cast<long>(m_db.scalar("select count(*) from " + table).toInt());
+}
+
 } // namespace zenta::test

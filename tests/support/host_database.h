@@ -31,6 +31,8 @@ public:
     // Runs SQL text (several statements allowed) on the first connection; fails the test on
     // error.
     void run(const std::string& sql);
+    // The number of rows of `table` (or of any FROM clause).
+    long count(const std::string& table);
 
 private:
     struct Finish {
