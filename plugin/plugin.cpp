@@ -12,13 +12,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QLocale>
 #include <QPointer>
 #include <QTimer>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 
 namespace zenta::plugin {
 

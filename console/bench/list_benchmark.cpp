@@ -177,13 +177,9 @@ int main(int argc, char** argv) {
                 times.push_back(milliseconds(Clock::now() - start));
             }
             std::sort(times.begin(), times.end());
-            const Params params = page == OrderPage::Roteirizados
-                                      ? Params{{"codigo_empresa", 1.0},
-                                               {"data_inicial", console.dataInicial()},
-                                               {"data_final", console.dataFinal()}}
-                                      : Params{{"CODIGO_EMPRESA", 1.0},
-                                               {"DATA_INICIAL", console.dataInicial()},
-                                               {"DATA_FINAL", console.dataFinal()}};
+            const Params params = {{"CODIGO_EMPRESA", 1.0},
+                                   {"DATA_INICIAL", console.dataInicial()},
+                                   {"DATA_FINAL", console.dataFinal()}};
             const Result plan =
                 db.query("EXPLAIN (ANALYZE, BUFFERS) " + listStatement(page), params);
             std::string planText;

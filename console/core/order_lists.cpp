@@ -312,10 +312,6 @@ const char* listName(OrderPage page) {
     return "";
 }
 
-bool hasTickColumn(OrderPage page) {
-    return page == OrderPage::Pendentes || page == OrderPage::Enviados;
-}
-
 const std::vector<ColumnInfo>& listColumns(OrderPage page) {
     // The pending and inconsistent lists show the same order columns after their first ones.
     const auto orderColumns = [](std::vector<ColumnInfo> columns) {

@@ -26,7 +26,6 @@ const char* listName(OrderPage page);
 const std::vector<ColumnInfo>& listColumns(OrderPage page);
 
 // Whether the page's list has the tick column the user sets.
-bool hasTickColumn(OrderPage page);
 
 enum class FontColour { Black, Red };
 // Font colour of a row's cells (not of cells drawn as selected).

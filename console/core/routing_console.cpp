@@ -42,11 +42,6 @@ void ConsoleList::open(RowSet rows) {
     m_open = true;
 }
 
-void ConsoleList::close() {
-    m_rows.clear();
-    m_open = false;
-}
-
 RoutingConsole::RoutingConsole(Database& db, Ui& ui)
     : m_db(db), m_ui(&ui), m_serverClock([&db] { return ServerDateTime(db); }) {}
 
@@ -119,19 +114,15 @@ const ConsoleList& RoutingConsole::list(OrderPage page) const {
     return m_lists[pageIndex(page)];
 }
 
-Params RoutingConsole::listParams(OrderPage page) const {
-    const Value company = companyKey();
-    if (page == OrderPage::Roteirizados)
-        return {{"codigo_empresa", company},
-                {"data_inicial", m_dataInicial},
-                {"data_final", m_dataFinal}};
-    return {
-        {"CODIGO_EMPRESA", company}, {"DATA_INICIAL", m_dataInicial}, {"DATA_FINAL", m_dataFinal}};
+Params RoutingConsole::listParams() const {
+    return {{"CODIGO_EMPRESA", companyKey()},
+            {"DATA_INICIAL", m_dataInicial},
+            {"DATA_FINAL", m_dataFinal}};
 }
 
 void RoutingConsole::openList(OrderPage page) {
     // Read first, so that a failing statement leaves the page as it was.
-    RowSet rows = RowSet::fromResult(m_db.query(listStatement(page), listParams(page)));
+    RowSet rows = RowSet::fromResult(m_db.query(listStatement(page), listParams()));
     if (m_observer)
         m_observer->listAboutToChange(page);
     list(page).open(std::move(rows));
@@ -169,19 +160,19 @@ void markDisplayedRows(ConsoleList& list, MarkAction action) {
     }
 }
 
-int StageSelectedOrders(Database& db, const ConsoleList& list) {
+void StageOrders(Database& db, const std::vector<long long>& orders) {
     ClearInClause(db, staging::kOrders);
-    if (!list.isOpen() || list.rows().empty())
-        return 0;
-    int count = 0;
-    const RowSet& rows = list.rows();
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        if (rows.value(r, RowSet::kTick).toInt() != 1)
-            continue;
-        AddInClauseValue(db, staging::kOrders, Value(rows.value(r, "SEQUENCIAL_PEDIDO").toInt()));
-        ++count;
-    }
-    return count;
+    for (long long order : orders)
+        AddInClauseValue(db, staging::kOrders, Value(order));
+}
+
+int StageSelectedOrders(Database& db, const ConsoleList& list) {
+    std::vector<long long> orders;
+    if (list.isOpen())
+        for (int r : list.rows().tickedRows())
+            orders.push_back(list.rows().value(r, "SEQUENCIAL_PEDIDO").toInt());
+    StageOrders(db, orders);
+    return static_cast<int>(orders.size());
 }
 
 } // namespace zenta

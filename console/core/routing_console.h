@@ -35,7 +35,6 @@ public:
     }
 
     void open(RowSet rows);
-    void close();
 
 private:
     RowSet m_rows;
@@ -75,7 +74,6 @@ public:
     // Q_Parametros: closes and opens the sales parameters of the selected company.
     void openParametros();
     bool hasParametros() const { return !m_parametros.empty(); }
-    const Result& parametros() const { return m_parametros; }
     // A column of the parameters row by name; null when the company has no row.
     Value parametro(std::string_view column) const;
     // LAYOUT_EXPORTACAO_DADOS; 0 without a parameters row.
@@ -109,7 +107,7 @@ public:
     void setObserver(ListObserver* observer) { m_observer = observer; }
 
 private:
-    Params listParams(OrderPage page) const;
+    Params listParams() const;
     Value companyKey() const;
 
     Database& m_db;
@@ -127,6 +125,9 @@ enum class MarkAction { None = 0, All = 1, Invert = 2 };
 // Select all / none / invert: sets the tick of the rows the view shows (filters respected);
 // rows the view hides keep theirs.
 void markDisplayedRows(ConsoleList& list, MarkAction action);
+
+// Stages these orders under key 1 of the key-staging table, replacing what was staged before.
+void StageOrders(Database& db, const std::vector<long long>& orders);
 
 // Stages the ticked orders of a list (all rows, whatever the view shows) under key 1 of the
 // key-staging table and returns how many there were.

@@ -3,7 +3,7 @@
 #include "console/gui/grid_print.h"
 #include "host/core/helpers.h"
 #include "host/gui/error_handler.h"
-#include "host/gui/grid_export.h"
+#include "host/core/grid_export.h"
 
 #include <QComboBox>
 #include <QDateEdit>

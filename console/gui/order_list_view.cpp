@@ -58,13 +58,27 @@ const ColumnInfo& OrderListModel::columnInfo(int column) const {
 }
 
 QVariant OrderListModel::data(const QModelIndex& index, int role) const {
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+    case Qt::EditRole:
+    case Qt::CheckStateRole:
+    case Qt::ForegroundRole:
+    case Qt::TextAlignmentRole:
+    case kNativeValueRole:
+        break;
+    default:
+        return {};
+    }
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const RowSet& rows = m_list.rows();
     const ColumnInfo& column = columnInfo(index.column());
-    if (rows.fieldIndex(column.field) < 0)
+    // Sorting and filtering ask for every cell: the column is looked up once per call.
+    const int field = rows.fieldIndex(column.field);
+    if (field < 0)
         return {};
-    const Value& value = rows.value(index.row(), column.field);
+    const Value& value = rows.row(index.row())[static_cast<std::size_t>(field)];
     if (index.column() == m_tickColumn) {
         if (role == Qt::CheckStateRole)
             return value.toInt() == 1 ? Qt::Checked : Qt::Unchecked;

@@ -28,7 +28,6 @@ public:
 
     const ColumnInfo& columnInfo(int column) const;
     int tickColumn() const { return m_tickColumn; } // -1 without a tick column
-    OrderPage page() const { return m_page; }
     const ConsoleList& list() const { return m_list; }
 
     void beginListChange() { beginResetModel(); }

@@ -32,7 +32,7 @@ void B_GerarClick(ExportConsole& console, const GerarContext& context) {
     ui.processEvents();
     try {
         SuspendedList suspended(context.suspendeListaPendentes);
-        if (context.legendaGerar == "Enviar") {
+        if (context.legendaGerar == kEnviarCaption) {
             if (context.enviarPedidos)
                 context.enviarPedidos();
             else

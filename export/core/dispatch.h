@@ -2,6 +2,7 @@
 // "&Gerar" of the console's tool bar: what runs depends on the order page shown.
 
 #include "console/core/order_lists.h"
+#include "console/core/routing_layout.h"
 #include "export/core/export_run.h"
 
 #include <functional>
@@ -10,8 +11,8 @@
 namespace zenta {
 
 struct GerarContext {
-    OrderPage pagina = OrderPage::Pendentes; // the order page shown
-    std::string legendaGerar = "&Gerar";     // "Enviar" for a Ravex 2.0 console
+    OrderPage pagina = OrderPage::Pendentes;  // the order page shown
+    std::string legendaGerar = kGerarCaption; // kEnviarCaption for a Ravex 2.0 console
     // The batch tax-registration check of the listed customers, run before an export from
     // "Pendentes"; empty when the console offers none.
     std::function<void()> consultaClienteSefaz;

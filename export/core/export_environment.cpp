@@ -1,16 +1,14 @@
 #include "export/core/export_environment.h"
 
+#include "host/core/text.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace zenta {
 
 void Statement::bind(const std::string& name, Value value) {
-    const auto same = [&](const Param& p) {
-        return std::equal(
-            p.first.begin(), p.first.end(), name.begin(), name.end(),
-            [](unsigned char x, unsigned char y) { return std::toupper(x) == std::toupper(y); });
-    };
+    const auto same = [&](const Param& p) { return iequals(p.first, name); };
     const auto found = std::find_if(params.begin(), params.end(), same);
     if (found != params.end())
         found->second = std::move(value);

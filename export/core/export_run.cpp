@@ -1,5 +1,6 @@
 #include "export/core/export_run.h"
 
+#include "console/core/routing_console.h"
 #include "export/core/field_format.h"
 #include "export/core/generic_writer.h"
 #include "export/core/messages.h"
@@ -15,11 +16,6 @@ namespace zenta {
 namespace {
 
 enum class Run { Export, Reexport };
-
-// Layout codes of the sales parameters.
-constexpr std::int64_t kLayoutGenerico = 1;
-constexpr std::int64_t kLayoutVisilog = 2;
-constexpr std::int64_t kLayoutRoadnet = 5;
 
 // The ticked rows the user sees, in display order.
 std::vector<int> tickedDisplayed(const OrderListView& list) {
@@ -60,21 +56,6 @@ TClienteRoteirizador clienteRoteirizador(const ListRow& row) {
         alinhaEsquerda(row.text("ENDERECO"), 50),      alinhaEsquerda(row.text("CIDADE"), 30),
         alinhaEsquerda(row.text("ESTADO"), 20),        alinhaDireita(row.text("CEP"), 10),
         alinhaDireita(row.text("TELEFONE"), 20),       alinhaDireita(row.text("FAX"), 20)};
-}
-
-TPedidoRoadnet pedidoRoadnet(const ListRow& row, const RegionalSettings& regional) {
-    TPedidoRoadnet r;
-    r.numeroPedido = alinhaDireita(row.text("SEQUENCIAL_PEDIDO"), 15);
-    r.codigoCliente = alinhaDireita(row.text("CODIGO_CLIENTE"), 15);
-    r.codigoRepresentante = row.text("CODIGO_REPRESENTANTE");
-    r.nomeRepresentante = row.text("REPRESENTANTE");
-    r.peso = formatNumberPattern(row.value("TOTAL_PESO").toDouble(), "0.000", regional);
-    r.quantidade = formatNumberPattern(row.value("TOTAL_QTDE").toDouble(), "0.00", regional);
-    r.valor = formatNumberPattern(row.value("VALOR_TOTAL").toDouble(), "0.00", regional);
-    if (const auto date = row.value("DATA_ENTREGA").toDateTime())
-        r.dataEntrega = date->format(regional.shortDateFormat);
-    r.situacaoPedido = row.text("SITUACAO");
-    return r;
 }
 
 // The re-export keeps the house number within the planner's 15 characters.
@@ -132,30 +113,25 @@ std::string exportFolderSetting(const ExportConsole& console) {
 
 // Layouts 3, 5 and any other code (and layout 5 in the re-export): the fixed-width set, or the
 // Roadnet set for a layout-5 export.
-void fixedWidthRun(ExportConsole& console, const OrderListView& list, std::int64_t layout,
+void fixedWidthRun(ExportConsole& console, const OrderListView& list, std::int64_t codigoLayout,
                    Run run) {
     ExportEnvironment& env = console.environment();
     const std::string folder = exportFolderSetting(console);
-    if (trim(folder).empty()) {
-        env.ui.error(msg::kCaminhoNaoConfigurado);
-        env.ui.progressHide();
-        throw SilentCancel();
-    }
-    const bool roadnet = layout == kLayoutRoadnet && run == Run::Export;
+    exigeCaminhoExportacao(env, folder);
+    const bool roadnet = codigoLayout == layout::kRoadnet && run == Run::Export;
+    // These files take their data from the remittance statements; the state update needs only
+    // the order number and the two statuses of each ticked row.
     std::vector<PedidoIntegrado> states;
     std::vector<long long> staged;
     for (int r : tickedDisplayed(list)) {
         const ListRow row{*list.rows, r};
-        states.push_back(roadnet ? pedidoRoadnet(row, env.regional).integracao()
-                                 : pedidoRoteirizador(row, env.regional).integracao());
-        staged.push_back(static_cast<long long>(row.value("SEQUENCIAL_PEDIDO").toInt()));
+        states.push_back({row.text("SEQUENCIAL_PEDIDO"), row.text("SITUACAO"), "E"});
+        staged.push_back(row.value("SEQUENCIAL_PEDIDO").toInt());
     }
     // The statements read the staged orders. Staging exactly the orders that get a state row
     // keeps the files and the states in step: a ticked order hidden by the list's filter is
     // neither written nor recorded, and stays pending.
-    ClearInClause(env.db, staging::kOrders);
-    for (long long order : staged)
-        AddInClauseValue(env.db, staging::kOrders, Value(order));
+    StageOrders(env.db, staged);
     if (states.empty()) {
         env.ui.error(msg::kSelecionePedido);
         env.ui.progressHide();
@@ -267,15 +243,15 @@ void runOn(ExportConsole& console, Run run, const WorkbookFactory& workbooks) {
     ExportEnvironment& env = console.environment();
     if (!env.ui.confirm(run == Run::Export ? msg::kConfirmaGeracao : msg::kConfirmaReenvio))
         return;
-    const std::int64_t layout = layoutOf(console);
+    const std::int64_t codigoLayout = layoutOf(console);
     const OrderListView list =
         run == Run::Export ? console.pedidosPendentes() : console.pedidosEnviados();
-    if (layout == kLayoutGenerico)
+    if (codigoLayout == layout::kGeneric)
         genericRun(console, list);
-    else if (layout == kLayoutVisilog)
+    else if (codigoLayout == layout::kVisilog)
         visilogRun(console, list, run, workbooks);
     else
-        fixedWidthRun(console, list, layout, run);
+        fixedWidthRun(console, list, codigoLayout, run);
 }
 
 } // namespace

@@ -33,13 +33,17 @@ std::string writeGeneric(ExportEnvironment& env, std::string_view folder, const 
 
 } // namespace
 
+void exigeCaminhoExportacao(ExportEnvironment& env, std::string_view folder) {
+    if (!trim(folder).empty())
+        return;
+    env.ui.error(msg::kCaminhoNaoConfigurado);
+    env.ui.progressHide();
+    throw SilentCancel();
+}
+
 std::string iniciaArquivoGenerico(ExportEnvironment& env, std::string_view folder,
                                   const char* prefix, const char* extension, std::size_t records) {
-    if (trim(folder).empty()) {
-        env.ui.error(msg::kCaminhoNaoConfigurado);
-        env.ui.progressHide();
-        throw SilentCancel();
-    }
+    exigeCaminhoExportacao(env, folder);
     env.ui.progressCaption(msg::kProgressoInicial);
     env.ui.progressMaximum(static_cast<int>(records));
     env.ui.processEvents();

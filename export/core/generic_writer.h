@@ -10,6 +10,9 @@
 
 namespace zenta {
 
+// Tells that the export folder is not configured and ends the calling action when it is empty.
+void exigeCaminhoExportacao(ExportEnvironment& env, std::string_view folder);
+
 // The start of a generic-set file or a Visilog workbook: an empty folder setting is told and
 // ends the run; otherwise the panel shows the record count and the file's bare name, which is
 // returned ("PED14032024_093015" + extension).

@@ -43,8 +43,8 @@ std::string remessaCliente(const RowText& row, bool roadnet) {
     std::string latitude = row.text("LATITUDE");
     std::string longitude = row.text("LONGITUDE");
     if (roadnet) {
-        latitude = ReplaceAll(latitude, ".", ",");
-        longitude = ReplaceAll(longitude, ".", ",");
+        latitude = decimalComma(latitude);
+        longitude = decimalComma(longitude);
     }
     std::string line = "10";
     line += a(plain(row, "CODIGO_CLIENTE"), 15);

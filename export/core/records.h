@@ -50,25 +50,6 @@ struct TClienteRoteirizador {
     std::string fax;      // FFax, 20, right-aligned
 };
 
-// Roadnet layout: only the order number and the two statuses are read after the run; the
-// Roadnet files take their data from the remittance statements.
-struct TPedidoRoadnet {
-    std::string numeroPedido;  // FNumeroPedido, 15, right-aligned
-    std::string codigoCliente; // FCodigoCliente, 15, right-aligned
-    std::string codigoRepresentante;
-    std::string nomeRepresentante;
-    std::string peso;       // "0.000"
-    std::string quantidade; // "0.00"
-    std::string valor;      // "0.00"
-    std::string dataEntrega;
-    std::string situacaoPedido;
-    std::string situacaoIntegracao = "E";
-
-    PedidoIntegrado integracao() const {
-        return {numeroPedido, situacaoPedido, situacaoIntegracao};
-    }
-};
-
 // Visilog order workbook row.
 struct TPedidoRastreador {
     std::string documento;   // FDocumento: SEQUENCIAL_PEDIDO

@@ -3,9 +3,9 @@
 #include "console/core/routing_console.h"
 #include "host/core/curl_http.h"
 #include "host/core/settings.h"
+#include "host/core/text.h"
 #include "host/core/ui.h"
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
@@ -64,17 +64,6 @@ std::string textOf(const pugi::xml_node& node) {
     if (node)
         appendText(node, out);
     return out;
-}
-
-// Length of the UTF-8 character that starts with this byte (1 for a stray byte).
-std::size_t characterLength(unsigned char lead) {
-    if (lead >= 0xF0 && lead <= 0xF7)
-        return 4;
-    if (lead >= 0xE0)
-        return lead <= 0xEF ? 3 : 1;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
 }
 
 } // namespace
@@ -144,11 +133,8 @@ std::string soapResultText(std::string_view answer) {
 std::string withoutSuccessMark(const std::string& answer) {
     if (answer.empty() || answer.front() != 'T')
         return answer;
-    if (answer.size() == 1)
-        return {};
-    const std::size_t second = std::min(characterLength(static_cast<unsigned char>(answer[1])),
-                                        answer.size() - 1);
-    return answer.substr(1 + second);
+    const std::string_view rest = std::string_view(answer).substr(1);
+    return std::string(rest.substr(leftCharacters(rest, 1).size()));
 }
 
 VisilogRouteService::VisilogRouteService(HttpClient& http, VisilogSettings settings)

@@ -1,28 +1,17 @@
 #include "host/core/database.h"
 
+#include "host/core/text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fmt/format.h>
 #include <libpq-fe.h>
+#include <optional>
 #include <random>
 
 namespace zenta {
 
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return out;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
 
 bool isNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
@@ -96,7 +85,7 @@ Translated translateBinds(std::string_view s) {
             std::size_t j = i + 1;
             while (j < s.size() && isNameChar(s[j]))
                 ++j;
-            const std::string name = upper(s.substr(i + 1, j - i - 1));
+            const std::string name = upperAscii(s.substr(i + 1, j - i - 1));
             auto found = std::find(out.names.begin(), out.names.end(), name);
             if (found == out.names.end()) {
                 out.names.push_back(name);
@@ -202,18 +191,23 @@ pg_conn* Database::requireConnection() const {
 
 Result Database::run(std::string_view statement, const Params& params) {
     PGconn* conn = requireConnection();
-    const sql::Translated translated = sql::translateBinds(statement);
+    // The bind names of a statement are read once; the cache is keyed by the text as written.
+    const std::string key(statement);
+    auto prepared = m_prepared.find(key);
+    std::optional<sql::Translated> translated;
+    if (prepared == m_prepared.end())
+        translated = sql::translateBinds(statement);
+    const std::vector<std::string>& binds = translated ? translated->names : prepared->second.binds;
 
-    std::vector<std::string> texts(translated.names.size());
-    std::vector<const char*> values(translated.names.size(), nullptr);
-    std::vector<int> lengths(translated.names.size(), 0);
-    std::vector<int> formats(translated.names.size(), 0);
-    for (std::size_t n = 0; n < translated.names.size(); ++n) {
-        auto param = std::find_if(params.begin(), params.end(), [&](const Param& p) {
-            return iequals(p.first, translated.names[n]);
-        });
+    std::vector<std::string> texts(binds.size());
+    std::vector<const char*> values(binds.size(), nullptr);
+    std::vector<int> lengths(binds.size(), 0);
+    std::vector<int> formats(binds.size(), 0);
+    for (std::size_t n = 0; n < binds.size(); ++n) {
+        auto param = std::find_if(params.begin(), params.end(),
+                                  [&](const Param& p) { return iequals(p.first, binds[n]); });
         if (param == params.end())
-            throw DatabaseError("Parâmetro " + translated.names[n] + " sem valor.");
+            throw DatabaseError("Parâmetro " + binds[n] + " sem valor.");
         const Value& v = param->second;
         if (v.isNull())
             continue;
@@ -227,14 +221,13 @@ Result Database::run(std::string_view statement, const Params& params) {
         lengths[n] = static_cast<int>(texts[n].size());
     }
 
-    auto prepared = m_prepared.find(translated.text);
-    if (prepared == m_prepared.end()) {
+    if (translated) {
         const std::string name = m_statementPrefix + std::to_string(m_prepared.size() + 1);
         std::unique_ptr<PGresult, decltype(&PQclear)> prep(
-            PQprepare(conn, name.c_str(), translated.text.c_str(), 0, nullptr), &PQclear);
+            PQprepare(conn, name.c_str(), translated->text.c_str(), 0, nullptr), &PQclear);
         if (PQresultStatus(prep.get()) != PGRES_COMMAND_OK)
             throw DatabaseError(serverMessage(prep.get(), conn), sqlStateOf(prep.get()));
-        prepared = m_prepared.emplace(translated.text, name).first;
+        prepared = m_prepared.emplace(key, Prepared{name, std::move(translated->names)}).first;
     }
 
     // Inside a transaction a failed statement undoes only itself, as on the host's own
@@ -242,8 +235,9 @@ Result Database::run(std::string_view statement, const Params& params) {
     const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
     if (guarded)
         runPlain("SAVEPOINT zenta_statement");
-    PGresult* raw = PQexecPrepared(conn, prepared->second.c_str(), static_cast<int>(values.size()),
-                                   values.data(), lengths.data(), formats.data(), 0);
+    PGresult* raw = PQexecPrepared(conn, prepared->second.name.c_str(),
+                                   static_cast<int>(values.size()), values.data(),
+                                   lengths.data(), formats.data(), 0);
     Result result(raw);
     const auto status = PQresultStatus(raw);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {

@@ -69,7 +69,6 @@ public:
     void adopt(pg_conn* connection);
     void release();
     bool connected() const { return m_conn != nullptr; }
-    pg_conn* handle() const { return m_conn; }
 
     // Runs one statement. Binds are written ":NAME" (case-insensitive; one name used twice takes
     // one value). Statements are prepared once per connection and reused.
@@ -94,8 +93,15 @@ private:
     Result run(std::string_view sql, const Params& params);
     void runPlain(const char* command);
 
+    // A statement as the caller writes it, prepared on the server under `name` with its
+    // ":NAME" binds, in order, as $1..$n.
+    struct Prepared {
+        std::string name;
+        std::vector<std::string> binds;
+    };
+
     pg_conn* m_conn = nullptr;
-    std::unordered_map<std::string, std::string> m_prepared; // translated text -> name
+    std::unordered_map<std::string, Prepared> m_prepared; // statement text -> its prepared form
     std::string m_statementPrefix;
     std::vector<std::string> m_parameters;
 };

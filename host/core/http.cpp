@@ -1,6 +1,7 @@
 #include "host/core/http.h"
 
 #include "host/core/settings.h"
+#include "host/core/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,11 +22,7 @@ const char* httpMethodName(HttpMethod method) {
 }
 
 std::string HttpResponse::header(std::string_view name) const {
-    const auto same = [&](const HttpHeader& h) {
-        return std::equal(
-            h.name.begin(), h.name.end(), name.begin(), name.end(),
-            [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
-    };
+    const auto same = [&](const HttpHeader& h) { return iequals(h.name, name); };
     const auto found = std::find_if(headers.begin(), headers.end(), same);
     return found == headers.end() ? std::string() : found->value;
 }

@@ -1,29 +1,17 @@
 #include "host/core/row_set.h"
 
+#include "host/core/text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
 namespace zenta {
 
-namespace {
-bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::toupper(x) == std::toupper(y);
-           });
-}
-std::string upper(std::string s) {
-    for (auto& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-} // namespace
-
 RowSet RowSet::fromResult(const Result& result) {
     RowSet set;
     for (int c = 0; c < result.columnCount(); ++c)
-        set.m_fields.push_back(upper(result.columnName(c)));
+        set.m_fields.push_back(upperAscii(result.columnName(c)));
     const bool hasTick = set.fieldIndex(kTick) >= 0;
     if (!hasTick)
         set.m_fields.emplace_back(kTick);
@@ -61,7 +49,11 @@ void RowSet::setValue(int row, std::string_view field, Value value) {
     m_rows.at(static_cast<std::size_t>(row))[static_cast<std::size_t>(index)] = std::move(value);
 }
 
-bool RowSet::ticked(int row) const { return fieldIndex(kTick) >= 0 && value(row, kTick).toInt() == 1; }
+bool RowSet::ticked(int row) const {
+    const int tick = fieldIndex(kTick);
+    return tick >= 0 &&
+           m_rows.at(static_cast<std::size_t>(row))[static_cast<std::size_t>(tick)].toInt() == 1;
+}
 
 void RowSet::setTicked(int row, bool ticked) { setValue(row, kTick, Value(ticked ? 1 : 0)); }
 
@@ -74,7 +66,7 @@ std::vector<int> RowSet::tickedRows() const {
 }
 
 void RowSet::addField(std::string field) {
-    m_fields.push_back(upper(std::move(field)));
+    m_fields.push_back(upperAscii(field));
     for (auto& row : m_rows)
         row.emplace_back();
 }

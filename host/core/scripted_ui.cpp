@@ -33,8 +33,6 @@ bool ScriptedUi::confirm(const std::string& text, const std::string& title) {
     } else {
         throw std::logic_error("unexpected question: " + text);
     }
-    if (onAnswer)
-        onAnswer(yes);
     return yes;
 }
 

@@ -35,7 +35,6 @@ public:
 
     // Called with every message as it is shown (the command line prints it).
     std::function<void(const Message&)> onMessage;
-    std::function<void(bool)> onAnswer;
 
     const std::vector<Message>& messages() const { return m_messages; }
     const std::vector<FileDialogRequest>& fileRequests() const { return m_fileRequests; }

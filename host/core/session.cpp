@@ -38,7 +38,6 @@ std::vector<std::string> designTimeParameters(const Settings& settings) {
 }
 
 int attachHostSession(Database& db, pg_conn* hostConnection) {
-    db.release();
     db.adopt(hostConnection);
 
     const Result rows = db.query("select * from zenta.zenta_session where name like '*BDE*%' "
@@ -51,9 +50,8 @@ int attachHostSession(Database& db, pg_conn* hostConnection) {
 
     db.execute("delete from zenta.zenta_session where name like '*BDE*%'");
 
-    db.release();
+    // The parameters change under the open connection, which keeps its prepared statements.
     db.setParameters(std::move(lines));
-    db.adopt(hostConnection);
 
     const std::string language = db.parameter("LANGUAGE");
     int active = 1;

@@ -1,5 +1,7 @@
 #include "host/core/settings.h"
 
+#include "host/core/text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -14,13 +16,6 @@ std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
-}
-
-std::string trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 std::string environmentName(const std::string& section, const std::string& key) {
@@ -64,7 +59,6 @@ Settings Settings::load(const std::filesystem::path& file) {
         text << in.rdbuf();
         settings = parse(text.str());
     }
-    settings.m_file = file;
     return settings;
 }
 

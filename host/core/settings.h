@@ -25,11 +25,8 @@ public:
     int intValue(const std::string& section, const std::string& key, int fallback) const;
     void set(const std::string& section, const std::string& key, std::string value);
 
-    const std::filesystem::path& file() const { return m_file; }
-
 private:
     std::map<std::string, std::string> m_values; // "section.key" in lower case
-    std::filesystem::path m_file;
 };
 
 // Brazilian Portuguese by default; the [regional] section may change them.

@@ -24,6 +24,10 @@ std::string leftCharacters(std::string_view utf8, std::size_t count);
 std::string upperCase(std::string_view utf8); // also the accented Latin-1 letters
 std::string trim(std::string_view text);
 
+// Names (columns, bind parameters, headers) compare without regard to ASCII case.
+bool iequals(std::string_view a, std::string_view b);
+std::string upperAscii(std::string_view text);
+
 // Appends one code point in UTF-8.
 void appendUtf8(std::string& out, char32_t code);
 

@@ -45,10 +45,6 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QWidget(parent, Qt::Window) 
     outer->addLayout(m_body, 1);
 }
 
-QHBoxLayout* TF_Global_Form5::toolBarLayout() const {
-    return static_cast<QHBoxLayout*>(m_toolBarPanel->layout());
-}
-
 void TF_Global_Form5::showModal() {
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;

@@ -17,10 +17,7 @@ class TF_Global_Form5 : public QWidget {
 public:
     explicit TF_Global_Form5(QWidget* parent = nullptr);
 
-    QFrame* toolBarPanel() const { return m_toolBarPanel; }
     QToolBar* ToolBar1() const { return m_toolBar; }
-    QFrame* toolBar() const { return m_toolBarPanel; }
-    QHBoxLayout* toolBarLayout() const;
     // The form's working area under the tool bar.
     QVBoxLayout* body() const { return m_body; }
 

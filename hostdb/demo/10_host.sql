@@ -6,6 +6,8 @@ INSERT INTO zenta_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cnpj
     (4, 'Logística Rio Claro Ltda', 'Rio Claro', '44.555.666/0001-17', 'RJ'),
     (5, 'Distribuidora Ponte Nova Ltda', 'Ponte Nova', '55.666.777/0001-26', 'PR'),
     (9, 'Empresa Sem Roteirizador Ltda', 'Sem Roteirizador', '99.888.777/0001-60', 'SP');
+-- The tax number in cgc too, where the route returns and the tax-registration check read it.
+UPDATE zenta_fis.empresa SET cgc = cnpj WHERE cgc IS NULL;
 INSERT INTO zenta.usuario_empresa (usuario, codigo_empresa)
     SELECT '*', codigo_empresa FROM zenta_fis.empresa;
 

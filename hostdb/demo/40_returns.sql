@@ -5,8 +5,6 @@
 -- Return files to import are in hostdb/demo/returns/: pathfind_empresa3.txt (company 3, orders
 -- 3001-3006) and roadnet_empresa5.txt (company 5, orders 5001-5006).
 
-UPDATE zenta_fis.empresa SET cgc = cnpj WHERE cgc IS NULL;
-
 INSERT INTO zenta_fis.bem (id_bem, descricao) VALUES
     (1, 'CAMINHAO VW 24.280'), (2, 'CAMINHAO MB ACCELO 1016'), (3, 'VUC HYUNDAI HR');
 -- Models and owners numbered after the export area's.

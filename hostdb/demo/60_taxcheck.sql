@@ -1,8 +1,6 @@
 -- Tax-registration check of the demo: every company but 9 reaches its fiscal-document manager
 -- at the fake platforms (scripts/demo sets the port it was given), and customer 108 was found
 -- inactive at SEFAZ four days ago, which blocked its order 7.
-UPDATE zenta_fis.empresa SET cgc = cnpj WHERE cgc IS NULL;
-
 INSERT INTO zenta_nfe.parametros
     (codigo_empresa, edoc_host, edoc_porta, edoc_grupo, edoc_usuario, edoc_senha)
 SELECT codigo_empresa, '127.0.0.1', 18090, 'DEMO', 'zenta', 'demo-edoc'

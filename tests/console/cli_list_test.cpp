@@ -11,8 +11,6 @@ namespace {
 
 using RunResult = test::RoutingRun;
 
-RunResult routing(const std::string& arguments) { return test::runRouting(arguments); }
-
 std::vector<std::vector<std::string>> table(const std::string& text) {
     std::vector<std::vector<std::string>> lines;
     std::istringstream in(text);
@@ -45,9 +43,7 @@ std::vector<std::string> column(const std::string& text, const std::string& name
 
 class ListCommand : public ::testing::Test {
 protected:
-    RunResult list(const std::string& arguments) {
-        return routing("--db '" + m_host.conninfo() + "' " + arguments);
-    }
+    RunResult list(const std::string& arguments) { return test::runRouting(m_host, arguments); }
     test::HostDatabase m_host{test::HostDatabase::Content::Demo};
 };
 

@@ -3,6 +3,7 @@
 #include "host/core/helpers.h"
 #include "host/core/scripted_ui.h"
 #include "tests/support/host_database.h"
+#include "tests/support/qt_test.h"
 #include "tests/support/temp_dir.h"
 
 #include <QApplication>
@@ -23,18 +24,10 @@ namespace {
 
 using test::HostDatabase;
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "console_gui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
-
 // The console on the demo host database, shown for a company.
 class ConsoleForm : public ::testing::Test {
 protected:
-    ConsoleForm() { ensureApplication(); }
+    ConsoleForm() { test::ensureApplication(); }
 
     void open(int company, std::function<void(RoutingConsole&)> beforeShow = {}) {
         m_host.run("CALL pkg_zenta.set_empresa(" + std::to_string(company) + ")");
@@ -44,12 +37,7 @@ protected:
             beforeShow(m_form->state());
         m_form->FormShow();
     }
-    template <class T> T* control(const char* name) {
-        T* found = m_form->findChild<T*>(name);
-        if (!found)
-            throw std::runtime_error(std::string("controle ausente: ") + name);
-        return found;
-    }
+    template <class T> T* control(const char* name) { return test::control<T>(*m_form, name); }
     bool tabVisible(const char* pagesName, const char* pageName) {
         auto* pages = control<QTabWidget>(pagesName);
         return pages->isTabVisible(pages->indexOf(control<QWidget>(pageName)));
@@ -286,7 +274,7 @@ namespace zenta {
 namespace {
 
 TEST(ListPrint, A4LandscapeOverSeveralPages) {
-    ensureApplication();
+    test::ensureApplication();
     test::TempDir dir;
     RowSet rows;
     rows.addField("SEQUENCIAL_PEDIDO");

@@ -28,6 +28,10 @@ struct RunResult {
 const std::filesystem::path kData = ZENTA_SOURCE_DIR "/tests/export/data";
 
 using test::cp;
+using test::linhaCliente;
+using test::linhaProduto;
+using test::parteItem;
+using test::partePedido;
 using test::zeros;
 
 class ExportCommand : public testing::Test {
@@ -42,9 +46,8 @@ protected:
     }
 
     RunResult routing(int company, const std::string& arguments) {
-        const test::RoutingRun run =
-            test::runRouting("--db '" + m_host.conninfo() + "' --company " +
-                             std::to_string(company) + " --yes " + arguments);
+        const test::RoutingRun run = test::runRouting(
+            m_host, "--company " + std::to_string(company) + " --yes " + arguments);
         const std::string& out = run.out;
         Lines lines;
         for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
@@ -74,31 +77,6 @@ protected:
 const char* const kConfirma = "confirmation: Confirma a geração dos Arquivos de Roteirização "
                               "de Remessa para os pedidos selecionados?";
 
-std::string pedidoParte(const std::string& customer, const std::string& date,
-                        const std::string& order, const std::string& rep, const std::string& name,
-                        const std::string& value) {
-    return pad("", 19) + pad(customer, 15) + "O" + date + lpad(order, 15, '0') + "   " +
-           lpad(rep, 8, '0') + pad(cp(name), 40) + lpad(value, 9, '0');
-}
-
-std::string item(const std::string& product, const std::string& weight, const std::string& box) {
-    return test::parteItem(product, weight, box);
-}
-
-std::string produto(const std::string& code, const std::string& line, const std::string& name,
-                    const std::string& box, const std::string& gross, const std::string& net) {
-    return test::linhaProduto(code, line, name, box, gross, net);
-}
-
-std::string cliente(const std::string& code, const std::string& name, const std::string& street,
-                    const std::string& city, const std::string& district, const std::string& cep,
-                    const std::string& canal, const std::string& lat, const std::string& lon,
-                    const std::string& cnpj) {
-    return "10" + pad(code, 15) + pad(name, 30) + pad(street, 50) + pad(city, 30) +
-           pad(district, 30) + pad("MG", 20) + pad(cep, 10) + pad(canal, 5) + "0" + pad(lat, 10) +
-           " " + pad(lon, 10) + " " + "00000000" + cnpj;
-}
-
 TEST_F(ExportCommand, PathFindFilesAndStatesThenReexport) {
     const RunResult run = routing(3, "export --orders 3001,3002,3003");
     ASSERT_EQ(run.status, 0);
@@ -109,34 +87,37 @@ TEST_F(ExportCommand, PathFindFilesAndStatesThenReexport) {
               (Lines{dated("REMESSA_CLIENTE"), dated("REMESSA_PEDIDO"), dated("REMESSA_PRODUTO")}));
     EXPECT_EQ(
         fileLines(folder(3) / dated("REMESSA_CLIENTE")),
-        (Lines{cliente("103", "Joao  Filhos Comercio Ltda", "AV BRASIL", "CONTAGEM", "ELDORADO",
-                       "32310000", "ATAC", "", "", "34567890000117"),
-               cliente("102", "Restaurante Sabor Mineiro Ltda", "AV OTACILIO NEGRAO DE LIMA8000",
-                       "BELO HORIZONTE", "PAMPULHA", "31365450", "VAREJ", "-19.8512", "-43.9772",
-                       "23456789000106"),
-               cliente("101", "Supermercado Bom Preco Ltda", "RUA DAS FLORES123", "BELO HORIZONTE",
-                       "CENTRO", "30110010", "VAREJ", "-19.9191", "-43.9386", "12345678000195")}));
+        (Lines{linhaCliente("103", "Joao  Filhos Comercio Ltda", "AV BRASIL", "CONTAGEM",
+                            "ELDORADO", "MG", "32310000", "ATAC", "0", "", "", "34567890000117"),
+               linhaCliente("102", "Restaurante Sabor Mineiro Ltda",
+                            "AV OTACILIO NEGRAO DE LIMA8000", "BELO HORIZONTE", "PAMPULHA", "MG",
+                            "31365450", "VAREJ", "0", "-19.8512", "-43.9772", "23456789000106"),
+               linhaCliente("101", "Supermercado Bom Preco Ltda", "RUA DAS FLORES123",
+                            "BELO HORIZONTE", "CENTRO", "MG", "30110010", "VAREJ", "0", "-19.9191",
+                            "-43.9386", "12345678000195")}));
     EXPECT_EQ(
         fileLines(folder(3) / dated("REMESSA_PRODUTO")),
-        (Lines{produto("1001", "10", "ALCATRA BOVINA RESFRIADA KG", "1.00", "1.00", "1.00"),
-               produto("2001", "20", "ARROZ TIPO 1 FD 30KG", "6.00", "30.50", "30.00"),
-               produto("2002", "20", "FEIJAO CARIOCA FD 10KG", "10.00", "10.20", "10.00"),
-               produto("1002", "10", "LINGUICA TOSCANA PCT 5KG", "4.00", "5.20", "5.00"),
-               produto("2003", "20", "MACARRAO ESPAGUETE CX 20X500G", "20.00", "10.40", "10.00"),
-               produto("2002", "20", "FEIJAO CARIOCA FD 10KG", "10.00", "10.20", "10.00")}));
+        (Lines{
+            linhaProduto("1001", "10", "ALCATRA BOVINA RESFRIADA KG", "1.00", "1.00", "1.00"),
+            linhaProduto("2001", "20", "ARROZ TIPO 1 FD 30KG", "6.00", "30.50", "30.00"),
+            linhaProduto("2002", "20", "FEIJAO CARIOCA FD 10KG", "10.00", "10.20", "10.00"),
+            linhaProduto("1002", "10", "LINGUICA TOSCANA PCT 5KG", "4.00", "5.20", "5.00"),
+            linhaProduto("2003", "20", "MACARRAO ESPAGUETE CX 20X500G", "20.00", "10.40", "10.00"),
+            linhaProduto("2002", "20", "FEIJAO CARIOCA FD 10KG", "10.00", "10.20", "10.00")}));
     const std::string pedidos = (folder(3) / dated("REMESSA_PEDIDO")).string();
-    EXPECT_EQ(fileLines(pedidos),
-              (Lines{pedidoParte("101", day(1, "yyyymmdd"), "3001", "10",
-                                 "Carlos Menezes Representações Ltda", "2217.45") +
-                         item("1001", "25.500", "26.00") + item("2001", "300.000", "10.00"),
-                     // The label line (a free gift) travels with its order.
-                     pedidoParte("102", day(2, "yyyymmdd"), "3002", "20", "Ana Paula Vendas ME",
-                                 "2324.00") +
-                         item("1002", "20.400", "4.00") + item("2002", "10.000", "1.00") +
-                         item("2003", "120.000", "12.00"),
-                     pedidoParte("103", day(4, "yyyymmdd"), "3003", "30",
-                                 "Roberto; Souza & Filhos Representações", "2340.00") +
-                         item("2002", "300.000", "30.00")}));
+    EXPECT_EQ(
+        fileLines(pedidos),
+        (Lines{
+            partePedido("101", day(1, "yyyymmdd"), "3001", "10",
+                        "Carlos Menezes Representações Ltda", "2217.45") +
+                parteItem("1001", "25.500", "26.00") + parteItem("2001", "300.000", "10.00"),
+            // The label line (a free gift) travels with its order.
+            partePedido("102", day(2, "yyyymmdd"), "3002", "20", "Ana Paula Vendas ME", "2324.00") +
+                parteItem("1002", "20.400", "4.00") + parteItem("2002", "10.000", "1.00") +
+                parteItem("2003", "120.000", "12.00"),
+            partePedido("103", day(4, "yyyymmdd"), "3003", "30",
+                        "Roberto; Souza & Filhos Representações", "2340.00") +
+                parteItem("2002", "300.000", "30.00")}));
     EXPECT_EQ(states("sequencial_pedido BETWEEN 3001 AND 3007"),
               (Lines{"3001|L|E|" + pedidos, "3002|L|E|" + pedidos, "3003|L|E|" + pedidos}));
 
@@ -149,7 +130,7 @@ TEST_F(ExportCommand, PathFindFilesAndStatesThenReexport) {
     const std::string segundo = (folder(3) / dated("REMESSA_PEDIDO", "_1")).string();
     const Lines lines = fileLines(segundo);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].substr(0, 118), pedidoParte("101", day(5, "yyyymmdd"), "3008", "10",
+    EXPECT_EQ(lines[0].substr(0, 118), partePedido("101", day(5, "yyyymmdd"), "3008", "10",
                                                    "Carlos Menezes Representações Ltda", "634.80"));
     EXPECT_EQ(states("sequencial_pedido IN (3008, 3009, 3010)"),
               (Lines{"3008|L|E|" + segundo,
@@ -219,12 +200,7 @@ TEST_F(ExportCommand, VisilogCustomersByTheirState) {
     const std::string ped = files[1];
     EXPECT_EQ(states("sequencial_pedido BETWEEN 2001 AND 2003"),
               (Lines{"2001|L|E|" + ped, "2002|L|E|" + ped, "2003|L|E|" + ped}));
-    const Result customers = m_host.db().query(
-        "SELECT codigo_cliente || '|' || situacao_integracao || '|' || nome_arquivo AS linha"
-        "  FROM zenta_ven.cliente_integracao ORDER BY codigo_cliente");
-    Lines rows;
-    for (int i = 0; i < customers.rowCount(); ++i)
-        rows.push_back(customers.text(i, "linha"));
+    const Lines rows = test::customerIntegrationStates(m_host.db());
     // 101 was sent before and stays out; 102 was marked for resending; 103 is new.
     EXPECT_EQ(rows, (Lines{"101|E|Clientes_01012024.xls", "102|E|" + cli, "103|E|" + cli}));
 

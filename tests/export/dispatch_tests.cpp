@@ -3,6 +3,7 @@
 #include "export/core/dispatch.h"
 #include "export/core/messages.h"
 #include "tests/export/export_fixture.h"
+#include "tests/support/ui_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ protected:
                                              {"FAX", Value("G")}});
         m_console->onLocalizar = [this] { m_events.push_back("localizar"); };
         m_ui.onMessage = [this](const ScriptedUi::Message& m) {
-            m_events.push_back(std::string(messageKindName(m.kind)) + ": " + m.text);
+            m_events.push_back(test::messageLine(m));
         };
     }
 

@@ -4,7 +4,6 @@
 #include "host/core/helpers.h"
 
 #include <algorithm>
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace zenta::test {
@@ -147,10 +146,28 @@ std::string cp(const std::string& utf8) {
     return toWindows1252(utf8);
 }
 
+std::string linhaCliente(const std::string& code, const std::string& name,
+                         const std::string& street, const std::string& city,
+                         const std::string& district, const std::string& state,
+                         const std::string& cep, const std::string& canal,
+                         const std::string& situacao, const std::string& lat,
+                         const std::string& lon, const std::string& cnpj) {
+    return "10" + pad(code, 15) + pad(name, 30) + pad(street, 50) + pad(city, 30) +
+           pad(district, 30) + pad(state, 20) + pad(cep, 10) + pad(canal, 5) + situacao +
+           pad(lat, 10) + " " + pad(lon, 10) + " " + "0000" + "0000" + cnpj;
+}
+
 std::string linhaProduto(const std::string& code, const std::string& line, const std::string& name,
                          const std::string& box, const std::string& gross, const std::string& net) {
     return pad(code, 15) + pad(line, 10) + pad(name, 60) + "  " + lpad(box, 5, '0') +
            lpad(gross, 15, '0') + lpad(net, 15, '0') + zeros(15) + zeros(15) + "A";
+}
+
+std::string partePedido(const std::string& customer, const std::string& date,
+                        const std::string& order, const std::string& rep, const std::string& name,
+                        const std::string& value) {
+    return pad("", 15) + " " + "   " + pad(customer, 15) + "O" + date + lpad(order, 15, '0') +
+           "   " + lpad(rep, 8, '0') + pad(cp(name), 40) + lpad(value, 9, '0');
 }
 
 std::string parteItem(const std::string& product, const std::string& weight,
@@ -170,12 +187,14 @@ std::vector<std::string> integrationStates(Database& db, const std::string& cond
     return lines;
 }
 
-void useFakeManager(fake::FakePlatforms& platforms, HostDatabase& database) {
-    platforms.start();
-    std::ifstream script(ZENTA_SOURCE_DIR "/tools/fake-platforms/demo/script.json");
-    platforms.loadScript(nlohmann::json::parse(script));
-    database.run("update zenta_nfe.parametros set edoc_host = '127.0.0.1', edoc_porta = " +
-                 std::to_string(platforms.port()));
+std::vector<std::string> customerIntegrationStates(Database& db) {
+    const Result r = db.query("SELECT codigo_cliente, situacao_integracao, nome_arquivo"
+                              "  FROM zenta_ven.cliente_integracao ORDER BY codigo_cliente");
+    std::vector<std::string> lines;
+    for (int i = 0; i < r.rowCount(); ++i)
+        lines.push_back(r.text(i, "codigo_cliente") + "|" + r.text(i, "situacao_integracao") + "|" +
+                        r.text(i, "nome_arquivo"));
+    return lines;
 }
 
 FakeConsole::FakeConsole(Database& db, Ui& ui, int layout, std::string folder)

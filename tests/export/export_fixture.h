@@ -5,10 +5,9 @@
 
 #include "export/core/export_console.h"
 #include "host/core/scripted_ui.h"
+#include "tests/support/fake_manager.h"
 #include "tests/support/host_database.h"
 #include "tests/support/temp_dir.h"
-#include "tools/fake-platforms/fake_platforms.h"
-#include "tools/fake-platforms/fake_platforms.h"
 
 #include <filesystem>
 #include <functional>
@@ -37,20 +36,29 @@ std::string zeros(std::size_t count);
 // Expected lines are built in the files' code page, so that widths count its bytes.
 std::string cp(const std::string& utf8);
 
-// Expected lines of the fixed-width set: a REMESSA_PRODUTO line and a REMESSA_PEDIDO item part.
+// Expected lines of the fixed-width set: a REMESSA_CLIENTE line, a REMESSA_PRODUTO line, and a
+// REMESSA_PEDIDO line's order part (`date` as yyyymmdd; `name` is the representative's, in UTF-8)
+// and item part.
+std::string linhaCliente(const std::string& code, const std::string& name,
+                         const std::string& street, const std::string& city,
+                         const std::string& district, const std::string& state,
+                         const std::string& cep, const std::string& canal,
+                         const std::string& situacao, const std::string& lat,
+                         const std::string& lon, const std::string& cnpj);
 std::string linhaProduto(const std::string& code, const std::string& line,
                          const std::string& name, const std::string& box,
                          const std::string& gross, const std::string& net);
+std::string partePedido(const std::string& customer, const std::string& date,
+                        const std::string& order, const std::string& rep, const std::string& name,
+                        const std::string& value);
 std::string parteItem(const std::string& product, const std::string& weight,
                       const std::string& box);
 
 // ZENTA_VEN.PEDIDO_INTEGRACAO rows matching `condition` (test SQL) as
 // "order|status|integration|file", by order.
 std::vector<std::string> integrationStates(Database& db, const std::string& condition = "TRUE");
-
-// Points the demo companies' fiscal-document manager at a fake one answering from the demo
-// script, so that the tax-registration check before an export has someone to ask.
-void useFakeManager(fake::FakePlatforms& platforms, HostDatabase& database);
+// Every ZENTA_VEN.CLIENTE_INTEGRACAO row as "customer|integration|file", by customer.
+std::vector<std::string> customerIntegrationStates(Database& db);
 
 // An ExportConsole over hand-built lists: the pending and sent lists are RowSets with the
 // console's column names; the display order defaults to every row.
@@ -74,7 +82,6 @@ public:
     RowSet& enviados() { return m_enviados; }
     // Hides rows from the view (a filter), or reorders them.
     void setPendingDisplay(std::vector<int> order) { m_pendingOrder = std::move(order); }
-    void setSentDisplay(std::vector<int> order) { m_sentOrder = std::move(order); }
     int searches() const { return m_searches; }
     void setFolder(std::string folder) { m_folder = std::move(folder); }
 

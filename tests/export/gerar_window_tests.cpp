@@ -8,6 +8,7 @@
 #include "host/core/scripted_ui.h"
 #include "taxcheck/gui/consulta_cliente_sefaz_form.h"
 #include "tests/export/export_fixture.h"
+#include "tests/support/qt_test.h"
 #include "tools/fake-platforms/fake_platforms.h"
 
 #include <QApplication>
@@ -21,14 +22,6 @@
 
 namespace zenta {
 namespace {
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "export_gui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
 
 // Closes the tax-check window once it shows `lines` result lines, as the user would after
 // reading them.
@@ -53,7 +46,7 @@ struct TaxCheckReader {
 
 class GerarWindow : public testing::Test {
 protected:
-    GerarWindow() { ensureApplication(); }
+    GerarWindow() { test::ensureApplication(); }
 
     void open(int company) {
         test::useFakeManager(m_fake, m_host);
@@ -66,12 +59,7 @@ protected:
         conectaGerar(*m_form);
         m_form->FormShow();
     }
-    template <class T> T* control(const char* name) {
-        T* found = m_form->findChild<T*>(name);
-        if (!found)
-            throw std::runtime_error(std::string("controle ausente: ") + name);
-        return found;
-    }
+    template <class T> T* control(const char* name) { return test::control<T>(*m_form, name); }
     void tick(QTableView* view, int row) {
         view->model()->setData(view->model()->index(row, 0), Qt::Checked, Qt::CheckStateRole);
     }

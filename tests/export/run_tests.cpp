@@ -7,6 +7,7 @@
 #include "host/core/helpers.h"
 #include "host/workbook/workbook.h"
 #include "tests/export/export_fixture.h"
+#include "tests/support/ui_messages.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -115,12 +116,7 @@ protected:
                    {"TELEFONE", Value()},
                    {"FAX", Value()}});
     }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> texts;
-        for (const auto& m : m_ui.messages())
-            texts.push_back(std::string(messageKindName(m.kind)) + ": " + m.text);
-        return texts;
-    }
+    std::vector<std::string> messages() const { return test::messageLines(m_ui); }
     Lines states() { return test::integrationStates(db()); }
     std::vector<long long> staged() {
         const Result r =
@@ -398,15 +394,7 @@ protected:
     WorkbookFactory recorder(bool failSave = false) {
         return [this, failSave] { return std::make_unique<RecordingBook>(m_books, failSave); };
     }
-    Lines customerStates() {
-        const Result r = db().query("SELECT codigo_cliente, situacao_integracao, nome_arquivo"
-                                    "  FROM zenta_ven.cliente_integracao ORDER BY 1");
-        Lines lines;
-        for (int i = 0; i < r.rowCount(); ++i)
-            lines.push_back(r.text(i, "codigo_cliente") + "|" + r.text(i, "situacao_integracao") +
-                            "|" + r.text(i, "nome_arquivo"));
-        return lines;
-    }
+    Lines customerStates() { return test::customerIntegrationStates(db()); }
 
     RecordedBook m_books;
 };

@@ -8,6 +8,7 @@
 #include "host/core/helpers.h"
 #include "host/core/text.h"
 #include "tests/export/export_fixture.h"
+#include "tests/support/ui_messages.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -22,47 +23,27 @@ using test::pad;
 using Lines = std::vector<std::string>;
 
 using test::cp;
+using test::linhaCliente;
+using test::linhaProduto;
+using test::parteItem;
+using test::partePedido;
 using test::zeros;
 
 const std::string kRep = "JOSÉ CONCEICAO; REPRESENTACOES";
 
-std::string cliente(const std::string& code, const std::string& name, const std::string& street,
-                    const std::string& city, const std::string& district, const std::string& state,
-                    const std::string& cep, const std::string& canal, const std::string& situacao,
-                    const std::string& lat, const std::string& lon, const std::string& cnpj) {
-    return "10" + pad(code, 15) + pad(name, 30) + pad(street, 50) + pad(city, 30) +
-           pad(district, 30) + pad(state, 20) + pad(cep, 10) + pad(canal, 5) + situacao +
-           pad(lat, 10) + " " + pad(lon, 10) + " " + "0000" + "0000" + cnpj;
-}
-
 Lines clientes(bool roadnet) {
     auto coordinate = [&](std::string text) { return roadnet ? ReplaceAll(text, ".", ",") : text; };
-    return {
-        cliente("201", "JOAO  FILHOS LTDA", "AV BRASIL", "SAO PAULO", "CENTRO", "SP", "01310100",
-                "VAREJ", "0", coordinate("-23.5505"), coordinate("-46.6333"), "11222333000181"),
-        cliente("204", "LONGA RUA", "RUA DOS BANDEIRANTES PAULISTAS DO PLANALTO CE1234", "CIDADE",
-                "BAIRRO", "MG", "30000000", "VAREJ", "0", coordinate("-19.9"), coordinate("-43.9"),
-                "44555666000117"),
-        cliente("202", "MERCADO AZUL", "RUA DO PORTO5", "SANTOS", "CAIS", "SP", "11010000", "", "1",
-                coordinate("-23.9608"), coordinate("-46.3336"), "22333444000190"),
-        cliente("205", "VIA LONGA", "AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEI", "BRASILIA",
-                "ASA SUL", "DF", "70000000", "VAREJ", "0", "", "", "55666777000126")};
-}
-
-std::string produto(const std::string& code, const std::string& line, const std::string& name,
-                    const std::string& box, const std::string& gross, const std::string& net) {
-    return test::linhaProduto(code, line, name, box, gross, net);
-}
-
-std::string pedido(const std::string& customer, const std::string& day, const std::string& order,
-                   const std::string& rep, const std::string& name, const std::string& value) {
-    return pad("", 15) + " " + "   " + pad(customer, 15) + "O" + "2024" + "03" + day +
-           lpad(order, 15, '0') + "   " + lpad(rep, 8, '0') + pad(cp(name), 40) +
-           lpad(value, 9, '0');
-}
-
-std::string item(const std::string& product, const std::string& weight, const std::string& box) {
-    return test::parteItem(product, weight, box);
+    return {linhaCliente("201", "JOAO  FILHOS LTDA", "AV BRASIL", "SAO PAULO", "CENTRO", "SP",
+                         "01310100", "VAREJ", "0", coordinate("-23.5505"), coordinate("-46.6333"),
+                         "11222333000181"),
+            linhaCliente("204", "LONGA RUA", "RUA DOS BANDEIRANTES PAULISTAS DO PLANALTO CE1234",
+                         "CIDADE", "BAIRRO", "MG", "30000000", "VAREJ", "0", coordinate("-19.9"),
+                         coordinate("-43.9"), "44555666000117"),
+            linhaCliente("202", "MERCADO AZUL", "RUA DO PORTO5", "SANTOS", "CAIS", "SP", "11010000",
+                         "", "1", coordinate("-23.9608"), coordinate("-46.3336"), "22333444000190"),
+            linhaCliente("205", "VIA LONGA", "AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEI",
+                         "BRASILIA", "ASA SUL", "DF", "70000000", "VAREJ", "0", "", "",
+                         "55666777000126")};
 }
 
 class RemittanceWriters : public testing::Test {
@@ -77,12 +58,7 @@ protected:
     std::filesystem::path expectedFile(const std::string& base, const std::string& suffix = {}) {
         return std::filesystem::path(folder()) / (base + "-" + m_today + suffix + ".txt");
     }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> texts;
-        for (const auto& m : m_ui.messages())
-            texts.push_back(std::string(messageKindName(m.kind)) + ": " + m.text);
-        return texts;
-    }
+    std::vector<std::string> messages() const { return test::messageLines(m_ui); }
 
     test::HostDatabase m_database;
     test::TempDir m_dir;
@@ -107,22 +83,28 @@ TEST_F(RemittanceWriters, FixedWidthSetByteForByte) {
     EXPECT_EQ(fileLines(customers), clientes(false));
     EXPECT_EQ(
         fileLines(expectedFile("REMESSA_PRODUTO")),
-        (Lines{produto("1001", "7", "ARROZ TIPO 1 PACOTE 5 KG EMBAL", ".50", "1234.56", "5.00"),
-               produto("1002", "8", "FEIJAO", "10.00", "10.20", "10.00"),
-               produto("1002", "8", "FEIJAO", "10.00", "10.20", "10.00"),
-               produto("1002", "8", "FEIJAO", "10.00", "10.20", "10.00"),
-               produto("1001", "7", "ARROZ TIPO 1 PACOTE 5 KG EMBAL", ".50", "1234.56", "5.00"),
-               produto("1004", "9", "SAL", "1.00", "1.00", "1.00")}));
+        (Lines{
+            linhaProduto("1001", "7", "ARROZ TIPO 1 PACOTE 5 KG EMBAL", ".50", "1234.56", "5.00"),
+            linhaProduto("1002", "8", "FEIJAO", "10.00", "10.20", "10.00"),
+            linhaProduto("1002", "8", "FEIJAO", "10.00", "10.20", "10.00"),
+            linhaProduto("1002", "8", "FEIJAO", "10.00", "10.20", "10.00"),
+            linhaProduto("1001", "7", "ARROZ TIPO 1 PACOTE 5 KG EMBAL", ".50", "1234.56", "5.00"),
+            linhaProduto("1004", "9", "SAL", "1.00", "1.00", "1.00")}));
     const Lines orderLines = fileLines(orders);
-    EXPECT_EQ(
-        orderLines,
-        (Lines{pedido("201", "17", "7005", "10", kRep, "1.00") + item("1003", "0.000", "1.00"),
-               pedido("201", "15", "7001", "10", kRep, "81.67") + item("1001", "50.000", "10.00") +
-                   item("1002", "12.500", "1.00") + item("1003", "0.000", "2.00"),
-               pedido("202", "10", "7002", "", "", "1.92") + item("1002", ".480", "1.00"),
-               pedido("203", "16", "7003", "10", kRep, "20.00") + item("1002", "20.000", "2.00"),
-               pedido("204", "16", "7004", "10", kRep, "0.00") + item("1001", "5.000", "1.00"),
-               pedido("205", "17", "7007", "10", kRep, "20.00") + item("1004", "3.000", "3.00")}));
+    EXPECT_EQ(orderLines,
+              (Lines{partePedido("201", "20240317", "7005", "10", kRep, "1.00") +
+                         parteItem("1003", "0.000", "1.00"),
+                     partePedido("201", "20240315", "7001", "10", kRep, "81.67") +
+                         parteItem("1001", "50.000", "10.00") +
+                         parteItem("1002", "12.500", "1.00") + parteItem("1003", "0.000", "2.00"),
+                     partePedido("202", "20240310", "7002", "", "", "1.92") +
+                         parteItem("1002", ".480", "1.00"),
+                     partePedido("203", "20240316", "7003", "10", kRep, "20.00") +
+                         parteItem("1002", "20.000", "2.00"),
+                     partePedido("204", "20240316", "7004", "10", kRep, "0.00") +
+                         parteItem("1001", "5.000", "1.00"),
+                     partePedido("205", "20240317", "7007", "10", kRep, "20.00") +
+                         parteItem("1004", "3.000", "3.00")}));
     ASSERT_EQ(orderLines.size(), 6u);
     EXPECT_EQ(orderLines[1].size(), 118u + 3 * 68u);
 
@@ -182,10 +164,10 @@ TEST_F(RemittanceWriters, InitialLoadProductsInBothSets) {
     AddInClauseValue(db(), staging::kProductGroups, Value(1));
     Statement produtos{sql::qryCargaInicialProduto(), {}};
     escreveRemessaProdutos(m_env, folder(), 7, ModoProdutos::CargaInicial, produtos);
-    EXPECT_EQ(
-        fileLines(expectedFile("REMESSA_PRODUTO")),
-        (Lines{produto("1001", "7", "ARROZ TIPO 1 PACOTE 5 KG EMBAL", ".50", "1234.56", "5.00"),
-               produto("1002", "8", "FEIJAO", "10.00", "10.20", "10.00")}));
+    EXPECT_EQ(fileLines(expectedFile("REMESSA_PRODUTO")),
+              (Lines{linhaProduto("1001", "7", "ARROZ TIPO 1 PACOTE 5 KG EMBAL", ".50", "1234.56",
+                                  "5.00"),
+                     linhaProduto("1002", "8", "FEIJAO", "10.00", "10.20", "10.00")}));
     escreveRemessaProdutosRoadnet(m_env, folder(), 7, ModoProdutos::CargaInicial, produtos);
     EXPECT_EQ(fileLines(expectedFile("REMESSA_PRODUTO", "_1")),
               (Lines{"1001;ARROZ TIPO 1 PACOTE 5 KG EMBAL;", "1002;FEIJAO;"}));

@@ -7,12 +7,11 @@ namespace zenta {
 namespace {
 
 using RunResult = test::RoutingRun;
-
-RunResult routing(const std::string& arguments) { return test::runRouting(arguments); }
+using test::runRouting;
 
 TEST(ZentaRouting, InfoShowsTheAttachedSession) {
     test::HostDatabase host(test::HostDatabase::Content::Demo);
-    const RunResult run = routing("--db '" + host.conninfo() + "' --company 5 --json info");
+    const RunResult run = runRouting(host, "--company 5 --json info");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("\"database_user\":\"POSTGRES\",\"company\":5,"
                            "\"company_name\":\"DISTRIBUIDORA PONTE NOVA LTDA\","
@@ -24,14 +23,14 @@ TEST(ZentaRouting, InfoShowsTheAttachedSession) {
 }
 
 TEST(ZentaRouting, ExitStatusOfWrongCommandLines) {
-    EXPECT_EQ(routing("").status, 2);
-    EXPECT_EQ(routing("--db x frobnicate").status, 2);
-    EXPECT_EQ(routing("--db x --from 31/02/2024 info").status, 2);
-    EXPECT_EQ(routing("--db 'host=/nonexistent dbname=x' info").status, 1);
+    EXPECT_EQ(runRouting("").status, 2);
+    EXPECT_EQ(runRouting("--db x frobnicate").status, 2);
+    EXPECT_EQ(runRouting("--db x --from 31/02/2024 info").status, 2);
+    EXPECT_EQ(runRouting("--db 'host=/nonexistent dbname=x' info").status, 1);
 }
 
 TEST(ZentaRouting, HelpPrintsTheUsageOnStandardOutput) {
-    const RunResult run = routing("--help");
+    const RunResult run = runRouting("--help");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("usage: zenta-routing [--db CONNINFO]", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("\n  export --orders N,N,...\n"), std::string::npos) << run.out;

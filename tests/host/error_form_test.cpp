@@ -4,6 +4,7 @@
 #include "host/gui/base_forms.h"
 #include "host/gui/error_form.h"
 #include "tests/support/host_database.h"
+#include "tests/support/qt_test.h"
 #include "tests/support/temp_dir.h"
 
 #include <QApplication>
@@ -24,14 +25,6 @@ namespace zenta {
 namespace {
 
 using test::HostDatabase;
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "error_form_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv); // lives with the process
-    return *instance;
-}
 
 struct RecordingDisplay : ErrorDisplay {
     std::vector<std::pair<std::string, std::string>> messages;
@@ -84,7 +77,7 @@ TEST(TranslateError, AccountingErrorsListTheSessionsInconsistencies) {
 }
 
 TEST(ErrorForm, ShowsTheSentenceAndCopiesBothTexts) {
-    app();
+    test::ensureApplication();
     HostDatabase host;
     TF_Erro form(host.db());
     QTimer::singleShot(0, &form, [&] { form.SpeedButton1Click(); });
@@ -100,7 +93,7 @@ TEST(ErrorForm, ShowsTheSentenceAndCopiesBothTexts) {
 }
 
 TEST(AccountingInconsistencies, ReportPrintsCompanyPeriodAndLines) {
-    app();
+    test::ensureApplication();
     HostDatabase host(HostDatabase::Content::Demo);
     host.run("CALL pkg_zenta.set_empresa(3)");
     host.run("insert into zenta_fis.inconsistencia_contabilizacao "
@@ -132,7 +125,7 @@ TEST(AccountingInconsistencies, ReportPrintsCompanyPeriodAndLines) {
 }
 
 TEST(BaseForms, EnterMovesOnAndEscCloses) {
-    app();
+    test::ensureApplication();
     TF_Single_Form5 form;
     EXPECT_EQ(form.B_Sair()->text(), "&Sair");
     EXPECT_EQ(form.B_Sair()->toolTip(), "Fechar a tela");

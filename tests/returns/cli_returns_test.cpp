@@ -19,12 +19,10 @@ class ReturnsCommandLine : public ::testing::Test {
 protected:
     // zenta-routing with the demo database and the given options and command.
     test::RoutingRun routing(const std::string& arguments) {
-        return test::runRouting("--db '" + m_host.conninfo() + "' " + arguments);
+        return test::runRouting(m_host, arguments);
     }
     Value scalar(const std::string& sql) { return m_host.db().scalar(sql); }
-    long count(const std::string& table) {
-        return static_cast<long>(scalar("select count(*) from " + table).toInt());
-    }
+    long count(const std::string& table) { return m_host.count(table); }
     double lastReturn() {
         return scalar("select max(id_retorno_roteirizador) from zenta_ven.retorno_roteirizador")
             .toDouble();

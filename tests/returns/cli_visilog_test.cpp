@@ -3,14 +3,11 @@
 
 #include "tests/returns/visilog_stand_in.h"
 #include "tests/support/host_database.h"
+#include "tests/support/routing_cli.h"
 #include "tests/support/temp_dir.h"
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <memory>
-#include <sys/wait.h>
 
 namespace zenta {
 namespace {
@@ -18,11 +15,7 @@ namespace {
 using nlohmann::json;
 using test::HostDatabase;
 
-struct Output {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Output = test::RoutingRun;
 
 class VisilogCommandLine : public ::testing::Test {
 protected:
@@ -33,22 +26,11 @@ protected:
 
     void answer(json answer) { test::scriptVisilog(m_fake, std::move(answer)); }
 
-    // zenta-routing for company 2 in March 2024, with the settings file; standard error kept.
+    // zenta-routing for company 2 in March 2024, with the settings file.
     Output routing(const std::string& command) {
-        const std::string err = (m_dir / "stderr.txt").string();
-        const std::string line = ZENTA_BINARY_DIR "/tools/zenta-routing --db '" +
-                                 m_host.conninfo() + "' --settings '" +
-                                 (m_dir / "routing.ini").string() +
-                                 "' --company 2 --from 01/03/2024 --to 31/03/2024 --yes " +
-                                 command + " 2>'" + err + "'";
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(line.c_str(), "r"), pclose);
-        Output run{-1, {}, {}};
-        std::array<char, 4096> chunk{};
-        while (const std::size_t n = fread(chunk.data(), 1, chunk.size(), pipe.get()))
-            run.out.append(chunk.data(), n);
-        run.status = WEXITSTATUS(pclose(pipe.release()));
-        run.err = test::readFile(err);
-        return run;
+        const std::string options = "--settings '" + (m_dir / "routing.ini").string() +
+                                    "' --company 2 --from 01/03/2024 --to 31/03/2024 --yes ";
+        return test::runRouting(m_host, options + command);
     }
     Value scalar(const std::string& sql) { return m_host.db().scalar(sql); }
 

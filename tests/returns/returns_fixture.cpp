@@ -91,13 +91,6 @@ void ReturnsFixture::expectNothingStayed() {
         EXPECT_EQ(count(table), 0) << table;
 }
 
-std::vector<std::string> ReturnsFixture::messageTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& m : m_ui.messages())
-        texts.push_back(m.text);
-    return texts;
-}
-
 std::string fixedLine(std::size_t width,
                       std::initializer_list<std::pair<std::size_t, std::string>> fields) {
     std::string line(width, ' ');

@@ -4,8 +4,10 @@
 
 #include "host/core/scripted_ui.h"
 #include "returns/core/return_parameters.h"
+#include "returns/core/returns_page.h"
 #include "tests/support/host_database.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/ui_messages.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -31,10 +33,8 @@ protected:
     std::filesystem::path writeFile(const std::string& name, const std::vector<std::string>& lines,
                                     const std::string& lineEnd = "\r\n");
     Value scalar(const std::string& sql) { return db().scalar(sql); }
-    long count(const std::string& table) {
-        return static_cast<long>(db().scalar("select count(*) from " + table).toInt());
-    }
-    std::vector<std::string> messageTexts() const;
+    long count(const std::string& table) { return m_host.count(table); }
+    std::vector<std::string> messageTexts() const { return test::messageTexts(m_ui); }
     // Nothing of an import run stayed: no return, manifest, link, stored inconsistency, trip
     // expense, order in a manifest or changed coordinate.
     void expectNothingStayed();
@@ -46,6 +46,15 @@ protected:
     HostDatabase m_host;
     ScriptedUi m_ui;
     TempDir m_dir;
+};
+
+// Opens nothing; notes every file it was asked to open.
+class RecordingLauncher : public returns::DesktopLauncher {
+public:
+    void openWithDefaultApplication(const std::filesystem::path& file) override {
+        opened.push_back(file);
+    }
+    std::vector<std::filesystem::path> opened;
 };
 
 // A fixed-width line: texts placed at 1-based columns, blanks elsewhere, `width` characters.

@@ -6,6 +6,7 @@
 #include "returns/gui/returns_console.h"
 #include "returns/gui/roteirizados_detalhes.h"
 #include "tests/returns/returns_fixture.h"
+#include "tests/support/qt_test.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -18,14 +19,6 @@
 
 namespace zenta {
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "returns_gui_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv); // lives with the process
-    return *instance;
-}
 
 // Closes the next modal working window as soon as it shows, remembering what it showed.
 struct ModalCloser {
@@ -51,7 +44,7 @@ struct ModalCloser {
 
 class ReturnWindows : public test::ReturnsFixture {
 protected:
-    ReturnWindows() { app(); }
+    ReturnWindows() { test::ensureApplication(); }
     returns::InconsistencyLog rejectedLog() {
         returns::ReturnRun run(db(), m_ui, returns::Importer::PathFind, 1,
                                returns::RunMode::Check);
@@ -170,18 +163,10 @@ TEST_F(ReturnWindows, RejectedImportShowsItsWindowModallyThenRefreshes) {
     EXPECT_EQ(calls, (std::vector<std::string>{"refresh", "focus"}));
 }
 
-class RecordingLauncher : public returns::DesktopLauncher {
-public:
-    void openWithDefaultApplication(const std::filesystem::path& file) override {
-        opened.push_back(file);
-    }
-    std::vector<std::filesystem::path> opened;
-};
-
 // The console of a demo company with the route returns joined to it.
 class ConsoleWithReturns : public ::testing::Test {
 protected:
-    ConsoleWithReturns() { app(); }
+    ConsoleWithReturns() { test::ensureApplication(); }
     void open(int company) {
         m_host.run("CALL pkg_zenta.set_empresa(" + std::to_string(company) + ")");
         m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_host.db(), m_settings);
@@ -208,7 +193,8 @@ protected:
     Settings m_settings;
     ScriptedUi m_ui;
     test::TempDir m_dir;
-    std::shared_ptr<RecordingLauncher> m_launcher = std::make_shared<RecordingLauncher>();
+    std::shared_ptr<test::RecordingLauncher> m_launcher =
+        std::make_shared<test::RecordingLauncher>();
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_form;
     TF_RoteirizadosDetalhes* m_details = nullptr;
 };

@@ -145,14 +145,6 @@ TEST_F(ReturnsPage, BulkButtonsSkipManifestsWhoseLoadingStarted) {
     EXPECT_TRUE(m_ui.messages().empty()) << "skipped silently";
 }
 
-class RecordingLauncher : public DesktopLauncher {
-public:
-    void openWithDefaultApplication(const std::filesystem::path& file) override {
-        opened.push_back(file);
-    }
-    std::vector<std::filesystem::path> opened;
-};
-
 TEST_F(ReturnsPage, StoredFileIsWrittenBackUnchangedUnderItsOwnName) {
     const Bytes bytes = {'H', 'E', 'A', 'D', 'E', 'R', '\r', '\n', 0xe7, 0x00, '\n'};
     db().execute("UPDATE zenta_ven.retorno_roteirizador SET arquivo = :a "
@@ -160,7 +152,7 @@ TEST_F(ReturnsPage, StoredFileIsWrittenBackUnchangedUnderItsOwnName) {
                  {{"a", bytes}});
     const Value stored = scalar("select arquivo from zenta_ven.retorno_roteirizador "
                                 "where id_retorno_roteirizador = 5");
-    RecordingLauncher launcher;
+    test::RecordingLauncher launcher;
     { std::ofstream(m_dir / "rotas.txt") << "older contents, replaced"; }
     const auto written = btnVisualizarArqClick(stored, "rotas.txt", &launcher, m_dir.path());
     ASSERT_TRUE(written);

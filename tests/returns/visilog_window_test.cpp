@@ -10,6 +10,8 @@
 #include "returns/gui/returns_console.h"
 #include "tests/returns/visilog_stand_in.h"
 #include "tests/support/host_database.h"
+#include "tests/support/qt_test.h"
+#include "tests/support/ui_messages.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -23,19 +25,11 @@ namespace {
 
 using nlohmann::json;
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "returns_visilog_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv); // lives with the process
-    return *instance;
-}
-
 // The console of demo company 2 (Visilog) with the route returns joined to it.
 class VisilogConsoleWindow : public ::testing::Test {
 protected:
     VisilogConsoleWindow() {
-        app();
+        test::ensureApplication();
         m_fake.start();
         m_settings = Settings::parse(test::visilogSettings(m_fake));
         m_host.run("CALL pkg_zenta.set_empresa(2)");
@@ -73,12 +67,7 @@ protected:
             QTimer::singleShot(0, m_closer);
         m_form->findChild<QPushButton*>("B_ProcessarRetorno")->click();
     }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> texts;
-        for (const auto& m : m_ui.messages())
-            texts.push_back(m.text);
-        return texts;
-    }
+    std::vector<std::string> messages() const { return test::messageTexts(m_ui); }
 
     test::HostDatabase m_host{test::HostDatabase::Content::Demo};
     fake::FakePlatforms m_fake;

@@ -34,10 +34,7 @@ std::string replaceDbname(const std::string& conninfo, const std::string& name) 
     return conninfo + " dbname=" + name;
 }
 
-} // namespace
-
-void HostDatabase::Finish::operator()(pg_conn* c) const { PQfinish(c); }
-
+// Prepares a connection as the host does after its login.
 void prepareHostSession(pg_conn* connection) {
     std::unique_ptr<PGresult, decltype(&PQclear)> r(
         PQexec(connection, "CALL zenta.set_nls_parameters(); SET TIME ZONE 'America/Sao_Paulo'"),
@@ -45,6 +42,10 @@ void prepareHostSession(pg_conn* connection) {
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         throw std::runtime_error(PQerrorMessage(connection));
 }
+
+} // namespace
+
+void HostDatabase::Finish::operator()(pg_conn* c) const { PQfinish(c); }
 
 HostDatabase::HostDatabase(Content content) : m_admin(adminConninfo()) {
     static std::atomic<int> counter{0};
@@ -80,6 +81,10 @@ void HostDatabase::run(const std::string& sql) {
     const auto status = PQresultStatus(r.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         throw std::runtime_error(sql + ": " + PQerrorMessage(hostConnection()));
+}
+
+long HostDatabase::count(const std::string& table) {
+    return static_cast<long>(m_db.scalar("select count(*) from " + table).toInt());
 }
 
 } // namespace zenta::test

@@ -31,6 +31,8 @@ public:
     // Runs SQL text (several statements allowed) on the first connection; fails the test on
     // error.
     void run(const std::string& sql);
+    // The number of rows of `table` (or of any FROM clause).
+    long count(const std::string& table);
 
 private:
     struct Finish {
@@ -42,8 +44,5 @@ private:
     std::vector<std::unique_ptr<pg_conn, Finish>> m_connections;
     Database m_db;
 };
-
-// Prepares a connection as the host does after its login.
-void prepareHostSession(pg_conn* connection);
 
 } // namespace zenta::test

@@ -5,12 +5,17 @@
 
 namespace zenta::test {
 
+class HostDatabase;
+
 struct RoutingRun {
     int status;
-    std::string out; // standard output; standard error is discarded
+    std::string out; // standard output
+    std::string err; // standard error
 };
 
 // `arguments` is a shell command-line tail (quote what needs it).
 RoutingRun runRouting(const std::string& arguments);
+// The same attached to `database`: `--db '<its conninfo>' ` goes before `arguments`.
+RoutingRun runRouting(const HostDatabase& database, const std::string& arguments);
 
 } // namespace zenta::test

@@ -1,8 +1,8 @@
+#include "tests/support/fake_manager.h"
 #include "tests/support/host_database.h"
 #include "tests/support/routing_cli.h"
 #include "tools/fake-platforms/fake_platforms.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace zenta {
@@ -15,16 +15,10 @@ using test::runRouting;
 // the demo script.
 class TaxCheckCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_fake.start();
-        std::ifstream script(ZENTA_SOURCE_DIR "/tools/fake-platforms/demo/script.json");
-        m_fake.loadScript(nlohmann::json::parse(script));
-        m_host.run("update zenta_nfe.parametros set edoc_host = '127.0.0.1', edoc_porta = " +
-                   std::to_string(m_fake.port()));
-    }
+    void SetUp() override { test::useFakeManager(m_fake, m_host); }
 
     RoutingRun taxCheck(const std::string& arguments) {
-        return runRouting("--db '" + m_host.conninfo() + "' --company 1 tax-check " + arguments);
+        return runRouting(m_host, "--company 1 tax-check " + arguments);
     }
 
     test::HostDatabase m_host{test::HostDatabase::Content::Demo};
@@ -51,8 +45,7 @@ TEST_F(TaxCheckCommand, PrintsTheResultLinesOfTheTickedOrders) {
                                  "'DEMO'"),
               Value("107"));
     // The blocked order has left the pending list for the inconsistent one.
-    const RoutingRun inconsistent =
-        runRouting("--db '" + m_host.conninfo() + "' --company 1 --json list inconsistent");
+    const RoutingRun inconsistent = runRouting(m_host, "--company 1 --json list inconsistent");
     EXPECT_NE(inconsistent.out.find("\"SEQUENCIAL_PEDIDO\":1006.0"), std::string::npos);
 }
 
@@ -60,8 +53,7 @@ TEST_F(TaxCheckCommand, ACompanyWithoutManagerGetsNotQueriedLines) {
     m_host.run("delete from zenta_nfe.parametros where codigo_empresa = 1");
     const RoutingRun run = taxCheck("--json --orders 1001");
     EXPECT_EQ(run.status, 2) << "--json is an option of the program, not of the command";
-    const RoutingRun lines = runRouting("--db '" + m_host.conninfo() +
-                                    "' --company 1 --json tax-check --orders 1001");
+    const RoutingRun lines = runRouting(m_host, "--company 1 --json tax-check --orders 1001");
     ASSERT_EQ(lines.status, 0);
     EXPECT_EQ(lines.out, "{\"PEDIDO\":1001.0,\"CLIENTE\":\"     101-CARLOS\","
                          "\"SITUACAO\":\"NAO CONSULTADO\",\"BLOQUEADO\":\"NÃO\","

@@ -84,10 +84,7 @@ protected:
             .toString();
     }
 
-    long count(const char* table) {
-        return static_cast<long>(
-            m_host.db().scalar(std::string("select count(*) from ") + table).toInt());
-    }
+    long count(const char* table) { return m_host.count(table); }
 
     RowSet m_pending;
     ScriptedUi m_ui;

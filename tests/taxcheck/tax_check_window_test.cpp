@@ -1,6 +1,7 @@
 #include "host/core/scripted_ui.h"
 #include "host/core/settings.h"
 #include "taxcheck/gui/consulta_cliente_sefaz_form.h"
+#include "tests/support/qt_test.h"
 #include "tests/taxcheck/manager_fixture.h"
 
 #include <QApplication>
@@ -16,18 +17,10 @@ namespace {
 using nlohmann::json;
 using test::registration;
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "tax_check_window_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv); // lives with the process
-    return *instance;
-}
-
 class TaxCheckWindow : public ::testing::Test, protected test::ManagerFixture {
 protected:
     TaxCheckWindow() {
-        app();
+        test::ensureApplication();
         for (const char* field :
              {"SELECIONADO", "SEQUENCIAL_PEDIDO", "CODIGO_CLIENTE", "CGC", "UF", "TIPO_PESSOA",
               "CODIGO_EMPRESA", "CONSULTA_SEFAZ", "REPRESENTANTE"})

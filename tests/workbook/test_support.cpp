@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace zenta::workbook {
 void PrintTo(Format format, std::ostream* out) {
@@ -33,25 +30,6 @@ struct PipeCloser {
 };
 
 } // namespace
-
-void TempFolderTest::SetUp() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name) {
-        if (c == '/') {
-            c = '_';
-        }
-    }
-    m_folder = std::filesystem::temp_directory_path() /
-               ("zenta_workbook_" + std::to_string(getpid()) + "_" + name);
-    std::filesystem::remove_all(m_folder);
-    std::filesystem::create_directories(m_folder);
-}
-
-void TempFolderTest::TearDown() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
-}
 
 std::string extensionOf(Format format) {
     return format == Format::Xls ? ".xls" : ".xlsx";
@@ -130,8 +108,8 @@ Dump dumpWorkbook(const std::string& python, const std::filesystem::path& file) 
 }
 
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = zenta::test::readFile(file);
+    return {bytes.begin(), bytes.end()};
 }
 
 } // namespace zenta::workbook::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/workbook/workbook.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -20,13 +21,10 @@ namespace zenta::workbook::testing {
 // A folder of its own for each test, removed afterwards.
 class TempFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    const std::filesystem::path& folder() const { return m_folder; }
+    const std::filesystem::path& folder() const { return m_folder.path(); }
 
 private:
-    std::filesystem::path m_folder;
+    zenta::test::TempDir m_folder;
 };
 
 std::string extensionOf(Format format);

@@ -112,6 +112,27 @@ void RowWriter::row(const std::vector<Value>& values) {
     m_out << '\n';
 }
 
+void RowWriter::rowSet(const RowSet& rows, std::vector<std::string> fields,
+                       const std::optional<std::vector<int>>& which) {
+    if (fields.empty())
+        fields = rows.fields();
+    header(fields);
+    const auto write = [&](int r) {
+        std::vector<Value> values;
+        values.reserve(fields.size());
+        for (const auto& field : fields)
+            values.push_back(rows.value(r, field));
+        row(values);
+    };
+    if (which) {
+        for (const int r : *which)
+            write(r);
+    } else {
+        for (int r = 0; r < rows.rowCount(); ++r)
+            write(r);
+    }
+}
+
 void RowWriter::result(const Result& rows) {
     std::vector<std::string> names;
     for (int c = 0; c < rows.columnCount(); ++c)

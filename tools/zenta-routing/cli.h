@@ -3,6 +3,7 @@
 // table that each subsystem's commands join.
 
 #include "host/core/database.h"
+#include "host/core/row_set.h"
 #include "host/core/settings.h"
 #include "host/core/ui.h"
 
@@ -60,6 +61,10 @@ public:
     void header(std::vector<std::string> columns);
     void row(const std::vector<Value>& values);
     void result(const Result& rows); // header and every row of a statement's result
+    // Header and rows of an in-memory list: the given fields (every field when none) of the
+    // given rows (every row when not given).
+    void rowSet(const RowSet& rows, std::vector<std::string> fields = {},
+                const std::optional<std::vector<int>>& which = std::nullopt);
 
 private:
     std::ostream& m_out;
@@ -74,6 +79,7 @@ struct Context {
     TerminalUi& ui;
     std::ostream& out;
     std::ostream& err;
+    int language = 1; // the session's active language, as the attachment read it
     RowWriter rows() const { return RowWriter(out, options.json); }
 };
 

@@ -3,12 +3,8 @@
 #include "console/core/routing_console.h"
 #include "export/core/console_export.h"
 #include "export/core/dispatch.h"
-#include "host/core/curl_http.h"
-#include "taxcheck/core/tax_check_batch.h"
 #include "tools/zenta-routing/cli.h"
 #include "tools/zenta-routing/console_session.h"
-
-#include <algorithm>
 
 namespace zenta::cli {
 namespace {
@@ -20,30 +16,13 @@ std::vector<double> ordersOption(const char* command, std::vector<std::string> a
     return parseNumberList(*orders);
 }
 
-// Ticks the given orders in the page's list; an order the list does not show is a mistake of
-// the command line.
-void tick(RoutingConsole& console, OrderPage page, const std::vector<double>& orders) {
-    RowSet& rows = console.list(page).rows();
-    for (double order : orders) {
-        bool found = false;
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            if (rows.value(r, "SEQUENCIAL_PEDIDO").toDouble() == order) {
-                rows.setTicked(r, true);
-                found = true;
-            }
-        }
-        if (!found)
-            throw UsageError("o pedido " + formatNumber(order) + " não está na lista");
-    }
-}
-
 int gerar(Context& context, const std::vector<std::string>& args, OrderPage page,
           const char* command) {
     const auto orders = ordersOption(command, args);
     RoutingConsole console(context.db, context.ui);
     openConsole(context, console);
     console.B_LocalizarClick(MainPage::Pedidos, page);
-    tick(console, page, orders);
+    tickOrders(console.list(page).rows(), orders, "não está na lista");
 
     GerarContext gerar;
     gerar.pagina = page;
@@ -53,10 +32,7 @@ int gerar(Context& context, const std::vector<std::string>& args, OrderPage page
     // Before an export the ticked customers' registrations are checked; blocked orders come
     // back unticked and stay out of the files.
     gerar.consultaClienteSefaz = [&context, &console] {
-        CurlHttpClient http(HttpSettings::from(context.settings));
-        TaxCheckBatch batch(context.db, context.ui, http, console.list(OrderPage::Pendentes).rows(),
-                            TaxCheckOptions::from(context.settings));
-        batch.gerenciaConsultaClienteSefaz(runWithoutWindow);
+        checkTaxRegistrations(context, console.list(OrderPage::Pendentes).rows());
     };
     RoutingConsoleExport exportConsole(console, RegionalSettings::from(context.settings),
                                        MainPage::Pedidos, page);

@@ -12,8 +12,7 @@ int info(Context& context, const std::vector<std::string>& args) {
         throw UsageError("info não recebe argumentos");
     const int company = CurrentCompany(context.db);
     LanguageDispatcher language;
-    const std::string languageText = context.db.parameter("LANGUAGE");
-    language.activeLanguage = languageText.empty() ? 1 : std::atoi(languageText.c_str());
+    language.activeLanguage = context.language;
     RowWriter rows = context.rows();
     rows.header({"server_time", "database_user", "company", "company_name", "language"});
     rows.row({ServerDateTime(context.db), DatabaseUser(context.db), company,

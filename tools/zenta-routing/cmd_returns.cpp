@@ -37,10 +37,7 @@ double parseId(const std::string& text, const char* what) {
 }
 
 void printInconsistencies(RowWriter rows, const RowSet& log) {
-    rows.header({"SEQUENCIAL_PEDIDO", "PLACA", "DESCRICAO_INCONSISTENCIA"});
-    for (int r = 0; r < log.rowCount(); ++r)
-        rows.row({log.value(r, "SEQUENCIAL_PEDIDO"), log.value(r, "PLACA"),
-                  log.value(r, "DESCRICAO_INCONSISTENCIA")});
+    rows.rowSet(log, {"SEQUENCIAL_PEDIDO", "PLACA", "DESCRICAO_INCONSISTENCIA"});
 }
 
 // The inconsistency window of a rejected import is its rows on standard output.
@@ -149,18 +146,11 @@ void requireReturn(Context& context, const ConsoleState& session, double id) {
 }
 
 void printOrders(RowWriter rows, const RoteirizadosDetalhes& details,
-                 const std::vector<int>& which) {
-    const char* const fields[] = {"SEQUENCIAL_ROMANEIO", "SEQUENCIAL_PEDIDO",
-                                  "ID_INTEGRACAO_RAVEX", "DATA_EMISSAO",
-                                  "RAZAO_SOCIAL",        "VALOR",
-                                  "ORDEM_CARREGAMENTO"};
-    rows.header(std::vector<std::string>(std::begin(fields), std::end(fields)));
-    for (const int r : which) {
-        std::vector<Value> values;
-        for (const char* field : fields)
-            values.push_back(details.pedidos().value(r, field));
-        rows.row(values);
-    }
+                 const std::optional<std::vector<int>>& which = std::nullopt) {
+    rows.rowSet(details.pedidos(),
+                {"SEQUENCIAL_ROMANEIO", "SEQUENCIAL_PEDIDO", "ID_INTEGRACAO_RAVEX", "DATA_EMISSAO",
+                 "RAZAO_SOCIAL", "VALOR", "ORDEM_CARREGAMENTO"},
+                which);
 }
 
 int returnDetails(Context& context, const std::vector<std::string>& args) {
@@ -171,29 +161,13 @@ int returnDetails(Context& context, const std::vector<std::string>& args) {
     requireReturn(context, session, id);
     RoteirizadosDetalhes details(context.db, context.ui);
     details.abre(id, session.parameters);
-    const char* const fields[] = {"SEQUENCIAL_ROMANEIO",
-                                  "CROSS_DOCKING",
-                                  "ID_INTEGRACAO_RAVEX",
-                                  "DATA_SAIDA",
-                                  "HORA_SAIDA",
-                                  "NUMERO_PLACA",
-                                  "MODELO",
-                                  "PROPRIETARIO",
-                                  "CARREGAMENTO_INICIADO"};
-    RowWriter manifests = context.rows();
-    manifests.header(std::vector<std::string>(std::begin(fields), std::end(fields)));
-    for (int r = 0; r < details.romaneios().rowCount(); ++r) {
-        std::vector<Value> values;
-        for (const char* field : fields)
-            values.push_back(details.romaneios().value(r, field));
-        manifests.row(values);
-    }
+    context.rows().rowSet(details.romaneios(),
+                          {"SEQUENCIAL_ROMANEIO", "CROSS_DOCKING", "ID_INTEGRACAO_RAVEX",
+                           "DATA_SAIDA", "HORA_SAIDA", "NUMERO_PLACA", "MODELO", "PROPRIETARIO",
+                           "CARREGAMENTO_INICIADO"});
     if (!context.options.json)
         context.out << '\n';
-    std::vector<int> all(static_cast<std::size_t>(details.pedidos().rowCount()));
-    for (std::size_t i = 0; i < all.size(); ++i)
-        all[i] = static_cast<int>(i);
-    printOrders(context.rows(), details, all);
+    printOrders(context.rows(), details);
     return 0;
 }
 

@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
     try {
         HostConnection connection = hostLogin({options.conninfo, options.company, 1}, settings);
         // Attach exactly as the plug-in does when the desktop host calls DBSync.
-        attachHostSession(db, connection.get());
-        Context context{options, settings, db, ui, std::cout, std::cerr};
+        const int language = attachHostSession(db, connection.get());
+        Context context{options, settings, db, ui, std::cout, std::cerr, language};
         const int status = command->run(context, args);
         db.release();
         return status;
