@@ -145,6 +145,26 @@ TEST_F(ReturnsPage, BulkButtonsSkipManifestsWhoseLoadingStarted) {
     EXPECT_TRUE(m_ui.messages().empty()) << "skipped silently";
 }
 
+TEST_F(ReturnsPage, BulkButtonsReadTheOrdersAgainAlsoWhenAManifestFails) {
+    RoteirizadosDetalhes details(db(), m_ui);
+    details.abre(5, parameters(1));
+    const auto firstOf80 = [&] {
+        return details.pedidos().value(details.pedidosDoRomaneio(80.0)[0], "SEQUENCIAL_PEDIDO");
+    };
+    ASSERT_EQ(firstOf80(), Value(101.0));
+    // Manifest 82 refuses the mark after manifest 80 took it.
+    m_host.run("ALTER TABLE zenta_ven.romaneio ADD CONSTRAINT recusa_82 "
+               "CHECK (sequencial_romaneio <> 82 OR cross_docking <> 1)");
+    EXPECT_THROW(details.b_SelecionarTodosClick({0, 1, 2}), DatabaseError);
+    EXPECT_EQ(crossDocking(80), Value(1.0));
+    EXPECT_EQ(loading(80), "101:3,102:1,103:2");
+    EXPECT_EQ(firstOf80(), Value(102.0));
+
+    details.b_DesmarcarTodosClick({0});
+    EXPECT_EQ(loading(80), "101:1,102:3,103:2");
+    EXPECT_EQ(firstOf80(), Value(101.0));
+}
+
 TEST_F(ReturnsPage, StoredFileIsWrittenBackUnchangedUnderItsOwnName) {
     const Bytes bytes = {'H', 'E', 'A', 'D', 'E', 'R', '\r', '\n', 0xe7, 0x00, '\n'};
     db().execute("UPDATE zenta_ven.retorno_roteirizador SET arquivo = :a "
