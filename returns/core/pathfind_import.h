@@ -49,8 +49,8 @@ private:
         Route route;
         std::string idRoute;     // the run's route identifier (monitoring layout)
         std::string lastIdRoute; // that of the last stop read
-        // What no run changes, read once when first needed: the company's coordinate flag,
-        // trip category and supplier (null when the company has none), the toll's type.
+        // Read when first needed and kept, as the import never changes them: the company's
+        // coordinate flag, trip category and supplier (null when it has none), the toll's type.
         std::optional<bool> atualizaCoordenadas;
         std::optional<Value> categoriaViagem;
         std::optional<Value> fornecedor;
