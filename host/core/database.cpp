@@ -287,15 +287,26 @@ std::string Database::parameter(std::string_view name) const {
     return {};
 }
 
-Transaction::Transaction(Database& db) : m_db(db), m_joined(db.inTransaction()) {
-    if (!m_joined)
+Transaction::Transaction(Database& db, TransactionMode mode) : m_db(db), m_mode(mode) { open(); }
+
+void Transaction::open() {
+    m_joined = m_db.inTransaction();
+    m_savepoint.clear();
+    if (!m_joined) {
         m_db.begin();
+    } else if (m_mode == TransactionMode::Nested) {
+        // Names only need to be unique among the savepoints open at once on this connection.
+        static unsigned long counter = 0;
+        m_savepoint = "zenta_unit_" + std::to_string(++counter);
+        m_db.runPlain(("SAVEPOINT " + m_savepoint).c_str());
+    }
+    m_done = false;
 }
 
 Transaction::~Transaction() {
     if (!m_done) {
         try {
-            m_db.rollback();
+            rollback();
         } catch (...) {
             // The connection is gone or already out of the transaction: nothing left to undo.
         }
@@ -304,12 +315,26 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     m_done = true;
-    m_db.commit();
+    if (!m_savepoint.empty())
+        m_db.runPlain(("RELEASE SAVEPOINT " + m_savepoint).c_str());
+    else
+        m_db.commit();
 }
 
 void Transaction::rollback() {
     m_done = true;
-    m_db.rollback();
+    if (!m_savepoint.empty()) {
+        m_db.runPlain(("ROLLBACK TO SAVEPOINT " + m_savepoint).c_str());
+        m_db.runPlain(("RELEASE SAVEPOINT " + m_savepoint).c_str());
+    } else {
+        m_db.rollback();
+    }
+}
+
+void Transaction::restart() {
+    if (!m_done)
+        throw std::logic_error("Transaction::restart while the unit is still open");
+    open();
 }
 
 } // namespace zenta

@@ -89,6 +89,7 @@ public:
     std::string parameter(std::string_view name) const; // "" when absent
 
 private:
+    friend class Transaction;
     pg_conn* requireConnection() const;
     Result run(std::string_view sql, const Params& params);
     void runPlain(const char* command);
@@ -106,23 +107,42 @@ private:
     std::vector<std::string> m_parameters;
 };
 
-// Runs the statements of one unit of work. When no transaction is open it starts one; an
-// already open transaction is joined, and this unit's commit or rollback ends it.
+// How a unit of work meets a transaction that is already open when it starts.
+enum class TransactionMode {
+    // Joins the open transaction and ends it: this unit's commit or rollback is the caller's
+    // too. The import runs work this way, as the host expects of them.
+    JoinAndEnd,
+    // Inside an open transaction the unit is a savepoint: its commit keeps its work for the
+    // outermost unit to commit, its rollback undoes only its own work. With no transaction open
+    // it is a transaction of its own. Only the outermost unit commits.
+    Nested,
+};
+
+// Runs the statements of one unit of work; rolls back when it dies without commit or rollback.
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    explicit Transaction(Database& db, TransactionMode mode = TransactionMode::JoinAndEnd);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     ~Transaction();
 
     void commit();
     void rollback();
+    // Opens a new unit of the same mode after commit or rollback, so one guard can carry a
+    // sequence of units (one per route of a retrieval, for example).
+    void restart();
+    // True when the unit found a transaction open (joined it or became a savepoint in it).
     bool joined() const { return m_joined; }
+    bool active() const { return !m_done; }
 
 private:
+    void open();
+
     Database& m_db;
+    TransactionMode m_mode;
+    std::string m_savepoint; // set while the unit is a savepoint of an outer transaction
     bool m_joined = false;
-    bool m_done = false;
+    bool m_done = true;
 };
 
 namespace sql {
