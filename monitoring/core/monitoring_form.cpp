@@ -305,9 +305,12 @@ bool MonitoringForm::checkName(const std::optional<IntegrationResource>& resourc
 }
 
 std::optional<IntegrationResource> MonitoringForm::resolveResourceOrFail(
-    double idApi, std::string_view name, std::string_view label) {
+    double idApi, std::string_view name, std::string_view label, bool nameFirst) {
     auto resource = queryIntegrationResource(m_services.db, idApi, name);
-    if (checkLogin(resource, label) && checkName(resource, idApi, name, label))
+    const bool resolved =
+        nameFirst ? checkName(resource, idApi, name, label) && checkLogin(resource, label)
+                  : checkLogin(resource, label) && checkName(resource, idApi, name, label);
+    if (resolved)
         return resource;
     m_erro = true;
     return std::nullopt;

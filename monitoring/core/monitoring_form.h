@@ -71,6 +71,7 @@ public:
     double vSequencialRomaneio = 0;
     std::string vForm;
     double vSequencialPedido = 0;
+    double vCodigoVeiculo = 0; // the vehicle list's CODIGO for "Envia Carga"
 
     // FormShow: reads the parameters, chooses the API row, loads the manifest unless the
     // platform is Ravex (or the caller is "Faturamento").
@@ -121,9 +122,11 @@ public:
     // raises OperationAborted.
     IntegrationResource resolveResource(double idApi, std::string_view name,
                                         std::string_view label);
-    // The same without raising: nullopt after the red line, with vErro set.
+    // The same without raising: nullopt after the red line, with vErro set. `nameFirst` checks
+    // the resource's name before its login (the state lookup's order).
     std::optional<IntegrationResource> resolveResourceOrFail(double idApi, std::string_view name,
-                                                             std::string_view label);
+                                                             std::string_view label,
+                                                             bool nameFirst = false);
     // Sends a request with the authentication that Autenticacao configured.
     Exchange send(const ApiRequest& request);
     // Records a failing step's context (with secrets masked) and returns it.

@@ -1,6 +1,7 @@
 #include "monitoring/core/operations.h"
 
 #include "monitoring/core/pathfind_trip.h"
+#include "monitoring/core/ravex_sync.h"
 
 #include <array>
 
@@ -25,6 +26,8 @@ constexpr std::array kOperations{
     Entry{Platform::PathFind, Operation::Resolve, &pathfind::OperacaoResolve},
     Entry{Platform::PathFind, Operation::Cancela, &pathfind::OperacaoCancela},
     Entry{Platform::Ravex, Operation::Resolve, &nothingToDo},
+    Entry{Platform::Ravex, Operation::EnviaPedido, &ravex::OperacaoEnviaPedido},
+    Entry{Platform::Ravex, Operation::EnviaCarga, &ravex::OperacaoEnviaCarga},
 };
 
 } // namespace
