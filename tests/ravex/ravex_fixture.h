@@ -1,0 +1,111 @@
+#pragma once
+// A monitoring form of the Ravex demo company (4) on the demo host database, its API pointed at
+// in-process fake platforms, a clock the test sets, and a log port that records every line.
+
+#include "host/core/clock.h"
+#include "host/core/curl_http.h"
+#include "host/core/helpers.h"
+#include "monitoring/core/monitoring_form.h"
+#include "tests/support/host_database.h"
+#include "tools/fake-platforms/fake_platforms.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zenta::monitoring::ravex::test {
+
+// Lines as "colour: text".
+class LineLog : public LogPort {
+public:
+    void line(const std::string& text, LogColour colour) override {
+        lines.push_back(std::string(logColourName(colour)) + ": " + text);
+    }
+    bool confirm(const std::string& text) override {
+        lines.push_back("confirm: " + text);
+        return false;
+    }
+    std::vector<std::string> lines;
+};
+
+// One scripted answer of the Ravex stand-in.
+inline nlohmann::json answer(const std::string& method, const std::string& path,
+                             nlohmann::json body, int status = 200) {
+    return {{"method", method}, {"path", path}, {"http_status", status}, {"body", std::move(body)}};
+}
+inline nlohmann::json ok(const std::string& method, const std::string& path, nlohmann::json data) {
+    return answer(method, path, {{"success", true}, {"data", std::move(data)}});
+}
+
+class RavexFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platforms.start();
+        database.run("UPDATE zenta_mat.integracao_api SET url = '" + platforms.baseUrl() +
+                     "/ravex' WHERE id_integracao_api = 41");
+        clock.setLocalNow(now);
+        clock.setServerNow(now);
+        script(nlohmann::json::array());
+    }
+
+    void script(nlohmann::json answers) {
+        platforms.loadScript({{"ravex",
+                               {{"user", "zenta.demo"},
+                                {"password", "demo-ravex"},
+                                {"token", "tok-ravex"},
+                                {"answers", std::move(answers)}}}});
+    }
+
+    MonitoringForm& open() {
+        form = std::make_unique<MonitoringForm>(
+            MonitoringServices{database.db(), http, clock, settings, log});
+        form->vCodigoEmpresa = 4;
+        form->FormShow();
+        return *form;
+    }
+
+    void stage(const std::vector<double>& orders) {
+        ClearInClause(database.db(), staging::kOrders);
+        for (double order : orders)
+            AddInClauseValue(database.db(), staging::kOrders, order);
+    }
+
+    // Requests after the login, as "METHOD target body".
+    std::vector<std::string> requests() {
+        std::vector<std::string> out;
+        for (const auto& r : platforms.requests())
+            if (r.path != "/ravex/token")
+                out.push_back(r.method + " " + r.target + " " + r.body);
+        return out;
+    }
+
+    // The integration log rows, oldest first, as "resource|identificador|chave|situacao|json_envio".
+    std::vector<std::string> logRows() {
+        const Result rows = database.db().query(
+            "SELECT R.NOME_RECURSO || '|' || L.IDENTIFICADOR || '|' || COALESCE(L.CHAVE, '') ||\n"
+            "       '|' || L.SITUACAO || '|' || COALESCE(L.JSON_ENVIO, '') LINHA\n"
+            "  FROM ZENTA_MAT.INTEGRACAO_LOG L\n"
+            "  JOIN ZENTA_MAT.INTEGRACAO_RECURSO R\n"
+            "    ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO\n"
+            " WHERE R.NOME_RECURSO <> 'Authenticate'\n"
+            " ORDER BY L.ID_INTEGRACAO_LOG");
+        std::vector<std::string> lines;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            lines.push_back(rows.text(r, "LINHA"));
+        return lines;
+    }
+
+    std::string text(const std::string& sql) { return database.db().scalar(sql).toString(); }
+
+    const DateTime now = DateTime::fromParts(2026, 3, 10, 10, 0, 0);
+    zenta::test::HostDatabase database{zenta::test::HostDatabase::Content::Demo};
+    fake::FakePlatforms platforms;
+    CurlHttpClient http;
+    SettableClock clock;
+    Settings settings;
+    LineLog log;
+    std::unique_ptr<MonitoringForm> form;
+};
+
+} // namespace zenta::monitoring::ravex::test
