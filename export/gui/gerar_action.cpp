@@ -3,12 +3,51 @@
 #include "console/gui/console_form.h"
 #include "export/core/console_export.h"
 #include "export/core/dispatch.h"
+#include "export/core/send_orders.h"
+#include "host/core/clock.h"
+#include "host/core/curl_http.h"
+#include "monitoring/gui/monitoring_window.h"
 #include "taxcheck/gui/consulta_cliente_sefaz_form.h"
 
 #include <QPushButton>
 #include <QTableView>
 
 namespace zenta {
+
+namespace {
+
+// The trip-monitoring window in batch mode, owned by the console for one "Enviar".
+class MonitoringWindowBatch : public MonitoringBatch {
+public:
+    explicit MonitoringWindowBatch(TF_IntegracaoPedidosRoteirizacao& console)
+        : m_http(HttpSettings::from(console.settings())), m_clock(console.state().db()),
+          m_window(console.state().db(), m_http, m_clock, console.settings(), &console) {
+        m_window.setBatchMode(true);
+    }
+    void setPedido(int codigoEmpresa, double sequencialPedido) override {
+        m_window.form().vCodigoEmpresa = codigoEmpresa;
+        m_window.form().vSequencialPedido = sequencialPedido;
+    }
+    void show() override {
+        m_window.FormShow();
+        m_window.show();
+    }
+    bool enviaPedidos() override {
+        return m_window.form().press(monitoring::Operation::EnviaPedido) ==
+               monitoring::PressOutcome::Done;
+    }
+    void showModal() override {
+        m_window.hide();
+        m_window.showModal();
+    }
+
+private:
+    CurlHttpClient m_http;
+    SystemClock m_clock;
+    monitoring::TF_IntegracaoMonitoramentoViagens m_window;
+};
+
+} // namespace
 
 void conectaGerar(TF_IntegracaoPedidosRoteirizacao& console) {
     console.actions().gerar = [&console] {
@@ -30,6 +69,11 @@ void conectaGerar(TF_IntegracaoPedidosRoteirizacao& console) {
         context.suspendeListaPendentes = [&console](bool suspend) {
             if (QTableView* view = console.listView(OrderPage::Pendentes))
                 view->setUpdatesEnabled(!suspend);
+        };
+        context.enviarPedidos = [&console, &exportConsole] {
+            enviarPedidosMonitoramento(exportConsole, [&console] {
+                return std::make_unique<MonitoringWindowBatch>(console);
+            });
         };
         generateOrSend(exportConsole, context);
     };

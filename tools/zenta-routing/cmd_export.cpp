@@ -3,8 +3,10 @@
 #include "console/core/routing_console.h"
 #include "export/core/console_export.h"
 #include "export/core/dispatch.h"
+#include "export/core/send_orders.h"
 #include "tools/zenta-routing/cli.h"
 #include "tools/zenta-routing/console_session.h"
+#include "tools/zenta-routing/monitoring_batch.h"
 
 namespace zenta::cli {
 namespace {
@@ -27,8 +29,6 @@ int gerar(Context& context, const std::vector<std::string>& args, OrderPage page
     GerarContext gerar;
     gerar.pagina = page;
     gerar.legendaGerar = layoutPresentation(console.layoutCode()).gerarCaption;
-    if (gerar.legendaGerar == kEnviarCaption)
-        throw UsageError(std::string(command) + ": o envio ao Ravex ainda não está disponível");
     // Before an export the ticked customers' registrations are checked; blocked orders come
     // back unticked and stay out of the files.
     gerar.consultaClienteSefaz = [&context, &console] {
@@ -36,8 +36,16 @@ int gerar(Context& context, const std::vector<std::string>& args, OrderPage page
     };
     RoutingConsoleExport exportConsole(console, RegionalSettings::from(context.settings),
                                        MainPage::Pedidos, page);
+    // "Enviar" (Ravex 2.0): the ticked pending orders through the trip-monitoring form, whose
+    // log lines are printed as they come.
+    bool sent = true;
+    gerar.enviarPedidos = [&context, &exportConsole, &sent] {
+        sent = enviarPedidosMonitoramento(exportConsole, [&context] {
+            return std::make_unique<HeadlessMonitoring>(context);
+        });
+    };
     generateOrSend(exportConsole, gerar);
-    return 0;
+    return sent ? 0 : 3;
 }
 
 int exportOrders(Context& context, const std::vector<std::string>& args) {

@@ -6,6 +6,7 @@
 #include "host/core/helpers.h"
 #include "monitoring/core/monitoring_form.h"
 #include "tools/zenta-routing/cli.h"
+#include "tools/zenta-routing/monitoring_batch.h"
 
 #include <ostream>
 
@@ -13,20 +14,6 @@ namespace zenta::cli {
 namespace {
 
 using namespace zenta::monitoring;
-
-// Each log line as "log COLOUR: TEXT"; the cancellation's question goes to the terminal Ui.
-class TerminalLog : public LogPort {
-public:
-    TerminalLog(std::ostream& out, Ui& ui) : m_out(out), m_ui(ui) {}
-    void line(const std::string& text, LogColour colour) override {
-        m_out << "log " << logColourName(colour) << ": " << escapeLine(text) << '\n';
-    }
-    bool confirm(const std::string& text) override { return m_ui.confirm(text, {}); }
-
-private:
-    std::ostream& m_out;
-    Ui& m_ui;
-};
 
 int trip(Context& context, const std::vector<std::string>& args) {
     const char* const use = "uso: trip MANIFEST envia|resolve|cancela";

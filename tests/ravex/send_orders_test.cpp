@@ -1,0 +1,140 @@
+// "Enviar" of a Ravex 2.0 console: the ticked pending orders are staged and handed to the
+// trip-monitoring form in batch mode (shown, send, shown modally, released), then the console
+// searches again; "zenta-routing export" drives the same through the headless form.
+
+#include "export/core/dispatch.h"
+#include "export/core/send_orders.h"
+#include "host/core/helpers.h"
+#include "host/core/scripted_ui.h"
+#include "tests/export/export_fixture.h"
+#include "tests/ravex/ravex_fixture.h"
+#include "tests/support/routing_cli.h"
+#include "tests/support/ui_messages.h"
+
+#include <gmock/gmock.h>
+
+namespace zenta::monitoring::ravex::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class RecordingBatch : public MonitoringBatch {
+public:
+    explicit RecordingBatch(std::vector<std::string>& events, Database& db)
+        : m_events(events), m_db(db) {}
+    ~RecordingBatch() override { m_events.push_back("released"); }
+    void setPedido(int empresa, double pedido) override {
+        m_events.push_back("form " + std::to_string(empresa) + " " + formatNumber(pedido));
+    }
+    void show() override { m_events.push_back("show"); }
+    bool enviaPedidos() override {
+        const Result staged =
+            m_db.query("SELECT string_agg(numero::text, ',' ORDER BY numero) s"
+                       "  FROM zenta.clausula_in WHERE chave = 1");
+        m_events.push_back("envia " + staged.text(0, "s"));
+        return true;
+    }
+    void showModal() override { m_events.push_back("modal"); }
+
+private:
+    std::vector<std::string>& m_events;
+    Database& m_db;
+};
+
+class EnviarDispatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zenta::test::loadExportFixture(database, dir.path() / "remessa", 4);
+        console = std::make_unique<zenta::test::FakeConsole>(database.db(), ui, 4,
+                                                             (dir.path() / "remessa").string());
+        for (double order : {7003.0, 7001.0, 7002.0, 7004.0})
+            zenta::test::FakeConsole::addOrderRow(console->pendentes(),
+                                                  {{"SEQUENCIAL_PEDIDO", Value(order)}});
+        console->onLocalizar = [this] { events.push_back("localizar"); };
+        ui.onMessage = [this](const ScriptedUi::Message& m) {
+            events.push_back(zenta::test::messageLine(m));
+        };
+    }
+
+    void gerar() {
+        GerarContext context;
+        context.legendaGerar = kEnviarCaption;
+        context.pagina = OrderPage::Enviados; // any page: the pending list's ticks are sent
+        context.enviarPedidos = [this] {
+            enviarPedidosMonitoramento(*console, [this] {
+                return std::make_unique<RecordingBatch>(events, database.db());
+            });
+        };
+        generateOrSend(*console, context);
+    }
+
+    zenta::test::TempDir dir;
+    zenta::test::HostDatabase database;
+    ScriptedUi ui;
+    std::unique_ptr<zenta::test::FakeConsole> console;
+    std::vector<std::string> events;
+};
+
+TEST_F(EnviarDispatch, NoTickedOrderWarnsAndNeverCreatesTheForm) {
+    for (int r = 0; r < console->pendentes().rowCount(); ++r)
+        console->pendentes().setTicked(r, false);
+    gerar();
+    EXPECT_THAT(events, ElementsAre(std::string("warning: ") + kSelecionePedido));
+}
+
+TEST_F(EnviarDispatch, TickedOrdersAreStagedAndSentThroughTheForm) {
+    console->pendentes().setTicked(3, false);
+    gerar();
+    // The form starts on the list's last row; it reads the orders from the staging.
+    EXPECT_THAT(events, ElementsAre("form 7 7004", "show", "envia 7001,7002,7003", "modal",
+                                    "released", "localizar"));
+}
+
+class ExportCommand : public RavexFixture {};
+
+TEST_F(ExportCommand, SendsTheTickedOrdersThroughTheMonitoringForm) {
+    database.run("UPDATE zenta_fin.tipo_cliente SET id_integracao_ravex = 'GR';"
+                 "UPDATE zenta_fin.cliente SET id_integracao_ravex = 'PR-' || codigo_cliente,"
+                 " id_uf_ravex = 'UF', id_cidade_ravex = 'CID';"
+                 "UPDATE zenta_ven.produto SET id_integracao_ravex = 'PROD-' || sequencial_produto;"
+                 "UPDATE zenta_ven.pedido SET data_emissao = '2026-03-02 10:30:00',"
+                 " data_entrega = '2026-03-03', valor = 88.5, observacao = NULL"
+                 " WHERE sequencial_pedido = 4003");
+    script({ok("POST", "/pedidos", "PED-4003"), ok("POST", "/pedidos/PED-4003/itens", "IT-1")});
+    const auto run = zenta::test::runRouting(database, "--company 4 export --orders 4003");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const std::string item = text("SELECT sequencial_item_pedido FROM zenta_ven.item_pedido"
+                                  " WHERE sequencial_pedido = 4003");
+    EXPECT_EQ(run.out, "log black: Integrando Pedido 4003...\n"
+                       "log black: Cidade e Estado já parametrizados...\n"
+                       "log black: Enviando Pedido\n"
+                       "log black: Enviando Item: " + item + "\n"
+                       "log green: Itens do Pedido: " + item + " enviado com sucesso...\n"
+                       "log green: Pedido 4003 integrado com sucesso...\n"
+                       "log black: " + std::string(36, '.') + "\n");
+    // Customer 103 sends 30 bales of 10 kg of beans.
+    EXPECT_THAT(requests(),
+                ElementsAre(R"(POST /ravex/pedidos {"numero":"4003",)"
+                            R"("estimativaEntrega":"2026-03-03T00:00:00.000Z",)"
+                            R"("dataPedido":"2026-03-02T10:30:00.000Z","pesoBruto":"300.00",)"
+                            R"("pesoLiquido":"300.00","valorPedido":"88.5","observacoes":"",)"
+                            R"("unidadeId":"7","pontoReferenciaId":"PR-103"})",
+                            R"(POST /ravex/pedidos/PED-4003/itens {"quantidade":"30",)"
+                            R"("valorUnitario":"78","produtoId":"PROD-4"})"));
+    EXPECT_EQ(text("SELECT situacao_integracao || nome_arquivo FROM zenta_ven.pedido_integracao"
+                   " WHERE sequencial_pedido = 4003"),
+              "EAPI");
+}
+
+TEST_F(ExportCommand, FailedSendEndsWithTheStopStatus) {
+    database.run("UPDATE zenta_fin.tipo_cliente SET id_integracao_ravex = 'GR'");
+    script({answer("POST", "/pontos-referencia", "not json", 200)});
+    const auto run = zenta::test::runRouting(database, "--company 4 export --orders 4003");
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_THAT(run.out, ::testing::HasSubstr(
+                             "log red: Atenção! Falha no Envio do Ponto de Referência - not json, "
+                             "verifique no console de integração\nlog black: Operation aborted\n"));
+}
+
+} // namespace
+} // namespace zenta::monitoring::ravex::test

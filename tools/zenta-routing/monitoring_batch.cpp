@@ -1,0 +1,27 @@
+#include "tools/zenta-routing/monitoring_batch.h"
+
+namespace zenta::cli {
+
+void TerminalLog::line(const std::string& text, monitoring::LogColour colour) {
+    m_out << "log " << monitoring::logColourName(colour) << ": " << escapeLine(text) << '\n';
+}
+
+bool TerminalLog::confirm(const std::string& text) {
+    return m_ui.confirm(text, {});
+}
+
+HeadlessMonitoring::HeadlessMonitoring(Context& context)
+    : m_http(HttpSettings::from(context.settings)), m_clock(context.db),
+      m_log(context.out, context.ui),
+      m_form({context.db, m_http, m_clock, context.settings, m_log}) {}
+
+void HeadlessMonitoring::setPedido(int codigoEmpresa, double sequencialPedido) {
+    m_form.vCodigoEmpresa = codigoEmpresa;
+    m_form.vSequencialPedido = sequencialPedido;
+}
+
+bool HeadlessMonitoring::enviaPedidos() {
+    return m_form.press(monitoring::Operation::EnviaPedido) == monitoring::PressOutcome::Done;
+}
+
+} // namespace zenta::cli

@@ -1,0 +1,46 @@
+#pragma once
+// The trip-monitoring form without a window: its log lines on standard output as
+// "log COLOUR: TEXT", its question through the terminal, and the form in batch mode as the
+// console's "Enviar" and return processing drive it.
+
+#include "export/core/send_orders.h"
+#include "host/core/clock.h"
+#include "host/core/curl_http.h"
+#include "monitoring/core/monitoring_form.h"
+#include "tools/zenta-routing/cli.h"
+
+#include <memory>
+#include <ostream>
+
+namespace zenta::cli {
+
+class TerminalLog : public monitoring::LogPort {
+public:
+    TerminalLog(std::ostream& out, Ui& ui) : m_out(out), m_ui(ui) {}
+    void line(const std::string& text, monitoring::LogColour colour) override;
+    bool confirm(const std::string& text) override;
+
+private:
+    std::ostream& m_out;
+    Ui& m_ui;
+};
+
+// One form for one console action, with its own HTTP client and clocks.
+class HeadlessMonitoring : public MonitoringBatch {
+public:
+    explicit HeadlessMonitoring(Context& context);
+    monitoring::MonitoringForm& form() { return m_form; }
+
+    void setPedido(int codigoEmpresa, double sequencialPedido) override;
+    void show() override { m_form.FormShow(); }
+    bool enviaPedidos() override;
+    void showModal() override {}
+
+private:
+    CurlHttpClient m_http;
+    SystemClock m_clock;
+    TerminalLog m_log;
+    monitoring::MonitoringForm m_form;
+};
+
+} // namespace zenta::cli
