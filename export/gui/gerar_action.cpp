@@ -4,9 +4,7 @@
 #include "export/core/console_export.h"
 #include "export/core/dispatch.h"
 #include "export/core/send_orders.h"
-#include "host/core/clock.h"
-#include "host/core/curl_http.h"
-#include "monitoring/gui/monitoring_window.h"
+#include "monitoring/gui/monitoring_batch_window.h"
 #include "taxcheck/gui/consulta_cliente_sefaz_form.h"
 
 #include <QPushButton>
@@ -20,31 +18,20 @@ namespace {
 class MonitoringWindowBatch : public MonitoringBatch {
 public:
     explicit MonitoringWindowBatch(TF_IntegracaoPedidosRoteirizacao& console)
-        : m_http(HttpSettings::from(console.settings())), m_clock(console.state().db()),
-          m_window(console.state().db(), m_http, m_clock, console.settings(), &console) {
-        m_window.setBatchMode(true);
-    }
+        : m_window(console.state().db(), console.settings(), &console) {}
     void setPedido(int codigoEmpresa, double sequencialPedido) override {
         m_window.form().vCodigoEmpresa = codigoEmpresa;
         m_window.form().vSequencialPedido = sequencialPedido;
     }
-    void show() override {
-        m_window.FormShow();
-        m_window.show();
-    }
+    void show() override { m_window.show(); }
     bool enviaPedidos() override {
         return m_window.form().press(monitoring::Operation::EnviaPedido) ==
                monitoring::PressOutcome::Done;
     }
-    void showModal() override {
-        m_window.hide();
-        m_window.showModal();
-    }
+    void showModal() override { m_window.showModal(); }
 
 private:
-    CurlHttpClient m_http;
-    SystemClock m_clock;
-    monitoring::TF_IntegracaoMonitoramentoViagens m_window;
+    monitoring::MonitoringBatchWindow m_window;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "monitoring/core/operations.h"
 
 #include "monitoring/core/pathfind_trip.h"
+#include "monitoring/core/ravex_routes.h"
 #include "monitoring/core/ravex_sync.h"
 
 #include <array>
@@ -28,6 +29,7 @@ constexpr std::array kOperations{
     Entry{Platform::Ravex, Operation::Resolve, &nothingToDo},
     Entry{Platform::Ravex, Operation::EnviaPedido, &ravex::OperacaoEnviaPedido},
     Entry{Platform::Ravex, Operation::EnviaCarga, &ravex::OperacaoEnviaCarga},
+    Entry{Platform::Ravex, Operation::ProcessaRetorno, &ravex::OperacaoRoteirizadorRetorno},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "console/gui/console_form.h"
 #include "export/core/visilog_routes.h"
+#include "monitoring/gui/monitoring_batch_window.h"
 #include "returns/core/visilog_driver.h"
 #include "returns/gui/inconsistency_window.h"
 #include "returns/gui/roteirizados_detalhes.h"
@@ -123,6 +124,18 @@ TF_RoteirizadosDetalhes* attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& co
                 state.selectedCompany().value_or(0),
                 [&console, &state] { return consultaRotasVisilog(state, console.settings()); },
                 port);
+        };
+        // Ravex 2.0: the trip-monitoring form fetches the routes; then the orders are searched
+        // again.
+        port.onMonitoring = [&console, &state] {
+            {
+                monitoring::MonitoringBatchWindow form(state.db(), console.settings(), &console);
+                form.form().vCodigoEmpresa = state.selectedCompany().value_or(0);
+                form.show();
+                form.window().btnProcessaRetornoClick();
+                form.showModal();
+            }
+            console.B_LocalizarClick();
         };
         processarRetorno(state.db(), state.ui(), returns::ReturnParameters::read(state), company,
                          port);

@@ -9,6 +9,7 @@
 #include "returns/core/visilog_driver.h"
 #include "tools/zenta-routing/cli.h"
 #include "tools/zenta-routing/console_session.h"
+#include "tools/zenta-routing/monitoring_batch.h"
 
 #include <algorithm>
 
@@ -61,12 +62,27 @@ public:
     }
     // What the Visilog import did, when it ran.
     const std::optional<ImportOutcome>& visilogOutcome() const { return m_visilog; }
+    // Ravex 2.0: the trip-monitoring form fetches the routes; its log lines are printed.
+    void processaRetornoMonitoramento() override {
+        // The retrieval writes as it reads: there is nothing to check without importing.
+        if (m_check)
+            throw UsageError("import-return --check não se aplica à empresa Ravex 2.0");
+        HeadlessMonitoring monitoring(m_context);
+        monitoring.form().vCodigoEmpresa = m_console.company;
+        monitoring.show();
+        m_monitoring = monitoring.form().press(monitoring::Operation::ProcessaRetorno);
+    }
+    // What the route retrieval did, when it ran.
+    const std::optional<monitoring::PressOutcome>& monitoringOutcome() const {
+        return m_monitoring;
+    }
 
 private:
     Context& m_context;
     const ConsoleState& m_console;
     bool m_check;
     std::optional<ImportOutcome> m_visilog;
+    std::optional<monitoring::PressOutcome> m_monitoring;
 };
 
 // What a checked file would create, and every inconsistency, as one list.
@@ -131,6 +147,8 @@ int importReturn(Context& context, const std::vector<std::string>& arguments) {
         outcome = port.visilogOutcome();
     if (checkMode && outcome && outcome->result != kRunFailed)
         printCheck(context.rows(), *outcome);
+    if (port.monitoringOutcome() && *port.monitoringOutcome() != monitoring::PressOutcome::Done)
+        return 3;
     return 0;
 }
 
