@@ -22,3 +22,6 @@ SELECT codigo_equipamento, numero_placa, uf_placa, ativo_inativo, codigo_modelo,
        codigo_denominacao, codigo_proprietario, capacidade_carga, capacidade_m3, id_bem,
        id_integracao_ravex, tipo_rodado, codigo_tipo, frota, tara
   FROM zenta_fro.equipamento;
+
+-- A manifest made from a retrieved route keeps its route-return record.
+ALTER TABLE zenta_ven.romaneio ADD COLUMN id_retorno_roteirizador numeric;

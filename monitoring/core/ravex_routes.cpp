@@ -8,6 +8,7 @@
 #include "monitoring/core/ravex_sync.h"
 
 #include <cctype>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -134,7 +135,9 @@ struct Retrieval {
              {"CODIGO_EMPRESA", empresa()},
              {"CODIGO_MODALIDADE_FRETE", frete.empty() ? "0" : frete},
              {"DATA", agora},
-             {"KM_FINAL", kmFinal},
+             // Fifteen significant digits, as the workstation writes a number: 12345,6 metres
+             // are 12.3456 km, not the binary neighbour of that quotient.
+             {"KM_FINAL", Value(fmt::format("{:.15g}", kmFinal)).toDouble()},
              {"USUARIO_VISTO", textOrNull(DatabaseUser(db))},
              {"CODIGO_VEICULO", codigoVeiculo}});
     }

@@ -34,8 +34,12 @@ inline nlohmann::json answer(const std::string& method, const std::string& path,
                              nlohmann::json body, int status = 200) {
     return {{"method", method}, {"path", path}, {"http_status", status}, {"body", std::move(body)}};
 }
+// A success as Ravex writes it, "success" first (the script's objects would sort their keys).
 inline nlohmann::json ok(const std::string& method, const std::string& path, nlohmann::json data) {
-    return answer(method, path, {{"success", true}, {"data", std::move(data)}});
+    nlohmann::ordered_json body;
+    body["success"] = true;
+    body["data"] = std::move(data);
+    return answer(method, path, body.dump());
 }
 
 class RavexFixture : public ::testing::Test {
@@ -81,8 +85,17 @@ protected:
     }
 
     // The integration log rows, oldest first, as "resource|identificador|chave|situacao|json_envio".
+    // The column LINHA of every row of a query, in order.
+    std::vector<std::string> lines(const std::string& sql) {
+        const Result rows = database.db().query(sql);
+        std::vector<std::string> out;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            out.push_back(rows.text(r, "LINHA"));
+        return out;
+    }
+
     std::vector<std::string> logRows() {
-        const Result rows = database.db().query(
+        return lines(
             "SELECT R.NOME_RECURSO || '|' || L.IDENTIFICADOR || '|' || COALESCE(L.CHAVE, '') ||\n"
             "       '|' || L.SITUACAO || '|' || COALESCE(L.JSON_ENVIO, '') LINHA\n"
             "  FROM ZENTA_MAT.INTEGRACAO_LOG L\n"
@@ -90,10 +103,6 @@ protected:
             "    ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO\n"
             " WHERE R.NOME_RECURSO <> 'Authenticate'\n"
             " ORDER BY L.ID_INTEGRACAO_LOG");
-        std::vector<std::string> lines;
-        for (int r = 0; r < rows.rowCount(); ++r)
-            lines.push_back(rows.text(r, "LINHA"));
-        return lines;
     }
 
     std::string text(const std::string& sql) { return database.db().scalar(sql).toString(); }
