@@ -1,5 +1,6 @@
 #include "monitoring/core/integration.h"
 
+#include "host/core/helpers.h"
 #include "host/core/text.h"
 
 #include <nlohmann/json.hpp>
@@ -227,7 +228,7 @@ void gravarLogIntegracao(Database& db, Clock& clock, const LogEntry& entry) {
     if (!resource)
         return;
     const std::string now = integrationTime(clock.localNow());
-    const Value id = db.scalar("SELECT NEXTVAL('ZENTA_MAT.SQ_INTEGRACAO_LOG') FROM DUAL");
+    const double id = NextSequenceValue(db, "ZENTA_MAT.SQ_INTEGRACAO_LOG");
     db.execute("INSERT INTO ZENTA_MAT.INTEGRACAO_LOG\n"
                "  (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR, CHAVE,\n"
                "   SITUACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO)\n"

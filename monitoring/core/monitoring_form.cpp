@@ -384,6 +384,7 @@ Exchange MonitoringForm::send(const ApiRequest& request) {
     HttpRequest http;
     http.method = request.method;
     http.url = request.address;
+    http.followRedirects = true;
     if (request.body) {
         http.body = *request.body;
         http.headers.push_back({"Content-Type", request.contentType});

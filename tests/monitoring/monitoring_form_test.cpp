@@ -456,6 +456,26 @@ TEST_F(MonitoringFixture, FailedConfirmationLeavesStatusZeroAndLogsTheAbort) {
                                           body + "|Operation aborted|1"));
 }
 
+TEST_F(MonitoringFixture, RedirectedConfirmationIsFollowedWithItsBody) {
+    platforms.loadScript(
+        {{"pathfind",
+          pathfindScript({{{"method", "POST"},
+                           {"path", "/rotas/confirmar-carregamento"},
+                           {"http_status", 307},
+                           {"location", platforms.baseUrl() + "/pathfind/v2/confirmar"}},
+                          {{"method", "POST"}, {"path", "/v2/confirmar"}},
+                          {{"method", "POST"},
+                           {"path", "/rotas/RT-DEMO-0001/liberar"},
+                           {"http_status", 202}}})}});
+    EXPECT_EQ(open().press(Operation::Envia), PressOutcome::Done);
+    EXPECT_EQ(manifestStatus(), 2);
+    const auto requests = platforms.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[2].target, "/pathfind/v2/confirmar");
+    EXPECT_EQ(requests[2].body, requests[1].body);
+    EXPECT_EQ(requests[2].header("Authorization"), "Bearer tok-new");
+}
+
 TEST_F(MonitoringFixture, FailedReleaseRequestAfterConfirmationLeavesStatusOne) {
     platforms.loadScript(
         {{"pathfind",

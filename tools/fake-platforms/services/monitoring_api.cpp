@@ -126,6 +126,8 @@ private:
             res.status = 503;
             return;
         }
+        if (answer.contains("location"))
+            res.set_header("Location", text(answer, "location"));
         sendBody(res, answer.value("http_status", 200),
                  answer.value("body", nlohmann::json::object()));
     }

@@ -12,6 +12,7 @@
 // ANSWER, for a request whose method and path (after the prefix) match:
 //   {"method": "POST", "path": "/rotas/R1/liberar",
 //    "http_status": 200, "body": ANY,          a JSON value, or a string sent as it stands
+//    "location": "...",                        a Location header (for a redirection)
 //    "delay_ms": N}
 // Several answers for the same method and path are given in turn, the last one repeated.
 // A request with no answer gets 404; one without the credentials gets 401.
