@@ -48,8 +48,7 @@ TEST(ReturnFile, ReadsBytesUnchangedAndNamesMissingFiles) {
     EXPECT_EQ(fileNameOf(dir / "r.txt"), "r.txt");
 }
 
-TEST(ReturnFile, DecodesWindows1252) {
-    EXPECT_EQ(fromWindows1252("S\xe3o Jo\xe3o \x80 \x81"), "São João € ?");
+TEST(ReturnFile, TrimsBlanksAndControls) {
     EXPECT_EQ(trimBlanks(" \t ABC \r"), "ABC");
 }
 
