@@ -1,5 +1,5 @@
-// Runs the fuzz target over the files named on the command line (the starting corpus), so that the
-// target is built and exercised where libFuzzer is not available.
+// Runs a fuzz target over the files named on the command line (its starting corpus), so that
+// the target is built and exercised in every build, libFuzzer or not.
 
 #include <cstdint>
 #include <cstdio>
