@@ -2,11 +2,11 @@
 
 #include "host/core/text.h"
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 namespace zenta::returns {
 
@@ -56,7 +56,10 @@ ReturnFile readReturnFile(const std::filesystem::path& file) {
     if (!in)
         throw ReturnFileError("Não foi possível abrir o arquivo " + file.string() + ".");
     ReturnFile result;
-    result.contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read in blocks: GCC 12 sees a null dereference in istreambuf_iterator's inlined code.
+    std::array<char, 64 * 1024> block{};
+    while (in.read(block.data(), block.size()) || in.gcount() > 0)
+        result.contents.insert(result.contents.end(), block.data(), block.data() + in.gcount());
     if (in.bad())
         throw ReturnFileError("Não foi possível ler o arquivo " + file.string() + ".");
     result.lines = splitLines(std::string_view(
