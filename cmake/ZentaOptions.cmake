@@ -5,9 +5,6 @@ target_compile_options(zenta_options INTERFACE
     -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wpedantic
     -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough
     $<$<CXX_COMPILER_ID:GNU>:-Wduplicated-cond -Wlogical-op>
-    # GCC 12 at -O3 reports overlapping copies inside libstdc++'s own string concatenation
-    # ("<" + std::string(tag)), which cannot overlap (GCC bug 105651).
-    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>
     $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Woverloaded-virtual>
     $<$<BOOL:${ZENTA_WERROR}>:-Werror>)
 if(ZENTA_SANITIZE)
