@@ -1,7 +1,8 @@
 // The three functions the host calls. Everything else in the library stays hidden.
 
-#include "host/gui/error_handler.h"
 #include "plugin/plugin.h"
+
+#include "host/gui/error_handler.h"
 
 #define ZENTA_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -101,7 +101,7 @@ void dbSync(pg_conn* hostConnection) {
 void openConsole(bool modal) {
     State& s = state();
     auto console = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(s.dataModule->Database1,
-                                                                      s.dataModule->settings());
+                                                                       s.dataModule->settings());
     s.console = console.get();
     conectaGerar(*console);
     attachRouteReturns(*console);

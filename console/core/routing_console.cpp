@@ -23,7 +23,9 @@ const char* const kEmpresaStatement =
 const char* const kParametrosStatement =
     "SELECT P.* FROM ZENTA_VEN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA";
 
-std::size_t pageIndex(OrderPage page) { return static_cast<std::size_t>(page); }
+std::size_t pageIndex(OrderPage page) {
+    return static_cast<std::size_t>(page);
+}
 
 } // namespace
 
@@ -104,9 +106,13 @@ void RoutingConsole::applyDefaultPeriods() {
     setCustomerPeriod(today.addDays(-360), today);
 }
 
-ConsoleList& RoutingConsole::list(OrderPage page) { return m_lists[pageIndex(page)]; }
+ConsoleList& RoutingConsole::list(OrderPage page) {
+    return m_lists[pageIndex(page)];
+}
 
-const ConsoleList& RoutingConsole::list(OrderPage page) const { return m_lists[pageIndex(page)]; }
+const ConsoleList& RoutingConsole::list(OrderPage page) const {
+    return m_lists[pageIndex(page)];
+}
 
 Params RoutingConsole::listParams() const {
     return {{"CODIGO_EMPRESA", companyKey()},

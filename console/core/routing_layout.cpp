@@ -41,6 +41,8 @@ LayoutPresentation layoutPresentation(RoutingLayout layout) {
     return p;
 }
 
-bool roadnetInitialLoad(RoutingLayout layout) { return layout == RoutingLayout::Roadnet; }
+bool roadnetInitialLoad(RoutingLayout layout) {
+    return layout == RoutingLayout::Roadnet;
+}
 
 } // namespace zenta

@@ -1,9 +1,9 @@
 #include "console/gui/console_form.h"
 
 #include "console/gui/grid_print.h"
-#include "host/core/grid_export.h"
 #include "host/core/helpers.h"
 #include "host/gui/error_handler.h"
+#include "host/core/grid_export.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -35,8 +35,12 @@ const char* const kListStyle =
     " selection-color: white; }"
     "QHeaderView::section { background: #DEDEBC; padding: 2px; border: 1px solid #D4D0C8; }";
 
-QDate toQDate(const DateTime& dt) { return QDate(dt.year(), dt.month(), dt.day()); }
-DateTime fromQDate(const QDate& d) { return DateTime::fromParts(d.year(), d.month(), d.day()); }
+QDate toQDate(const DateTime& dt) {
+    return QDate(dt.year(), dt.month(), dt.day());
+}
+DateTime fromQDate(const QDate& d) {
+    return DateTime::fromParts(d.year(), d.month(), d.day());
+}
 
 QDateEdit* dateField(const char* name, QWidget* parent) {
     auto* field = new QDateEdit(parent);
@@ -546,9 +550,13 @@ void TF_IntegracaoPedidosRoteirizacao::exportList(OrderPage orderPage) {
         ExportGridToSpreadsheet(grid(orderPage), m_state->ui());
 }
 
-void TF_IntegracaoPedidosRoteirizacao::btnExportaExcelClick() { exportList(OrderPage::Pendentes); }
+void TF_IntegracaoPedidosRoteirizacao::btnExportaExcelClick() {
+    exportList(OrderPage::Pendentes);
+}
 
-void TF_IntegracaoPedidosRoteirizacao::exportSentList() { exportList(OrderPage::Enviados); }
+void TF_IntegracaoPedidosRoteirizacao::exportSentList() {
+    exportList(OrderPage::Enviados);
+}
 
 void TF_IntegracaoPedidosRoteirizacao::printInconsistentList() {
     const ConsoleList& list = m_state->list(OrderPage::Inconsistentes);
@@ -613,6 +621,8 @@ void TF_IntegracaoPedidosRoteirizacao::setPosition(int position) {
     m_cxProgressBar->setValue(position);
 }
 
-void TF_IntegracaoPedidosRoteirizacao::hidePanel() { m_pnlProgressBar->hide(); }
+void TF_IntegracaoPedidosRoteirizacao::hidePanel() {
+    m_pnlProgressBar->hide();
+}
 
 } // namespace zenta

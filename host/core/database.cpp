@@ -235,9 +235,9 @@ Result Database::run(std::string_view statement, const Params& params) {
     const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
     if (guarded)
         runPlain("SAVEPOINT zenta_statement");
-    PGresult* raw =
-        PQexecPrepared(conn, prepared->second.name.c_str(), static_cast<int>(values.size()),
-                       values.data(), lengths.data(), formats.data(), 0);
+    PGresult* raw = PQexecPrepared(conn, prepared->second.name.c_str(),
+                                   static_cast<int>(values.size()), values.data(),
+                                   lengths.data(), formats.data(), 0);
     Result result(raw);
     const auto status = PQresultStatus(raw);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {

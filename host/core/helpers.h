@@ -23,8 +23,8 @@ std::string CompanyName(Database& db, double company);
 // or null. `condition` is an extra filter; values it needs are bound through `binds`, never
 // written into it.
 Value LookupValue(Database& db, const std::string& table, const std::string& column,
-                  const std::string& keyColumn, const Value& key, const std::string& condition = {},
-                  const Params& binds = {});
+                  const std::string& keyColumn, const Value& key,
+                  const std::string& condition = {}, const Params& binds = {});
 double NextSequenceValue(Database& db, const std::string& sequence);
 void ClearInClause(Database& db, int key);
 // The host's sentence for a technical error text; the text itself when the host cannot answer.

@@ -6,7 +6,8 @@ namespace zenta::returns {
 
 FileReturnImporter::FileReturnImporter(Database& db, Ui& ui, ReturnParameters parameters,
                                        Importer importer, RunMode mode)
-    : m_db(db), m_ui(ui), m_parameters(std::move(parameters)), m_importer(importer), m_mode(mode) {}
+    : m_db(db), m_ui(ui), m_parameters(std::move(parameters)), m_importer(importer), m_mode(mode) {
+}
 
 double FileReturnImporter::runFile(
     const std::filesystem::path& caminho, double codigo_empresa,

@@ -9,7 +9,8 @@ using pathfind::StopLayout;
 PathFindImporter::PathFindImporter(Database& db, Ui& ui, ReturnParameters parameters, RunMode mode)
     : FileReturnImporter(db, ui, std::move(parameters), Importer::PathFind, mode) {}
 
-double PathFindImporter::processaRetorno(const std::filesystem::path& caminho, int codigo_empresa) {
+double PathFindImporter::processaRetorno(const std::filesystem::path& caminho,
+                                         int codigo_empresa) {
     return importFile(caminho, codigo_empresa, StopLayout::Plain);
 }
 
@@ -68,9 +69,9 @@ void PathFindImporter::headerStep(ReturnRun& run, std::string_view line, RunStat
     run.insereRomaneio(manifest, route.placa);
 
     if (m_parameters.tollExpenseType() > 0 && header.pedagio > 0)
-        gravaDespesaPedagio(run, state, route.placa, ServerDateTime(m_db).date(), header.pedagio,
-                            header.entregas, header.distancia, 0, run.codigoEmpresa(),
-                            route.veiculo, route.romaneio);
+        gravaDespesaPedagio(run, state, route.placa, ServerDateTime(m_db).date(),
+                            header.pedagio, header.entregas, header.distancia, 0,
+                            run.codigoEmpresa(), route.veiculo, route.romaneio);
 }
 
 void PathFindImporter::polylineStep(std::string_view line, const RunState& state) {
@@ -159,12 +160,13 @@ void PathFindImporter::atualizaCoordenadas(const pathfind::Stop& stop, double em
         return;
     }
     // An unknown customer matches no row.
-    m_db.execute(
-        "UPDATE ZENTA_FIN.CLIENTE\n"
-        "SET LATITUDE  = :LATITUDE,\n"
-        "LONGITUDE = :LONGITUDE\n"
-        "WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE",
-        {{"LATITUDE", latitude}, {"LONGITUDE", longitude}, {"CODIGO_CLIENTE", stop.codigoCliente}});
+    m_db.execute("UPDATE ZENTA_FIN.CLIENTE\n"
+                 "SET LATITUDE  = :LATITUDE,\n"
+                 "LONGITUDE = :LONGITUDE\n"
+                 "WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE",
+                 {{"LATITUDE", latitude},
+                  {"LONGITUDE", longitude},
+                  {"CODIGO_CLIENTE", stop.codigoCliente}});
 }
 
 void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, RunState& state,
@@ -200,9 +202,9 @@ void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, RunState& state,
                        "  FROM ZENTA_FRO.TIPO_DESPESA TD\n"
                        " WHERE TD.SEQUENCIAL_TIPO_DESPESA = :SEQUENCIAL_TIPO_DESPESA",
                        {{"SEQUENCIAL_TIPO_DESPESA", m_parameters.tollExpenseType()}});
-        state.tollType =
-            TollType{tipo.empty() ? Value() : tipo.value(0, "ID_GRUPO_DESPESA"),
-                     !tipo.empty() && tipo.value(0, "NECESSITA_APROVACAO").toInt(0) == 1};
+        state.tollType = TollType{
+            tipo.empty() ? Value() : tipo.value(0, "ID_GRUPO_DESPESA"),
+            !tipo.empty() && tipo.value(0, "NECESSITA_APROVACAO").toInt(0) == 1};
     }
     const TollType& tollType = *state.tollType;
 

@@ -43,16 +43,17 @@ std::optional<ImportOutcome> processReturns(Database& db, Ui& ui,
     std::unique_ptr<FileReturnImporter> importer;
     if (layout == RoutingLayout::PathFind) {
         auto pathFind = std::make_unique<PathFindImporter>(db, ui, parameters, mode);
-        result = parameters.pathFindMonitoring() ? pathFind->processaRetorno14_6(*caminho, empresa)
-                                                 : pathFind->processaRetorno(*caminho, empresa);
+        result = parameters.pathFindMonitoring()
+                     ? pathFind->processaRetorno14_6(*caminho, empresa)
+                     : pathFind->processaRetorno(*caminho, empresa);
         importer = std::move(pathFind);
     } else {
         auto roadnet = std::make_unique<RoadnetImporter>(db, ui, parameters, mode);
         result = roadnet->processaRetorno(*caminho, empresa);
         importer = std::move(roadnet);
     }
-    return reportOutcome(
-        port, {result, importer->importer(), importer->inconsistencias(), importer->summary()});
+    return reportOutcome(port, {result, importer->importer(), importer->inconsistencias(),
+                                importer->summary()});
 }
 
 ImportOutcome reportOutcome(ReturnDriverPort& port, ImportOutcome outcome) {

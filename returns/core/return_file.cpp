@@ -12,9 +12,13 @@ namespace zenta::returns {
 
 namespace {
 
-bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
-std::string inQuotes(std::string_view text) { return "'" + fromWindows1252(text) + "'"; }
+std::string inQuotes(std::string_view text) {
+    return "'" + fromWindows1252(text) + "'";
+}
 
 bool allDigits(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
@@ -67,7 +71,9 @@ ReturnFile readReturnFile(const std::filesystem::path& file) {
     return result;
 }
 
-std::string fileNameOf(const std::filesystem::path& file) { return file.filename().string(); }
+std::string fileNameOf(const std::filesystem::path& file) {
+    return file.filename().string();
+}
 
 std::string trimBlanks(std::string_view text) {
     std::size_t first = 0;

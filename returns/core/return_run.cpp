@@ -252,7 +252,8 @@ bool ReturnRun::pedidoRejeitado(double romaneio, double pedido, double codigo_em
 int ReturnRun::codigoVeiculo(double romaneio, double codigo_empresa, const std::string& placa) {
     const Result found = m_db.query(vehicleStatement(m_importer), {{"placa", textOrNull(placa)}});
     if (found.empty()) {
-        registraInconsistencia(romaneio, 0, messages::kVeiculoNaoCadastrado, codigo_empresa, placa);
+        registraInconsistencia(romaneio, 0, messages::kVeiculoNaoCadastrado, codigo_empresa,
+                               placa);
         return 0;
     }
     return static_cast<int>(found.value(0, 0).toInt());
@@ -266,16 +267,18 @@ void ReturnRun::limpaInconsistenciaPedido(double /*romaneio*/, double pedido) {
 
 void ReturnRun::AjustaOrdemPedidos() {
     Transaction block(m_db);
-    const Result manifests = m_db.query("SELECT NUMERO FROM ZENTA.CLAUSULA_IN WHERE CHAVE = :CHAVE",
-                                        {{"CHAVE", staging::kVehicles}});
+    const Result manifests =
+        m_db.query("SELECT NUMERO FROM ZENTA.CLAUSULA_IN WHERE CHAVE = :CHAVE",
+                   {{"CHAVE", staging::kVehicles}});
     for (int r = 0; r < manifests.rowCount(); ++r)
         m_db.execute("CALL pkg_romaneio.ajusta_sequencia_pedidos(:numero)",
                      {{"numero", manifests.value(r, 0)}});
     block.commit();
 }
 
-void ReturnRun::registraInconsistencia(double romaneio, double pedido, const std::string& descricao,
-                                       double codigo_empresa, const std::string& placa) {
+void ReturnRun::registraInconsistencia(double romaneio, double pedido,
+                                       const std::string& descricao, double codigo_empresa,
+                                       const std::string& placa) {
     Inconsistency row;
     row.id = NextSequenceValue(m_db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON");
     row.romaneio = romaneio;

@@ -22,9 +22,11 @@ using RouteQuery = std::function<std::string()>;
 // The routes of the period imported for the company; the window and the refresh go through
 // the driver's port. Returns what the import did, or nothing when the service found no routes.
 // An error of the route query is left to the caller (the application's error handling).
-std::optional<ImportOutcome>
-processaRetornoVisilog(Database& db, Ui& ui, const ReturnParameters& parameters,
-                       double codigo_empresa, const RouteQuery& consultaRotasVisilog,
-                       ReturnDriverPort& port, RunMode mode = RunMode::Import);
+std::optional<ImportOutcome> processaRetornoVisilog(Database& db, Ui& ui,
+                                                    const ReturnParameters& parameters,
+                                                    double codigo_empresa,
+                                                    const RouteQuery& consultaRotasVisilog,
+                                                    ReturnDriverPort& port,
+                                                    RunMode mode = RunMode::Import);
 
 } // namespace zenta::returns

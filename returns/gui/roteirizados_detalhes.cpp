@@ -116,8 +116,8 @@ void TF_RoteirizadosDetalhes::preenche() {
             const int column = static_cast<int>(c);
             if (column == kTickColumn)
                 continue;
-            item->setText(
-                column, cellText(manifests.value(r, manifestColumns[c].field), manifestColumns[c]));
+            item->setText(column, cellText(manifests.value(r, manifestColumns[c].field),
+                                           manifestColumns[c]));
         }
         item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
         item->setCheckState(kTickColumn, manifests.value(r, "CROSS_DOCKING").toInt(0) != 0

@@ -245,7 +245,8 @@ std::string TF_SEFAZ::cachedAnswer(const std::string& cnpj, const std::string& u
         .toString();
 }
 
-void TF_SEFAZ::storeAnswer(const std::string& cnpj, const std::string& uf, const std::string& xml) {
+void TF_SEFAZ::storeAnswer(const std::string& cnpj, const std::string& uf,
+                           const std::string& xml) {
     Transaction work(m_db);
     // Answers two days old are cleared before storing; in a batch the first store does it.
     if (!m_cacheCleaned)

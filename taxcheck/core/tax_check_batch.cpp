@@ -32,7 +32,9 @@ TaxCheckOptions TaxCheckOptions::from(const Settings& settings) {
     return options;
 }
 
-void runWithoutWindow(TaxCheckBatch& batch) { batch.consultarDadosSefaz(); }
+void runWithoutWindow(TaxCheckBatch& batch) {
+    batch.consultarDadosSefaz();
+}
 
 TaxCheckBatch::TaxCheckBatch(Database& db, Ui& ui, HttpClient& http, RowSet& pending,
                              TaxCheckOptions options)
@@ -147,8 +149,9 @@ void TaxCheckBatch::checkOrder(int row) {
     }
 }
 
-void TaxCheckBatch::addLine(double order, const std::string& customer, const std::string& situation,
-                            const std::string& colour, const std::string& blocked) {
+void TaxCheckBatch::addLine(double order, const std::string& customer,
+                            const std::string& situation, const std::string& colour,
+                            const std::string& blocked) {
     m_lines.appendRow({order, customer, situation, blocked, colour});
     view().lineAdded(m_lines, m_lines.rowCount() - 1);
 }

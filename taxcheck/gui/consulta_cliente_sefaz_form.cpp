@@ -14,7 +14,9 @@ namespace zenta {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
+QString qt(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 } // namespace
 
@@ -152,7 +154,9 @@ void TF_ConsultaClienteSefazMultiSelecao::setProgressPosition(int position) {
     m_progress->setValue(position);
 }
 
-void TF_ConsultaClienteSefazMultiSelecao::linesCleared() { m_model->clear(); }
+void TF_ConsultaClienteSefazMultiSelecao::linesCleared() {
+    m_model->clear();
+}
 
 void TF_ConsultaClienteSefazMultiSelecao::lineAdded(const RowSet& lines, int row) {
     m_model->append(lines, row);

@@ -138,9 +138,13 @@ std::string lpad(std::string text, std::size_t width, char fill) {
     return text;
 }
 
-std::string zeros(std::size_t count) { return std::string(count, '0'); }
+std::string zeros(std::size_t count) {
+    return std::string(count, '0');
+}
 
-std::string cp(const std::string& utf8) { return toWindows1252(utf8); }
+std::string cp(const std::string& utf8) {
+    return toWindows1252(utf8);
+}
 
 std::string linhaCliente(const std::string& code, const std::string& name,
                          const std::string& street, const std::string& city,

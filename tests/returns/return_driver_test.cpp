@@ -123,8 +123,8 @@ TEST_F(ReturnDriver, RoadnetLayoutAndANullTollTypeReadAsZero) {
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->result, 0);
     EXPECT_EQ(outcome->importer, Importer::Roadnet);
-    EXPECT_EQ(m_port.calls,
-              (std::vector<std::string>{"window Importação Roadnet Inconsistências 1", "refresh"}));
+    EXPECT_EQ(m_port.calls, (std::vector<std::string>{
+                                "window Importação Roadnet Inconsistências 1", "refresh"}));
 }
 
 TEST_F(ReturnDriver, PathFindStopLayoutFollowsMonitoringAndPlatform) {
@@ -137,8 +137,8 @@ TEST_F(ReturnDriver, PathFindStopLayoutFollowsMonitoringAndPlatform) {
         bool monitoring;
     };
     const Case cases[] = {
-        {"P without monitoring: plain", "layout_integracao = 'P', utiliza_monitoramento_viagem = 0",
-         false},
+        {"P without monitoring: plain",
+         "layout_integracao = 'P', utiliza_monitoramento_viagem = 0", false},
         {"monitoring on another platform: plain",
          "layout_integracao = 'T', utiliza_monitoramento_viagem = 1", false},
         {"monitoring on PathFind", "layout_integracao = 'P', utiliza_monitoramento_viagem = 1",

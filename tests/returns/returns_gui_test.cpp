@@ -46,7 +46,8 @@ class ReturnWindows : public test::ReturnsFixture {
 protected:
     ReturnWindows() { test::ensureApplication(); }
     returns::InconsistencyLog rejectedLog() {
-        returns::ReturnRun run(db(), m_ui, returns::Importer::PathFind, 1, returns::RunMode::Check);
+        returns::ReturnRun run(db(), m_ui, returns::Importer::PathFind, 1,
+                               returns::RunMode::Check);
         run.pedidoRejeitado(7, 105, 1, "ABC-1234");
         run.registraInconsistencia(7, 0, std::string(300, 'm'), 1, "ABC-1234");
         return run.log();
@@ -112,8 +113,9 @@ TEST_F(ReturnWindows, DetailsWindowShowsManifestsWithTheirOrdersAndTicks) {
 
     // Ticking manifest 80 marks it: its orders follow their delivery order.
     tree->topLevelItem(0)->setCheckState(1, Qt::Checked);
-    EXPECT_EQ(scalar("select cross_docking from zenta_ven.romaneio where sequencial_romaneio = 80"),
-              Value(1.0));
+    EXPECT_EQ(
+        scalar("select cross_docking from zenta_ven.romaneio where sequencial_romaneio = 80"),
+        Value(1.0));
     EXPECT_EQ(window.pedidosDoRomaneio(0)->item(0, 0)->text(), "102");
 
     // Manifest 81 is loading: the tick goes back with the warning.

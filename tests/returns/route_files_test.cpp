@@ -53,7 +53,9 @@ TEST(ReturnFile, ReadsBytesUnchangedAndNamesMissingFiles) {
     EXPECT_EQ(fileNameOf(dir / "r.txt"), "r.txt");
 }
 
-TEST(ReturnFile, TrimsBlanksAndControls) { EXPECT_EQ(trimBlanks(" \t ABC \r"), "ABC"); }
+TEST(ReturnFile, TrimsBlanksAndControls) {
+    EXPECT_EQ(trimBlanks(" \t ABC \r"), "ABC");
+}
 
 struct NumberCase {
     const char* name;

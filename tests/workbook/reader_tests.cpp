@@ -20,7 +20,9 @@ protected:
     }
 };
 
-std::string asDumped(const std::string& text) { return "\"" + text + "\""; }
+std::string asDumped(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 TEST_P(ReadBack, OrderWorkbookKeepsEveryValueFormatAndWidth) {
     const auto python = pythonWithReader(GetParam());

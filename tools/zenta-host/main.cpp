@@ -50,8 +50,7 @@ int writeScreenshots(const QString& folder) {
     int written = 0;
     auto save = [&](const QString& name) {
         QApplication::processEvents();
-        const QString file =
-            QDir(folder).filePath(QString("%1-%2.png").arg(++written, 2, 10, QChar('0')).arg(name));
+        const QString file = QDir(folder).filePath(QString("%1-%2.png").arg(++written, 2, 10, QChar('0')).arg(name));
         if (!console->grab().save(file))
             std::cerr << "zenta-host: cannot write " << file.toStdString() << '\n';
     };
@@ -101,8 +100,7 @@ int main(int argc, char** argv) {
     QCommandLineOption pluginOption("library", "path of libzenta_routing.so", "file");
     QCommandLineOption settingsOption("settings", "settings file", "file");
     QCommandLineOption modalOption("modal", "open the console modally");
-    QCommandLineOption screenshotOption("screenshot", "write the console's pages as PNG files",
-                                        "dir");
+    QCommandLineOption screenshotOption("screenshot", "write the console's pages as PNG files", "dir");
     parser.addOptions({dbOption, companyOption, languageOption, pluginOption, settingsOption,
                        modalOption, screenshotOption});
     parser.process(app);

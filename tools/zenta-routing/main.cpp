@@ -18,9 +18,8 @@ using namespace zenta::cli;
 
 // Commands of the console; each becomes available when its operation lands.
 const char* const kKnownCommands[] = {
-    "info",          "list",           "export",        "reexport",    "tax-check",
-    "import-return", "return-details", "cross-docking", "return-file", "undo-return",
-    "initial-load",  "trip",           "export-grid",
+    "info", "list", "export", "reexport", "tax-check", "import-return", "return-details",
+    "cross-docking", "return-file", "undo-return", "initial-load", "trip", "export-grid",
 };
 
 void usage(std::ostream& out) {
@@ -112,8 +111,8 @@ int main(int argc, char** argv) {
     const std::string name = args.front();
     args.erase(args.begin());
     const auto& table = commands();
-    const auto command =
-        std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == name; });
+    const auto command = std::find_if(table.begin(), table.end(),
+                                      [&](const Command& c) { return c.name == name; });
     if (command == table.end()) {
         const bool known = std::find(std::begin(kKnownCommands), std::end(kKnownCommands), name) !=
                            std::end(kKnownCommands);
@@ -129,8 +128,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const Settings settings = Settings::load(options.settingsFile.empty() ? Settings::defaultFile()
-                                                                          : options.settingsFile);
+    const Settings settings = Settings::load(
+        options.settingsFile.empty() ? Settings::defaultFile() : options.settingsFile);
     Database db;
     TerminalUi ui(std::cout, std::cerr, options.answer);
     try {
