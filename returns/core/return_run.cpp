@@ -125,7 +125,8 @@ double ReturnRun::execute(const std::function<Source()>& open,
     Source source;
     try {
         source = open();
-        Transaction transaction(m_db);
+        // Joins and ends: the host expects a return run to commit or roll back its session.
+        Transaction transaction(m_db, TransactionMode::JoinAndEnd);
         m_usuario = DatabaseUser(m_db);
         m_id = NextSequenceValue(m_db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR");
         m_summary.idRetorno = m_id;
@@ -266,7 +267,8 @@ void ReturnRun::limpaInconsistenciaPedido(double /*romaneio*/, double pedido) {
 }
 
 void ReturnRun::AjustaOrdemPedidos() {
-    Transaction block(m_db);
+    // Joins and ends: the renumbering after a committed run is a unit of its own.
+    Transaction block(m_db, TransactionMode::JoinAndEnd);
     const Result manifests =
         m_db.query("SELECT NUMERO FROM ZENTA.CLAUSULA_IN WHERE CHAVE = :CHAVE",
                    {{"CHAVE", staging::kVehicles}});

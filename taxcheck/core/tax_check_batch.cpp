@@ -115,7 +115,8 @@ void TaxCheckBatch::checkOrder(int row) {
             result == cadastro::kActive || result == cadastro::kNotActive || m_query.consultado();
 
         // The order's rows are written together: a failure leaves the order as it was.
-        Transaction work(m_db);
+        // Joins and ends: each checked order is committed before the next query is asked.
+        Transaction work(m_db, TransactionMode::JoinAndEnd);
         RecordCustomerOccurrence(m_db, cgc, answered ? kHistorico : kHistoricoNaoConsultado,
                                  kTipoConsulta, xmlLines, customer, today);
         const char* situation = kIsento;
