@@ -2,57 +2,91 @@
 
 #include "returns/core/pathfind_import.h"
 #include "returns/core/roadnet_import.h"
+#include "returns/core/visilog_import.h"
 
 #include <memory>
 
 namespace zenta::returns {
 
-std::optional<ImportOutcome> B_ProcessarRetornoClick(Database& db, Ui& ui,
+namespace {
+
+std::optional<ImportOutcome> importaArquivo(const Services& services,
+                                            const ReturnParameters& parameters, int empresa,
+                                            ReturnFileSource& source, ReturnDriverPort& port,
+                                            RunMode mode) {
+    const auto caminho = source.escolheArquivo();
+    if (!caminho)
+        return std::nullopt;
+    double result = 0;
+    std::unique_ptr<FileReturnImporter> importer;
+    if (parameters.layout() == 3) {
+        auto pathFind = std::make_unique<PathFindImporter>(services.db, services.ui, services.clock,
+                                                           parameters, mode);
+        result = parameters.pathFindMonitoring() ? pathFind->processaRetorno14_6(*caminho, empresa)
+                                                 : pathFind->processaRetorno(*caminho, empresa);
+        importer = std::move(pathFind);
+    } else {
+        auto roadnet = std::make_unique<RoadnetImporter>(services.db, services.ui, services.clock,
+                                                         parameters, mode);
+        result = roadnet->processaRetorno(*caminho, empresa);
+        importer = std::move(roadnet);
+    }
+    return reportOutcome(
+        port, {result, importer->importer(), importer->inconsistencias(), importer->summary()});
+}
+
+} // namespace
+
+std::optional<ImportOutcome> processaRetornoVisilog(const Services& services,
+                                                    const ReturnParameters& parameters,
+                                                    double codigoEmpresa, RouteAnswerSource& source,
+                                                    ReturnDriverPort& port, RunMode mode) {
+    VisilogImporter importer(services.db, services.ui, services.clock, parameters, codigoEmpresa,
+                             mode);
+    const std::string answer = source.consultaRotas();
+    // Only the bare empty array means "no routes"; any other text goes to the import.
+    if (answer == "[]") {
+        services.ui.warning(messages::kSemRotasVisilog);
+        return std::nullopt;
+    }
+    const double result = importer.processaRetorno(answer);
+    return reportOutcome(
+        port, {result, importer.importer(), importer.inconsistencias(), importer.summary()});
+}
+
+std::optional<ImportOutcome> B_ProcessarRetornoClick(const Services& services,
                                                      const ReturnParameters& parameters,
                                                      const Value& codigoEmpresa,
+                                                     const RouteSources& sources,
                                                      ReturnDriverPort& port, RunMode mode) {
-    if (!ui.confirm(messages::kConfirmaRetorno))
+    if (!services.ui.confirm(messages::kConfirmaRetorno))
         return std::nullopt;
     const int layout = parameters.layout();
     if (layout < 2 || layout > 5)
         return std::nullopt;
     const int empresa = static_cast<int>(codigoEmpresa.toInt(0));
     if (empresa == 0) {
-        ui.information(messages::kSelecioneEmpresa);
+        services.ui.information(messages::kSelecioneEmpresa);
         port.focusCompany();
         return std::nullopt;
     }
-    if (layout == 2) {
-        port.processaRetornoVisilog();
+    switch (layout) {
+    case 2:
+        if (sources.visilog)
+            return processaRetornoVisilog(services, parameters, empresa, *sources.visilog, port,
+                                          mode);
+        return std::nullopt;
+    case 4:
+        if (sources.monitoramento) {
+            sources.monitoramento->processaRetorno(empresa);
+            port.refreshOrders();
+        }
+        return std::nullopt;
+    default:
+        if (sources.arquivo)
+            return importaArquivo(services, parameters, empresa, *sources.arquivo, port, mode);
         return std::nullopt;
     }
-    if (layout == 4) {
-        port.processaRetornoMonitoramento();
-        return std::nullopt;
-    }
-
-    FileDialogRequest dialog;
-    dialog.filters = {{messages::kFiltroArquivoTexto, "*.TXT"}};
-    dialog.defaultExtension = "txt";
-    const auto caminho = ui.chooseFileToOpen(dialog);
-    if (!caminho)
-        return std::nullopt;
-
-    double result = 0;
-    std::unique_ptr<FileReturnImporter> importer;
-    if (layout == 3) {
-        auto pathFind = std::make_unique<PathFindImporter>(db, ui, parameters, mode);
-        result = parameters.pathFindMonitoring()
-                     ? pathFind->processaRetorno14_6(*caminho, empresa)
-                     : pathFind->processaRetorno(*caminho, empresa);
-        importer = std::move(pathFind);
-    } else {
-        auto roadnet = std::make_unique<RoadnetImporter>(db, ui, parameters, mode);
-        result = roadnet->processaRetorno(*caminho, empresa);
-        importer = std::move(roadnet);
-    }
-    return reportOutcome(port, {result, importer->importer(), importer->inconsistencias(),
-                                importer->summary()});
 }
 
 ImportOutcome reportOutcome(ReturnDriverPort& port, ImportOutcome outcome) {

@@ -106,9 +106,10 @@ std::vector<ColumnInfo> InconsistencyLog::columns() {
             {"DESCRICAO_INCONSISTENCIA", "Mensagem", true, "", 0}};
 }
 
-ReturnRun::ReturnRun(Database& db, Ui& ui, Importer importer, double codigoEmpresa, RunMode mode)
-    : m_db(db), m_ui(ui), m_importer(importer), m_codigoEmpresa(codigoEmpresa), m_mode(mode),
-      m_rejectionMessage(messages::kRejeitado) {}
+ReturnRun::ReturnRun(Database& db, Ui& ui, Clock& clock, Importer importer, double codigoEmpresa,
+                     RunMode mode)
+    : m_db(db), m_ui(ui), m_clock(clock), m_importer(importer), m_codigoEmpresa(codigoEmpresa),
+      m_mode(mode), m_rejectionMessage(messages::kRejeitado) {}
 
 double ReturnRun::execute(const std::function<Source()>& open,
                           const std::function<void(ReturnRun&)>& process) {
@@ -138,7 +139,7 @@ double ReturnRun::execute(const std::function<Source()>& open,
                      "   :NOME_ARQUIVO, :SITUACAO)",
                      {{"ID_RETORNO_ROTEIRIZADOR", m_id},
                       {"CODIGO_EMPRESA", m_codigoEmpresa},
-                      {"DATA_IMPORTACAO", ServerDateTime(m_db)},
+                      {"DATA_IMPORTACAO", m_clock.serverNow()},
                       {"NOME_ARQUIVO", textOrNull(source.nomeArquivo)},
                       {"SITUACAO", "F"}});
         process(*this);
@@ -287,7 +288,7 @@ void ReturnRun::registraInconsistencia(double romaneio, double pedido,
     row.pedido = pedido;
     row.descricao = descricao;
     row.codigoEmpresa = codigo_empresa;
-    row.data = ServerDateTime(m_db);
+    row.data = m_clock.serverNow();
     row.placa = placa;
     if (storesInconsistencies()) {
         row.data = row.data.date();
