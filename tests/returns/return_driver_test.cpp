@@ -94,8 +94,9 @@ TEST_F(ReturnDriver, NoAnswerOtherLayoutsAndNoCompany) {
         EXPECT_EQ(m_port.calls, c.calls) << c.name;
         ASSERT_EQ(m_ui.messages().size(), c.second ? 2u : 1u) << c.name;
         EXPECT_EQ(m_ui.messages()[0].text, "Deseja Confirmar o Processo de Retorno?");
-        if (c.second)
+        if (c.second) {
             EXPECT_EQ(m_ui.messages()[1], *c.second) << c.name;
+        }
     }
     EXPECT_TRUE(m_ui.fileRequests().empty());
 }

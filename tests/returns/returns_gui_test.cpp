@@ -152,15 +152,16 @@ TEST_F(ReturnWindows, RejectedImportShowsItsWindowModallyThenRefreshes) {
     m_ui.setDefaultAnswer(true);
     m_ui.answerFile(writeFile("r.txt", {test::pathFindHeader("ABC-1234", "1", "10", "0"),
                                         test::pathFindStop("ABC-1234", "1", "10", "105")}));
+    returns::DialogReturnFileSource file(m_ui);
     ModalCloser closer;
     closer.arm();
-    processarRetorno(m_services, parameters(1), 1, port);
+    processarRetorno(m_services, parameters(1), 1, {&file, nullptr, nullptr}, port);
     EXPECT_EQ(closer.title, "Importação Pathfind Inconsistências");
     EXPECT_EQ(closer.rows, 1);
     EXPECT_EQ(calls, std::vector<std::string>{"refresh"});
     EXPECT_TRUE(console.findChildren<TF_ImportacaoRotas*>().isEmpty()) << "released";
 
-    processarRetorno(m_services, parameters(1), Value(), port);
+    processarRetorno(m_services, parameters(1), Value(), {&file, nullptr, nullptr}, port);
     EXPECT_EQ(calls, (std::vector<std::string>{"refresh", "focus"}));
 }
 
