@@ -19,7 +19,7 @@ std::optional<ImportOutcome> importaArquivo(const Services& services,
         return std::nullopt;
     double result = 0;
     std::unique_ptr<FileReturnImporter> importer;
-    if (parameters.layout() == 3) {
+    if (parameters.layout() == RoutingLayout::PathFind) {
         auto pathFind = std::make_unique<PathFindImporter>(services.db, services.ui, services.clock,
                                                            parameters, mode);
         result = parameters.pathFindMonitoring() ? pathFind->processaRetorno14_6(*caminho, empresa)
@@ -54,15 +54,15 @@ std::optional<ImportOutcome> processaRetornoVisilog(const Services& services,
         port, {result, importer.importer(), importer.inconsistencias(), importer.summary()});
 }
 
-std::optional<ImportOutcome> B_ProcessarRetornoClick(const Services& services,
-                                                     const ReturnParameters& parameters,
-                                                     const Value& codigoEmpresa,
-                                                     const RouteSources& sources,
-                                                     ReturnDriverPort& port, RunMode mode) {
+std::optional<ImportOutcome> processReturns(const Services& services,
+                                            const ReturnParameters& parameters,
+                                            const Value& codigoEmpresa, const RouteSources& sources,
+                                            ReturnDriverPort& port, RunMode mode) {
     if (!services.ui.confirm(messages::kConfirmaRetorno))
         return std::nullopt;
-    const int layout = parameters.layout();
-    if (layout < 2 || layout > 5)
+    const RoutingLayout layout = parameters.layout();
+    if (layout != RoutingLayout::Visilog && layout != RoutingLayout::PathFind &&
+        layout != RoutingLayout::Ravex && layout != RoutingLayout::Roadnet)
         return std::nullopt;
     const int empresa = static_cast<int>(codigoEmpresa.toInt(0));
     if (empresa == 0) {
@@ -71,12 +71,12 @@ std::optional<ImportOutcome> B_ProcessarRetornoClick(const Services& services,
         return std::nullopt;
     }
     switch (layout) {
-    case 2:
+    case RoutingLayout::Visilog:
         if (sources.visilog)
             return processaRetornoVisilog(services, parameters, empresa, *sources.visilog, port,
                                           mode);
         return std::nullopt;
-    case 4:
+    case RoutingLayout::Ravex:
         if (sources.monitoramento) {
             sources.monitoramento->processaRetorno(empresa);
             port.refreshOrders();

@@ -1,5 +1,5 @@
 #pragma once
-// "Processar Retorno" of the console (B_ProcessarRetornoClick): confirmation, layout and
+// "Processar Retorno" of the console (processReturns): confirmation, layout and
 // company checks, the routes from the layout's source, the importer of the company's layout, its
 // inconsistency window when the import is rejected, and the refresh of the returns list.
 
@@ -52,7 +52,7 @@ ImportOutcome reportOutcome(ReturnDriverPort& port, ImportOutcome outcome);
 // route retrieval of layout 4). An error of the Visilog route query is left to the caller
 // (the application's error handling).
 std::optional<ImportOutcome>
-B_ProcessarRetornoClick(const Services& services, const ReturnParameters& parameters,
+processReturns(const Services& services, const ReturnParameters& parameters,
                         const Value& codigoEmpresa, const RouteSources& sources,
                         ReturnDriverPort& port, RunMode mode = RunMode::Import);
 

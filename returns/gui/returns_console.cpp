@@ -130,15 +130,14 @@ TF_RoteirizadosDetalhes* attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& co
             console.listView(OrderPage::Roteirizados)
                 ->setCurrentIndex(proxy->mapFromSource(proxy->sourceModel()->index(row, 0)));
         };
-        returns::btnExcluirRotaClick(state.db(), state.ui(),
-                                     returns::ReturnParameters::read(state),
-                                     console.windowTitle().toStdString(), list);
+        returns::undoReturn(state.db(), state.ui(), returns::ReturnParameters::read(state),
+                            console.windowTitle().toStdString(), list);
     };
     actions.visualizarArquivo = [&console, launcher] {
         const int row = currentRouteRow(console);
-        returns::btnVisualizarArqClick(routeValue(console, row, "ARQUIVO"),
-                                       routeValue(console, row, "NOME_ARQUIVO").toString(),
-                                       launcher.get());
+        returns::openReturnFile(routeValue(console, row, "ARQUIVO"),
+                                routeValue(console, row, "NOME_ARQUIVO").toString(),
+                                launcher.get());
     };
     return detalhes;
 }
@@ -147,7 +146,7 @@ void processarRetorno(const Services& services, const returns::ReturnParameters&
                       const Value& codigoEmpresa, const returns::RouteSources& sources,
                       QtReturnDriverPort& port) {
     RunUi runUi(services.ui);
-    returns::B_ProcessarRetornoClick(services.withUi(runUi), parameters, codigoEmpresa, sources,
+    returns::processReturns(services.withUi(runUi), parameters, codigoEmpresa, sources,
                                      port);
 }
 

@@ -59,7 +59,7 @@ attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& console,
                    std::shared_ptr<returns::DesktopLauncher> launcher = nullptr,
                    RouteRetrievalFactory monitoramento = {});
 
-// B_ProcessarRetornoClick of the console with the layout's sources. While the file or answer
+// processReturns of the console with the layout's sources. While the file or answer
 // is read the console repaints and its progress panel moves, but takes no clicks or keys.
 void processarRetorno(const Services& services, const returns::ReturnParameters& parameters,
                       const Value& codigoEmpresa, const returns::RouteSources& sources,

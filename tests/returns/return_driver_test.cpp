@@ -44,7 +44,7 @@ protected:
     std::optional<ImportOutcome> click(double company, const Value& companyCode,
                                        bool withSources = true) {
         const RouteSources none;
-        return B_ProcessarRetornoClick(m_services, parameters(company), companyCode,
+        return processReturns(m_services, parameters(company), companyCode,
                                        withSources ? m_sourcesOfLayouts : none, m_port);
     }
     RecordingPort m_port;
