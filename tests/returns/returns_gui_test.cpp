@@ -7,6 +7,7 @@
 #include "returns/gui/roteirizados_detalhes.h"
 #include "tests/returns/returns_fixture.h"
 #include "tests/support/qt_test.h"
+#include "tests/support/test_services.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -46,7 +47,7 @@ class ReturnWindows : public test::ReturnsFixture {
 protected:
     ReturnWindows() { test::ensureApplication(); }
     returns::InconsistencyLog rejectedLog() {
-        returns::ReturnRun run(db(), m_ui, returns::Importer::PathFind, 1,
+        returns::ReturnRun run(db(), m_ui, m_services.clock(), returns::Importer::PathFind, 1,
                                returns::RunMode::Check);
         run.pedidoRejeitado(7, 105, 1, "ABC-1234");
         run.registraInconsistencia(7, 0, std::string(300, 'm'), 1, "ABC-1234");
@@ -151,15 +152,16 @@ TEST_F(ReturnWindows, RejectedImportShowsItsWindowModallyThenRefreshes) {
     m_ui.setDefaultAnswer(true);
     m_ui.answerFile(writeFile("r.txt", {test::pathFindHeader("ABC-1234", "1", "10", "0"),
                                         test::pathFindStop("ABC-1234", "1", "10", "105")}));
+    returns::DialogReturnFileSource file(m_ui);
     ModalCloser closer;
     closer.arm();
-    processarRetorno(db(), m_ui, parameters(1), 1, port);
+    processarRetorno(m_services, parameters(1), 1, {&file, nullptr, nullptr}, port);
     EXPECT_EQ(closer.title, "Importação Pathfind Inconsistências");
     EXPECT_EQ(closer.rows, 1);
     EXPECT_EQ(calls, std::vector<std::string>{"refresh"});
     EXPECT_TRUE(console.findChildren<TF_ImportacaoRotas*>().isEmpty()) << "released";
 
-    processarRetorno(db(), m_ui, parameters(1), Value(), port);
+    processarRetorno(m_services, parameters(1), Value(), {&file, nullptr, nullptr}, port);
     EXPECT_EQ(calls, (std::vector<std::string>{"refresh", "focus"}));
 }
 
@@ -169,7 +171,7 @@ protected:
     ConsoleWithReturns() { test::ensureApplication(); }
     void open(int company) {
         m_host.run("CALL pkg_zenta.set_empresa(" + std::to_string(company) + ")");
-        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_host.db(), m_settings);
+        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_services);
         m_form->state().setUi(m_ui);
         m_details = attachRouteReturns(*m_form, m_launcher);
         m_form->FormShow();
@@ -195,6 +197,7 @@ protected:
     test::TempDir m_dir;
     std::shared_ptr<test::RecordingLauncher> m_launcher =
         std::make_shared<test::RecordingLauncher>();
+    test::TestServices m_services{m_host.db(), m_ui, m_settings};
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_form;
     TF_RoteirizadosDetalhes* m_details = nullptr;
 };
