@@ -7,6 +7,7 @@
 #include "host/gui/data_module.h"
 #include "host/gui/error_form.h"
 #include "host/gui/error_handler.h"
+#include "host/gui/qt_translations.h"
 #include "host/gui/qt_ui.h"
 #include "returns/gui/returns_console.h"
 
@@ -21,11 +22,19 @@ namespace zenta::plugin {
 
 namespace {
 
+bool g_stateAlive = false;
+
 struct State {
-    State() = default;
+    State() { g_stateAlive = true; }
     State(const State&) = delete;
     State& operator=(const State&) = delete;
     ~State() {
+        releaseWindows();
+        g_stateAlive = false;
+    }
+
+    void releaseWindows() {
+        qtTranslations.remove();
         errorForm.reset();
         dataModule.reset();
         if (!ownApplication) {
@@ -38,6 +47,7 @@ struct State {
         // and the application object stay with the process.
         for (auto& window : consoles)
             (void)window.release();
+        consoles.clear();
         (void)ownApplication.release();
     }
 
@@ -45,6 +55,7 @@ struct State {
     std::unique_ptr<QApplication> ownApplication;
     std::unique_ptr<TDataModule_Library> dataModule;
     std::unique_ptr<TF_Erro> errorForm;
+    QtTranslations qtTranslations;
     // Non-modal consoles live as long as the library, as children of its application object.
     std::vector<std::unique_ptr<TF_IntegracaoPedidosRoteirizacao>> consoles;
     QPointer<TF_IntegracaoPedidosRoteirizacao> console;
@@ -56,6 +67,14 @@ struct State {
 State& state() {
     static State s;
     return s;
+}
+
+// Unloading runs this before the library's static objects are destroyed, whatever order they
+// were made in: the windows still read some of them (the base forms' state) as they go. In a
+// program that links the library, the static objects go first and the state has gone too.
+[[gnu::destructor]] void releaseWindowsOnUnload() {
+    if (g_stateAlive)
+        state().releaseWindows();
 }
 
 std::filesystem::path hostExecutableFolder() {
@@ -96,6 +115,7 @@ void dbSync(pg_conn* hostConnection) {
     });
     s.dataModule->siLangDispatcher_Main.activeLanguage =
         attachHostSession(s.dataModule->Database1, hostConnection);
+    s.qtTranslations.install(s.dataModule->siLangDispatcher_Main.activeLanguage);
 }
 
 void openConsole(bool modal) {
@@ -132,6 +152,7 @@ void openConsole(bool modal) {
 void exit() {
     State& s = state();
     setUnhandledErrorHandler(nullptr);
+    s.qtTranslations.remove();
     s.errorForm.reset();
     s.dataModule.reset();
 }

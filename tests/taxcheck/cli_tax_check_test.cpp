@@ -46,16 +46,17 @@ TEST_F(TaxCheckCommand, PrintsTheResultLinesOfTheTickedOrders) {
               Value("107"));
     // The blocked order has left the pending list for the inconsistent one.
     const RoutingRun inconsistent = runRouting(m_host, "--company 1 --json list inconsistent");
-    EXPECT_NE(inconsistent.out.find("\"SEQUENCIAL_PEDIDO\":1006.0"), std::string::npos);
+    EXPECT_NE(inconsistent.out.find("\"SEQUENCIAL_PEDIDO\":1006,"), std::string::npos);
 }
 
 TEST_F(TaxCheckCommand, ACompanyWithoutManagerGetsNotQueriedLines) {
     m_host.run("delete from zenta_nfe.parametros where codigo_empresa = 1");
+    // The program's options may stand after the command too.
     const RoutingRun run = taxCheck("--json --orders 1001");
-    EXPECT_EQ(run.status, 2) << "--json is an option of the program, not of the command";
     const RoutingRun lines = runRouting(m_host, "--company 1 --json tax-check --orders 1001");
+    EXPECT_EQ(run.out, lines.out);
     ASSERT_EQ(lines.status, 0);
-    EXPECT_EQ(lines.out, "{\"PEDIDO\":1001.0,\"CLIENTE\":\"     101-CARLOS\","
+    EXPECT_EQ(lines.out, "{\"PEDIDO\":1001,\"CLIENTE\":\"     101-CARLOS\","
                          "\"SITUACAO\":\"NAO CONSULTADO\",\"BLOQUEADO\":\"NÃO\","
                          "\"COR\":\"Red\"}\n");
     EXPECT_TRUE(m_fake.requests().empty());
