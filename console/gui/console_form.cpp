@@ -186,7 +186,7 @@ void TF_IntegracaoPedidosRoteirizacao::writePeriodFields() {
 
 void TF_IntegracaoPedidosRoteirizacao::B_LocalizarClick() {
     readPeriodFields();
-    m_state->B_LocalizarClick(currentMainPage(), currentOrderPage());
+    m_state->search(currentMainPage(), currentOrderPage());
 }
 
 void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
@@ -219,11 +219,11 @@ void TF_IntegracaoPedidosRoteirizacao::btnExportaExcelClick() {
     exportList(OrderPage::Pendentes);
 }
 
-void TF_IntegracaoPedidosRoteirizacao::SpeedButton1Click() {
+void TF_IntegracaoPedidosRoteirizacao::exportSentList() {
     exportList(OrderPage::Enviados);
 }
 
-void TF_IntegracaoPedidosRoteirizacao::SpeedButton3Click() {
+void TF_IntegracaoPedidosRoteirizacao::printInconsistentList() {
     const ConsoleList& list = m_state->list(OrderPage::Inconsistentes);
     if (!list.isOpen() || list.rows().empty()) {
         m_state->ui().warning(kMensagemSemInconsistentes);

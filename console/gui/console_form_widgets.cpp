@@ -199,7 +199,7 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildListPage(OrderPage orderPage,
         auto* exportButton = button(QStringLiteral("Excel"), exportHint,
                                     pending ? "btnExportaExcel" : "SpeedButton1", tab);
         connect(exportButton, &QPushButton::clicked, this, guarded([this, pending](bool) {
-                    pending ? btnExportaExcelClick() : SpeedButton1Click();
+                    pending ? btnExportaExcelClick() : exportSentList();
                 }));
         buttons->addWidget(exportButton);
         break;
@@ -208,7 +208,8 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildListPage(OrderPage orderPage,
         buttons->addStretch(1);
         auto* print =
             button(QStringLiteral("Imprimir"), QStringLiteral("Imprimir"), "SpeedButton3", tab);
-        connect(print, &QPushButton::clicked, this, guarded([this](bool) { SpeedButton3Click(); }));
+        connect(print, &QPushButton::clicked, this,
+                guarded([this](bool) { printInconsistentList(); }));
         buttons->addWidget(print);
         break;
     }

@@ -29,7 +29,7 @@ void conectaGerar(TF_IntegracaoPedidosRoteirizacao& console) {
         context.suspendeListaPendentes = [&console](bool suspend) {
             console.freezeList(OrderPage::Pendentes, suspend);
         };
-        B_GerarClick(exportConsole, context);
+        generateOrSend(exportConsole, context);
     };
 }
 

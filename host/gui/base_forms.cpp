@@ -77,7 +77,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent) {
         const QWidget* modal = QApplication::activeModalWidget();
         if (modal && modal != this)
             return;
-        Sair1Click();
+        B_SairClick();
     });
     addAction(sair1);
     setContextMenuPolicy(Qt::ActionsContextMenu);

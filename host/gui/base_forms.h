@@ -51,7 +51,6 @@ public:
     bool toolButtonVisible(const QPushButton* button) const;
 
     void B_SairClick();
-    void Sair1Click() { B_SairClick(); }
 
     // The working form shown last, and whether any working form was created; kept for the
     // host, read by nobody in the plug-in.

@@ -135,7 +135,7 @@ TEST_F(ConsoleForm, SwitchingToAPathFindCompanyChangesOnlyTheVisibility) {
     emit empresa->activated(pathFind);
 
     EXPECT_EQ(m_form->state().selectedCompany(), 3);
-    EXPECT_EQ(m_form->state().layoutCode(), 3);
+    EXPECT_EQ(m_form->state().layoutCode(), RoutingLayout::PathFind);
     EXPECT_TRUE(shownOnScreen("B_ProcessarRetorno"));
     EXPECT_TRUE(tabVisible("pgPedidos", "tabPedidoRoteirizado"));
     EXPECT_TRUE(tabVisible("pgPrincipal", "tbCargaInicial"));

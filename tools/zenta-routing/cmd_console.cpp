@@ -33,7 +33,7 @@ int list(Context& context, const std::vector<std::string>& args) {
 
     RoutingConsole console(context.db, context.ui);
     openConsole(context, console);
-    console.B_LocalizarClick(MainPage::Pedidos, page);
+    console.search(MainPage::Pedidos, page);
 
     context.rows().rowSet(console.list(page).rows());
     return kExitDone;
@@ -60,7 +60,7 @@ int exportGrid(Context& context, const std::vector<std::string>& arguments) {
 
     RoutingConsole console(context.db, context.ui);
     openConsole(context, console);
-    console.B_LocalizarClick(MainPage::Pedidos, page);
+    console.search(MainPage::Pedidos, page);
     const RowSetView grid(console.list(page).rows(), listColumns(page));
     writeGridWorkbook(grid, file);
     context.ui.information(kGridExportDone);

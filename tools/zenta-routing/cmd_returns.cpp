@@ -127,7 +127,7 @@ int importReturn(Context& context, const std::vector<std::string>& arguments) {
     }
     ConsoleState session(context);
     TerminalDriverPort port(context, session, checkMode);
-    auto outcome = B_ProcessarRetornoClick(
+    auto outcome = processReturns(
         context.db, context.ui, session.parameters,
         session.console.selectedCompany() ? Value(*session.console.selectedCompany()) : Value(),
         port, checkMode ? RunMode::Check : RunMode::Import);
@@ -223,8 +223,8 @@ int returnFile(Context& context, const std::vector<std::string>& arguments) {
                                            "  FROM ZENTA_VEN.RETORNO_ROTEIRIZADOR R\n"
                                            " WHERE R.ID_RETORNO_ROTEIRIZADOR = :ID",
                                            {{"ID", id}});
-    const auto written = btnVisualizarArqClick(stored.value(0, "ARQUIVO"),
-                                               stored.text(0, "NOME_ARQUIVO"), nullptr, *out);
+    const auto written =
+        openReturnFile(stored.value(0, "ARQUIVO"), stored.text(0, "NOME_ARQUIVO"), nullptr, *out);
     if (!written)
         throw Stopped("o retorno " + formatNumber(id) + " não tem arquivo gravado");
     RowWriter rows = context.rows();
@@ -245,7 +245,7 @@ int undoReturn(Context& context, const std::vector<std::string>& args) {
                          " não está na lista \"Roteirizados\" da empresa " +
                          std::to_string(session.company) + " no período");
     // Declined, refused for Ravex 2.0, or kept by the host: the return is still there.
-    return btnExcluirRotaClick(context.db, context.ui, session.parameters, {}, list) ==
+    return returns::undoReturn(context.db, context.ui, session.parameters, {}, list) ==
                    UndoOutcome::Undone
                ? kExitDone
                : kExitStopped;
