@@ -137,7 +137,7 @@ void TF_RoteirizadosDetalhes::preenche() {
             item->setText(column, cellText(value, manifestColumns[c], m_regional));
             item->setTextAlignment(column, cellAlignment(value));
         }
-        if (m_detalhes.carregamentoIniciado(r))
+        if (manifests.value(r, "CARREGAMENTO_INICIADO").toInt(0) > 0)
             marcaCarregamentoIniciado(item, static_cast<int>(manifestColumns.size()));
         item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
         item->setCheckState(kTickColumn, manifests.value(r, "CROSS_DOCKING").toInt(0) != 0

@@ -28,6 +28,10 @@ protected:
 TEST_F(TaxCheckCommand, PrintsTheResultLinesOfTheTickedOrders) {
     const RoutingRun run = taxCheck("--orders 1006,1001,1002,1003,1004,1005");
     ASSERT_EQ(run.status, 0) << run.out;
+    // Progress on standard error: whole lines, the count saying what it counts.
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.back(), '\n');
+    EXPECT_NE(run.err.find("/7 registros\n"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "PEDIDO\tCLIENTE\tSITUACAO\tBLOQUEADO\tCOR\n"
                        "1001\t     101-CARLOS\tHABILITADO\tNÃO\tGreen\n"
                        "1002\t     102-ANA PAULA\tHABILITADO\tNÃO\tGreen\n"

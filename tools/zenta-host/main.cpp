@@ -55,6 +55,7 @@ QImage withCaption(QWidget* window) {
     painter.drawText(QRect(image.width() - 40, 0, 28, kCaptionHeight), Qt::AlignCenter,
                      QStringLiteral("✕"));
     painter.drawPixmap(0, kCaptionHeight, contents);
+    painter.end();
     return image;
 }
 
@@ -81,7 +82,8 @@ public:
         save(m_console, "roteirizados");
         if (auto* routes = m_console->findChild<QTableView*>("cxGridRetorno");
             routes && routes->model()->rowCount() > 0) {
-            routes->setCurrentIndex(routes->model()->index(0, 0));
+            // The return imported above: its manifests hold orders.
+            routes->setCurrentIndex(routes->model()->index(routes->model()->rowCount() - 1, 0));
             press("btnDetalhesRota", [this](QWidget* window) {
                 if (window->objectName() != "F_RoteirizadosDetalhes")
                     return false;
@@ -157,10 +159,15 @@ private:
         QObject::connect(&watcher, &QTimer::timeout, [&] {
             QWidget* window = QApplication::activeModalWidget();
             if (!window || window == m_console)
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w != m_console && w->isVisible() && w->isWindow() &&
+                        w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+                        window = w;
+            if (!window || window == m_console)
                 return;
             if (auto* dialog = qobject_cast<QFileDialog*>(window)) {
                 dialog->selectFile(m_returnFile);
-                dialog->accept();
+                static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
                 return;
             }
             if (auto* box = qobject_cast<QMessageBox*>(window)) {

@@ -58,7 +58,6 @@ std::optional<std::filesystem::path> TerminalUi::chooseFileToSave(const FileDial
 }
 
 void TerminalUi::progressCaption(const std::string& caption) {
-    finishProgressLine();
     if (!caption.empty())
         m_err << caption << '\n';
 }

@@ -55,7 +55,7 @@ int exportGrid(Context& context, const std::vector<std::string>& arguments) {
     if (::access(folder.c_str(), W_OK) != 0)
         throw Stopped("--out: sem permissão de escrita na pasta: " + folder.string());
     // As the console's dialog does: an existing file is replaced only when the user agrees.
-    if (std::filesystem::exists(file, ec) && !context.ui.confirm(kReplaceSpreadsheetQuestion))
+    if (std::filesystem::exists(file, ec) && !context.ui.confirm(kReplaceSpreadsheetQuestion, {}))
         return kExitStopped;
 
     RoutingConsole console(context.db, context.ui);

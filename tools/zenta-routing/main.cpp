@@ -213,8 +213,8 @@ int run(Options options, const Command& command, const std::vector<std::string>&
     // The host keeps its connection: the adoption ends before the connection closes, on every
     // way out.
     struct Release {
-        Database& db;
-        ~Release() { db.release(); }
+        Database& adopted;
+        ~Release() { adopted.release(); }
     } release{db};
     try {
         // Attach exactly as the plug-in does when the desktop host calls DBSync.
