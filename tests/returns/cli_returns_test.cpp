@@ -164,12 +164,13 @@ TEST_F(ReturnsCommandLine, CheckPrintsWhatItWouldCreateAndKeepsNothing) {
     m_host.run("UPDATE zenta_ven.pedido SET situacao = 'C' WHERE sequencial_pedido = 5002");
     const test::RoutingRun rejected = routing("--company 5 --yes --json import-return --check " +
                                               kDemoFiles + "roadnet_empresa5.txt");
+    EXPECT_EQ(rejected.status, 3);
     EXPECT_NE(rejected.out.find("error: Os pedidos listados não foram importados"),
               std::string::npos);
     EXPECT_NE(rejected.out.find("{\"TIPO\":\"inconsistencia\",\"ID_RETORNO\":null,"),
               std::string::npos)
         << rejected.out;
-    EXPECT_NE(rejected.out.find("\"SEQUENCIAL_PEDIDO\":5002.0,\"PLACA\":\"GHI9J01\","
+    EXPECT_NE(rejected.out.find("\"SEQUENCIAL_PEDIDO\":5002,\"PLACA\":\"GHI9J01\","
                                 "\"CODIGO_VEICULO\":null,\"KM_FINAL\":null,\"VALOR_PEDAGIO\":null,"
                                 "\"ORDEM_CARREGAMENTO\":null,\"MENSAGEM\":\"O pedido está "
                                 "cancelado ou reprovado.\"}"),
