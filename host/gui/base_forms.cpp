@@ -46,10 +46,6 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QWidget(parent, Qt::Window) 
 }
 
 void TF_Global_Form5::showModal() {
-    // Modality takes hold when a window is shown: one already on screen (shown maximised
-    // first, say) is shown again.
-    if (isVisible() && windowModality() != Qt::ApplicationModal)
-        hide();
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     connect(this, &TF_Global_Form5::closed, &loop, &QEventLoop::quit);

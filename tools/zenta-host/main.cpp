@@ -158,10 +158,10 @@ private:
         int ticks = 0;
         QObject::connect(&watcher, &QTimer::timeout, [&] {
             QWidget* window = QApplication::activeModalWidget();
+            // The details window is on screen before its modal loop starts.
             if (!window || window == m_console)
                 for (QWidget* w : QApplication::topLevelWidgets())
-                    if (w != m_console && w->isVisible() && w->isWindow() &&
-                        w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+                    if (w->objectName() == "F_RoteirizadosDetalhes" && w->isVisible())
                         window = w;
             if (!window || window == m_console)
                 return;
