@@ -22,7 +22,6 @@ conninfo="${ZENTA_TEST_PG/dbname=postgres/dbname=$db}"
 for mode in "" --modal; do
     QT_QPA_PLATFORM=offscreen valgrind -q --error-exitcode=99 --errors-for-leak-kinds=none \
         "$build/tools/zenta-host" --db "$conninfo" --company 3 \
-        --library "$build/plugin/libzenta_routing.so" $mode --screenshot "$work/shots$mode" \
-        --return-file "$root/hostdb/demo/returns/pathfind_empresa3.txt"
+        --library "$build/plugin/libzenta_routing.so" $mode --screenshot "$work/shots$mode"
     ls "$work/shots$mode"/*.png >/dev/null
 done
