@@ -8,6 +8,7 @@
 #include "host/gui/data_module.h"
 #include "host/gui/error_form.h"
 #include "host/gui/error_handler.h"
+#include "host/gui/qt_translations.h"
 #include "host/gui/qt_ui.h"
 #include "returns/gui/returns_console.h"
 
@@ -22,11 +23,19 @@ namespace zenta::plugin {
 
 namespace {
 
+bool g_stateAlive = false;
+
 struct State {
-    State() = default;
+    State() { g_stateAlive = true; }
     State(const State&) = delete;
     State& operator=(const State&) = delete;
     ~State() {
+        releaseWindows();
+        g_stateAlive = false;
+    }
+
+    void releaseWindows() {
+        qtTranslations.remove();
         services.reset();
         hostUi.reset();
         errorForm.reset();
@@ -41,6 +50,7 @@ struct State {
         // and the application object stay with the process.
         for (auto& window : consoles)
             (void)window.release();
+        consoles.clear();
         (void)ownApplication.release();
     }
 
@@ -48,6 +58,7 @@ struct State {
     std::unique_ptr<QApplication> ownApplication;
     std::unique_ptr<TDataModule_Library> dataModule;
     std::unique_ptr<TF_Erro> errorForm;
+    QtTranslations qtTranslations;
     // Non-modal consoles live as long as the library, as children of its application object.
     std::vector<std::unique_ptr<TF_IntegracaoPedidosRoteirizacao>> consoles;
     QPointer<TF_IntegracaoPedidosRoteirizacao> console;
@@ -63,6 +74,14 @@ struct State {
 State& state() {
     static State s;
     return s;
+}
+
+// Unloading runs this before the library's static objects are destroyed, whatever order they
+// were made in: the windows still read some of them (the base forms' state) as they go. In a
+// program that links the library, the static objects go first and the state has gone too.
+[[gnu::destructor]] void releaseWindowsOnUnload() {
+    if (g_stateAlive)
+        state().releaseWindows();
 }
 
 std::filesystem::path hostExecutableFolder() {
@@ -106,6 +125,7 @@ void dbSync(pg_conn* hostConnection) {
     });
     s.dataModule->siLangDispatcher_Main.activeLanguage =
         attachHostSession(s.dataModule->Database1, hostConnection);
+    s.qtTranslations.install(s.dataModule->siLangDispatcher_Main.activeLanguage);
 }
 
 void openConsole(bool modal) {
@@ -140,6 +160,7 @@ void openConsole(bool modal) {
 void exit() {
     State& s = state();
     setUnhandledErrorHandler(nullptr);
+    s.qtTranslations.remove();
     s.services.reset();
     s.hostUi.reset();
     s.errorForm.reset();

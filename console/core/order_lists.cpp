@@ -1,5 +1,7 @@
 #include "console/core/order_lists.h"
 
+#include "console/core/display_format.h"
+
 #include <stdexcept>
 
 namespace zenta {
@@ -319,7 +321,8 @@ const std::vector<ColumnInfo>& listColumns(OrderPage page) {
                        column("NOME_FANTAZIA", "Nome Fantasia"), column("BAIRRO", "Bairro"),
                        column("CIDADE", "Cidade"), column("REPRESENTANTE", "Vendedor"),
                        column("DESCRICAO_SETOR_ENTREGA", "Setor Entrega"),
-                       column("DATA_EMISSAO", "Emissão"), column("DATA_ENTREGA", "Entrega"),
+                       column("DATA_EMISSAO", "Emissão", kShortDateFormat),
+                       column("DATA_ENTREGA", "Entrega", kShortDateFormat),
                        column("TOTAL_PESO", "Peso", kPesoFormat),
                        column("TOTAL_QTDE", "Volumes", kVolumesFormat),
                        column("NOME", "Região Venda")})
@@ -345,8 +348,8 @@ const std::vector<ColumnInfo>& listColumns(OrderPage page) {
         column("CIDADE", "Cidade"),
         column("REPRESENTANTE", "Vendedor"),
         column("DESCRICAO_SETOR_ENTREGA", "Setor Entrega"),
-        column("DATA_EMISSAO", "Emissão"),
-        column("DATA_ENTREGA", "Entrega"),
+        column("DATA_EMISSAO", "Emissão", kShortDateFormat),
+        column("DATA_ENTREGA", "Entrega", kShortDateFormat),
         column("TOTAL_PESO", "Peso", kPesoFormat),
         column("TOTAL_QTDE", "Volumes", kVolumesFormat),
         column("NOME_ARQUIVO", "Arquivo"),

@@ -6,7 +6,6 @@
 #include "taxcheck/gui/consulta_cliente_sefaz_form.h"
 
 #include <QPushButton>
-#include <QTableView>
 
 namespace zenta {
 
@@ -28,8 +27,7 @@ void conectaGerar(TF_IntegracaoPedidosRoteirizacao& console) {
                                          state.list(OrderPage::Pendentes).rows());
         };
         context.suspendeListaPendentes = [&console](bool suspend) {
-            if (QTableView* view = console.listView(OrderPage::Pendentes))
-                view->setUpdatesEnabled(!suspend);
+            console.freezeList(OrderPage::Pendentes, suspend);
         };
         generateOrSend(exportConsole, context);
     };

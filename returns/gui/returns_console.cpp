@@ -68,7 +68,9 @@ Value routeValue(TF_IntegracaoPedidosRoteirizacao& console, int row, std::string
 } // namespace
 
 void QtDesktopLauncher::openWithDefaultApplication(const std::filesystem::path& file) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string()))) &&
+        m_ui)
+        m_ui().warning(kSemAplicativoParaArquivo + file.string());
 }
 
 void QtReturnDriverPort::showInconsistencies(returns::Importer importer,
@@ -96,10 +98,11 @@ void QtReturnDriverPort::refreshOrders() {
 TF_RoteirizadosDetalhes* attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& console,
                                             std::shared_ptr<returns::DesktopLauncher> launcher,
                                             RouteRetrievalFactory monitoramento) {
-    if (!launcher)
-        launcher = std::make_shared<QtDesktopLauncher>();
     RoutingConsole& state = console.state();
-    auto* detalhes = new TF_RoteirizadosDetalhes(state.db(), state.ui(), &console);
+    if (!launcher)
+        launcher = std::make_shared<QtDesktopLauncher>([&state]() -> Ui& { return state.ui(); });
+    auto* detalhes = new TF_RoteirizadosDetalhes(state.db(), state.ui(), &console,
+                                                 RegionalSettings::from(console.settings()));
     ConsoleActions& actions = console.actions();
 
     actions.processarRetorno = [&console, &state, monitoramento] {

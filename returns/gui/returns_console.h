@@ -16,10 +16,19 @@ namespace zenta {
 class TF_IntegracaoPedidosRoteirizacao;
 class TF_RoteirizadosDetalhes;
 
-// QDesktopServices behind the launcher port.
+// The warning of "Arquivo" when the desktop has no application for the stored file.
+inline constexpr const char* kSemAplicativoParaArquivo =
+    "Nenhum aplicativo está associado a este tipo de arquivo.\nO arquivo foi gravado em:\n";
+
+// QDesktopServices behind the launcher port. When the desktop cannot open the file, the Ui
+// that `ui` gives at that moment (when given) says so and where the file was written.
 class QtDesktopLauncher : public returns::DesktopLauncher {
 public:
+    explicit QtDesktopLauncher(std::function<Ui&()> ui = {}) : m_ui(std::move(ui)) {}
     void openWithDefaultApplication(const std::filesystem::path& file) override;
+
+private:
+    std::function<Ui&()> m_ui;
 };
 
 // The driver's port on the desktop: the importer's inconsistency window, modal, owned by the

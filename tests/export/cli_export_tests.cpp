@@ -225,7 +225,7 @@ TEST_F(ExportCommand, CompanyWithoutExportFolder) {
     m_host.db().execute("UPDATE zenta_ven.parametros SET caminho_gravacao_arquivo_exp = ' '"
                         " WHERE codigo_empresa = 3");
     const RunResult run = routing(3, "export --orders 3001");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 3) << "the export stopped at its own error box";
     EXPECT_EQ(run.out,
               (Lines{kConfirma, "answer: Yes",
                      "error: OPERAÇÃO NÃO PERMITIDA! É necessário configurar o \"Caminho Arquivo "

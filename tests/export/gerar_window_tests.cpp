@@ -92,7 +92,22 @@ TEST_F(GerarWindow, ExportsWhatTheFilteredViewShowsTicked) {
     TaxCheckReader reader{1};
     reader.watch();
     m_ui.answerConfirm(true);
+    // What the user sees where the list is, when asked to confirm: the list as it stood.
+    m_form->resize(1000, 600);
+    const QImage before = view->grab().toImage();
+    QImage atConfirmation;
+    bool frozenAtConfirmation = false;
+    m_ui.onMessage = [&](const ScriptedUi::Message& message) {
+        if (message.kind != MessageKind::Confirmation)
+            return;
+        frozenAtConfirmation = m_form->listFrozen(OrderPage::Pendentes);
+        atConfirmation = view->parentWidget()->grab(view->geometry()).toImage();
+    };
     control<QPushButton>("B_Gerar")->click();
+    m_ui.onMessage = nullptr;
+    EXPECT_TRUE(frozenAtConfirmation);
+    EXPECT_EQ(atConfirmation, before);
+    EXPECT_FALSE(m_form->listFrozen(OrderPage::Pendentes));
 
     EXPECT_EQ(reader.seen, 1); // 3001's category asks for the check first
     EXPECT_EQ(m_ui.messages().back().text, msg::kArquivosGerados);

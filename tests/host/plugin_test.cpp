@@ -8,6 +8,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <dlfcn.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -112,6 +113,35 @@ TEST_F(PluginState, NonModalConsoleIgnoresTheClock) {
     EXPECT_EQ(plugin::console()->windowTitle(), QString::fromUtf8("Integração Roteirização"));
     EXPECT_TRUE(m_ui.messages().empty());
 }
+
+// Qt's own texts (the Yes and No of every question, file dialogs, the print preview) follow
+// the host's language; LibExit takes them back.
+struct LanguageCase {
+    const char* name;
+    int language;
+    const char* yes;
+};
+
+class QtTexts : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(QtTexts, FollowTheHostsLanguage) {
+    HostDatabase host;
+    host.run("insert into zenta.zenta_session (name, c_value, n_value) values "
+             "('*BDE*USER NAME', 'VENDAS', 2), ('*BDE*LANGUAGE', '" +
+             std::to_string(GetParam().language) + "', 1)");
+    plugin::start();
+    plugin::dbSync(host.hostConnection());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"),
+              QString::fromUtf8(GetParam().yes));
+    plugin::exit();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, QtTexts,
+                         ::testing::Values(LanguageCase{"Portuguese", 1, "&Sim"},
+                                           LanguageCase{"Spanish", 2, "&Sí"},
+                                           LanguageCase{"English", 3, "&Yes"}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PluginLifecycle, LibExitClearsTheGlobalObjects) {
     plugin::start();

@@ -110,7 +110,20 @@ TEST_F(ReturnWindows, DetailsWindowShowsManifestsWithTheirOrdersAndTicks) {
     ASSERT_EQ(orders->rowCount(), 3);
     EXPECT_EQ(orders->horizontalHeaderItem(5)->text(), "Ordem");
     EXPECT_EQ(orders->item(0, 0)->text(), "101");
-    EXPECT_EQ(orders->item(0, 4)->text(), "1010.00");
+    // Values as the console writes them, numbers to the right; the customer's name takes the
+    // width that is left, the loading order only its own.
+    EXPECT_EQ(orders->item(0, 4)->text(), "1.010,00");
+    EXPECT_TRUE(orders->item(0, 4)->textAlignment() & Qt::AlignRight);
+    EXPECT_EQ(orders->horizontalHeader()->sectionResizeMode(3), QHeaderView::Stretch);
+    EXPECT_EQ(orders->horizontalHeader()->sectionResizeMode(5), QHeaderView::ResizeToContents);
+    EXPECT_FALSE(orders->horizontalHeader()->stretchLastSection());
+
+    // Manifest 81 is loading: its row says so before anyone ticks it.
+    EXPECT_EQ(tree->topLevelItem(1)->toolTip(0), QString::fromUtf8(kCarregamentoIniciadoHint));
+    EXPECT_FALSE(tree->topLevelItem(1)->icon(0).isNull());
+    EXPECT_NE(tree->topLevelItem(1)->background(0).style(), Qt::NoBrush);
+    EXPECT_TRUE(tree->topLevelItem(0)->toolTip(0).isEmpty());
+    EXPECT_TRUE(tree->topLevelItem(0)->icon(0).isNull());
 
     // Ticking manifest 80 marks it: its orders follow their delivery order.
     tree->topLevelItem(0)->setCheckState(1, Qt::Checked);
@@ -245,6 +258,17 @@ TEST_F(ConsoleWithReturns, RoutesPageButtonsReachTheReturns) {
                   .row(),
               2)
         << "the view stays on the return";
+}
+
+TEST(DesktopLauncher, SaysSoWhenNoApplicationOpensTheFile) {
+    test::ensureApplication();
+    // The offscreen desktop opens nothing.
+    ScriptedUi ui;
+    QtDesktopLauncher launcher([&ui]() -> Ui& { return ui; });
+    launcher.openWithDefaultApplication("/tmp/RETORNO.txt");
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].kind, MessageKind::Warning);
+    EXPECT_EQ(ui.messages()[0].text, std::string(kSemAplicativoParaArquivo) + "/tmp/RETORNO.txt");
 }
 
 TEST_F(ConsoleWithReturns, ProcessarRetornoImportsAndRefreshesTheRoutes) {

@@ -42,10 +42,16 @@ public:
     std::optional<std::filesystem::path> chooseFileToSave(const FileDialogRequest&) override;
     void progressShow() override {}
     void progressCaption(const std::string& caption) override;
-    void progressMaximum(int maximum) override { m_maximum = maximum; }
+    void progressMaximum(int maximum) override;
     void progressPosition(int position) override;
-    void progressHide() override {}
+    void progressHide() override;
     void processEvents() override {}
+
+    // Whether the last box was a warning or an error, or the last question was answered No:
+    // an operation that ends there stopped at one of its own stops.
+    bool endedAtStop() const { return m_endedAtStop; }
+    // Writes the last progress count when the reader has not seen it.
+    void finishProgressLine();
 
 private:
     std::ostream& m_out;
@@ -53,6 +59,9 @@ private:
     std::optional<bool> m_answer;
     std::vector<std::filesystem::path> m_files;
     int m_maximum = 0;
+    int m_position = 0;
+    bool m_shown = true;
+    bool m_endedAtStop = false;
 };
 
 // Writes rows: a header line and tab-separated values, or one JSON object per line.
@@ -86,8 +95,20 @@ struct Context {
     RowWriter rows() const { return RowWriter(out, options.json); }
 };
 
+// Exit statuses.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitError = 1;   // an error reached the error form
+inline constexpr int kExitUsage = 2;   // a wrong command line
+inline constexpr int kExitStopped = 3; // the operation stopped at one of its own stops
+
 // Thrown for a wrong command line: message to standard error, exit status 2.
 struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Thrown when the operation stops before its work (an unknown company, a missing file or
+// folder, nothing to do): message to standard error, exit status 3.
+struct Stopped : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 

@@ -105,8 +105,12 @@ int importReturn(Context& context, const std::vector<std::string>& arguments) {
         args.erase(check);
     if (args.size() > 1)
         throw UsageError("import-return recebe no máximo um arquivo");
-    if (!args.empty())
+    if (!args.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(args.front(), ec))
+            throw Stopped("arquivo não encontrado: " + args.front());
         context.ui.queueFile(args.front());
+    }
     ConsoleState session(context);
     TerminalDriverPort port(context, checkMode);
     // The file answers the dialog; Visilog is asked for the console's period with the
@@ -119,7 +123,9 @@ int importReturn(Context& context, const std::vector<std::string>& arguments) {
         {&arquivo, &visilog, nullptr}, port, checkMode ? RunMode::Check : RunMode::Import);
     if (checkMode && outcome && outcome->result != kRunFailed)
         printCheck(context.rows(), *outcome);
-    return 0;
+    // No run (no file chosen, no return for the layout) or a rejected one, rolled back:
+    // nothing was imported.
+    return !outcome || outcome->result == kRunFailed ? kExitStopped : kExitDone;
 }
 
 // The return must be one of the company's.
@@ -197,7 +203,7 @@ int returnFile(Context& context, const std::vector<std::string>& arguments) {
     if (args.size() != 1 || !out)
         throw UsageError("uso: return-file ID --out DIR");
     if (!std::filesystem::is_directory(*out))
-        throw UsageError("--out: pasta inexistente: " + *out);
+        throw Stopped("--out: a pasta não existe: " + *out);
     ConsoleState session(context);
     const double id = parseId(args[0], "retorno");
     requireReturn(context, session, id);
@@ -207,12 +213,12 @@ int returnFile(Context& context, const std::vector<std::string>& arguments) {
                                            {{"ID", id}});
     const auto written =
         openReturnFile(stored.value(0, "ARQUIVO"), stored.text(0, "NOME_ARQUIVO"), nullptr, *out);
-    if (written) {
-        RowWriter rows = context.rows();
-        rows.header({"ARQUIVO"});
-        rows.row({written->string()});
-    }
-    return 0;
+    if (!written)
+        throw Stopped("o retorno " + formatNumber(id) + " não tem arquivo gravado");
+    RowWriter rows = context.rows();
+    rows.header({"ARQUIVO"});
+    rows.row({written->string()});
+    return kExitDone;
 }
 
 int undoReturn(Context& context, const std::vector<std::string>& args) {
@@ -226,8 +232,11 @@ int undoReturn(Context& context, const std::vector<std::string>& args) {
         throw UsageError("retorno " + formatNumber(id) +
                          " não está na lista \"Roteirizados\" da empresa " +
                          std::to_string(session.company) + " no período");
-    undoReturn(context.db, context.ui, session.parameters, {}, list);
-    return 0;
+    // Declined, refused for Ravex 2.0, or kept by the host: the return is still there.
+    return returns::undoReturn(context.db, context.ui, session.parameters, {}, list) ==
+                   UndoOutcome::Undone
+               ? kExitDone
+               : kExitStopped;
 }
 
 const bool registered =

@@ -9,7 +9,12 @@ namespace zenta::cli {
 
 void openConsole(Context& context, RoutingConsole& console) {
     console.openEmpresas();
-    console.selectCompany(CurrentCompany(context.db));
+    const int company = CurrentCompany(context.db);
+    console.selectCompany(company);
+    // The window would open on an empty selector: a script asked for a company it cannot use.
+    if (!console.selectedCompany())
+        throw Stopped("empresa " + std::to_string(company) +
+                      " não encontrada ou sem permissão para o usuário");
     console.openParametros();
     console.applyDefaultPeriods();
     console.setPeriod(context.options.from.value_or(console.dataInicial()),
