@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RecoveryCase{"HostTransactionWithRollbackGuard", true, true, true},
                       RecoveryCase{"UnitOfWork", false, false, false},
                       RecoveryCase{"UnitOfWorkWithRollbackGuard", false, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(StatementRollback, KeepsWhatSucceededAndSendsNothingOutsideATransaction) {
     HostDatabase host;
