@@ -22,7 +22,7 @@
 namespace {
 
 using namespace zenta;
-using Clock = std::chrono::steady_clock;
+using Stopwatch = std::chrono::steady_clock;
 
 struct Connection {
     std::unique_ptr<PGconn, decltype(&PQfinish)> conn{nullptr, &PQfinish};
@@ -35,7 +35,7 @@ void exec(PGconn* conn, const std::string& sql) {
         throw std::runtime_error(PQerrorMessage(conn));
 }
 
-double milliseconds(Clock::duration d) {
+double milliseconds(Stopwatch::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
@@ -68,19 +68,21 @@ int main(int argc, char** argv) {
         if (PQstatus(c.conn.get()) != CONNECTION_OK)
             throw std::runtime_error(PQerrorMessage(c.conn.get()));
         if (fill) {
-            const auto start = Clock::now();
+            const auto start = Stopwatch::now();
             std::cout << "filling " << orders << " orders and " << orders * 5 << " items...\n"
                       << std::flush;
             exec(c.conn.get(), listBenchmarkFill(orders));
             exec(c.conn.get(), "VACUUM ANALYZE");
             std::cout << fmt::format("filled in {:.1f} s\n",
-                                     milliseconds(Clock::now() - start) / 1000);
+                                     milliseconds(Stopwatch::now() - start) / 1000);
         }
 
         Database db;
         db.adopt(c.conn.get());
         ScriptedUi ui;
-        RoutingConsole console(db, ui);
+        const Settings settings;
+        HostServices services(db, settings, ui);
+        RoutingConsole console(services.services());
         console.openEmpresas();
         console.selectCompany(1);
         console.openParametros();
@@ -94,9 +96,9 @@ int main(int argc, char** argv) {
         for (OrderPage page : kOrderPages) {
             std::vector<double> times;
             for (int run = 0; run < runs; ++run) {
-                const auto start = Clock::now();
+                const auto start = Stopwatch::now();
                 console.openList(page);
-                times.push_back(milliseconds(Clock::now() - start));
+                times.push_back(milliseconds(Stopwatch::now() - start));
             }
             std::sort(times.begin(), times.end());
             const Params params = {{"CODIGO_EMPRESA", 1.0},
