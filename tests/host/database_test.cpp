@@ -186,6 +186,7 @@ TEST(StatementRollback, KeepsWhatSucceededAndSendsNothingOutsideATransaction) {
     }
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(host.count("zenta_fis.empresa"), 2);
+}
 
 // Companies present, in code order: what a unit of work left behind.
 std::string companies(Database& db) {
