@@ -67,6 +67,26 @@ double NextSequenceValue(Database& db, const std::string& sequence) {
     }
 }
 
+long ExecuteDrawingSequence(Database& db, const std::string& sequence, std::string_view statement,
+                            Params params) {
+    const std::string name = trim(sequence);
+    for (auto& [bind, value] : params)
+        if (iequals(bind, "SEQUENCIA"))
+            value = Value(name);
+    try {
+        return db.execute(statement, params);
+    } catch (const DatabaseError& error) {
+        // The name is cast when the statement runs: an unknown one fails before any row.
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (error.sqlState() == "42P01" &&
+            std::string_view(error.what()).find('"' + lower + '"') != std::string::npos)
+            throw UserError("Sequence " + name + " não existe!");
+        throw;
+    }
+}
+
 std::string userMessage(Database& db, const std::string& technical) {
     try {
         const Value text = db.scalar("select pkg_erro.mensagem_erro(:1) mensagem from dual",

@@ -243,9 +243,27 @@ bool ReturnRun::pedidoCancelado(double romaneio, double pedido, double codigo_em
 
 bool ReturnRun::pedidoRejeitado(double romaneio, double pedido, double codigo_empresa,
                                 const std::string& placa) {
-    const bool rejected = pedidoNaoEhEmpresaCorrente(romaneio, pedido, codigo_empresa, placa) ||
-                          pedidoTemRomaneio(romaneio, pedido, codigo_empresa, placa) ||
-                          pedidoCancelado(romaneio, pedido, codigo_empresa, placa);
+    // The three checks in one read of the order (its key is unique), each still recording its
+    // own inconsistency in turn.
+    const Result found = m_db.query("SELECT P.SITUACAO, R.SEQUENCIAL_ROMANEIO\n"
+                                    "  FROM ZENTA_VEN.PEDIDO P\n"
+                                    "  LEFT JOIN ZENTA_VEN.ROMANEIO R\n"
+                                    "    ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
+                                    " WHERE P.SEQUENCIAL_PEDIDO=:SEQUENCIAL_PEDIDO\n"
+                                    "   AND P.CODIGO_EMPRESA=:CODIGO_EMPRESA",
+                                    orderKey(pedido, codigo_empresa));
+    const bool own = !found.empty();
+    const bool linked = own && !found.isNull(0, "SEQUENCIAL_ROMANEIO");
+    const std::string situacao = own ? found.text(0, "SITUACAO") : std::string();
+    const std::string manifest =
+        linked ? formatNumber(found.value(0, "SEQUENCIAL_ROMANEIO").toDouble()) : std::string();
+    const bool rejected =
+        rejects(!own, romaneio, pedido, messages::kPedidoNaoEhEmpresa, codigo_empresa, placa) ||
+        rejects(linked, romaneio, pedido,
+                std::string(messages::kPedidoTemRomaneio) + manifest + ".", codigo_empresa,
+                placa) ||
+        rejects(situacao == "C" || situacao == "R", romaneio, pedido, messages::kPedidoCancelado,
+                codigo_empresa, placa);
     if (rejected)
         countRejection();
     return rejected;
@@ -347,20 +365,22 @@ void ReturnRun::insereRomaneio(const NewManifest& m, const std::string& placa) {
 
 void ReturnRun::insereRetornoPedido(const std::string& placa, double ordemCarregamento,
                                     double pedido, const Value& codigoRotaVisilog) {
-    m_db.execute("INSERT INTO ZENTA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
-                 "  (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA,\n"
-                 "   PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO, CODIGO_ROTA_VISILOG)\n"
-                 "VALUES\n"
-                 "  (:ID_RETORNO_ROTEIRIZADOR_PEDIDO, :ID_RETORNO_ROTEIRIZADOR, :CODIGO_EMPRESA,\n"
-                 "   :PLACA, :ORDEM_CARREGAMENTO, :SEQUENCIAL_PEDIDO, :CODIGO_ROTA_VISILOG)",
-                 {{"ID_RETORNO_ROTEIRIZADOR_PEDIDO",
-                   NextSequenceValue(m_db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO")},
-                  {"ID_RETORNO_ROTEIRIZADOR", m_id},
-                  {"CODIGO_EMPRESA", m_codigoEmpresa},
-                  {"PLACA", textOrNull(placa)},
-                  {"ORDEM_CARREGAMENTO", ordemCarregamento},
-                  {"SEQUENCIAL_PEDIDO", pedido},
-                  {"CODIGO_ROTA_VISILOG", codigoRotaVisilog}});
+    // The insert draws the row's number itself: one round trip, the same number.
+    ExecuteDrawingSequence(
+        m_db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO",
+        "INSERT INTO ZENTA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
+        "  (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA,\n"
+        "   PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO, CODIGO_ROTA_VISILOG)\n"
+        "VALUES\n"
+        "  (nextval(lower(:SEQUENCIA)::regclass), :ID_RETORNO_ROTEIRIZADOR, :CODIGO_EMPRESA,\n"
+        "   :PLACA, :ORDEM_CARREGAMENTO, :SEQUENCIAL_PEDIDO, :CODIGO_ROTA_VISILOG)",
+        {{"SEQUENCIA", Value()},
+         {"ID_RETORNO_ROTEIRIZADOR", m_id},
+         {"CODIGO_EMPRESA", m_codigoEmpresa},
+         {"PLACA", textOrNull(placa)},
+         {"ORDEM_CARREGAMENTO", ordemCarregamento},
+         {"SEQUENCIAL_PEDIDO", pedido},
+         {"CODIGO_ROTA_VISILOG", codigoRotaVisilog}});
     const double romaneio =
         m_summary.manifests.empty() ? 0 : m_summary.manifests.back().record.sequencialRomaneio;
     m_summary.links.push_back({romaneio, pedido, ordemCarregamento, placa});

@@ -96,25 +96,7 @@ protected:
     // A pending-list row with what every layout reads.
     static void addRow(RowSet& rows, long long order, long long customer,
                        const char* situacao = "L", int ticked = 1) {
-        FakeConsole::addOrderRow(
-            rows, {{"SELECIONADO", Value(ticked)},
-                   {"SEQUENCIAL_PEDIDO", Value(static_cast<double>(order))},
-                   {"CODIGO_CLIENTE", Value(static_cast<double>(customer))},
-                   {"PEDIDO_INATIVO", std::string(situacao) == "C" ? Value("S") : Value()},
-                   {"SITUACAO", Value(situacao)},
-                   {"TOTAL_PESO", Value(1.5)},
-                   {"TOTAL_QTDE", Value(2.0)},
-                   {"VALOR_TOTAL", Value(10.0)},
-                   {"DATA_ENTREGA", Value(DateTime::fromParts(2024, 3, 15))},
-                   {"CODIGO_REPRESENTANTE", Value(10.0)},
-                   {"REPRESENTANTE", Value("JOSE")},
-                   {"RAZAO_SOCIAL", Value("CLIENTE")},
-                   {"ENDERECO", Value("RUA")},
-                   {"CIDADE", Value("CIDADE")},
-                   {"ESTADO", Value("ESTADO")},
-                   {"CEP", Value("00000000")},
-                   {"TELEFONE", Value()},
-                   {"FAX", Value()}});
+        FakeConsole::addPendingRow(rows, order, customer, situacao, ticked);
     }
     std::vector<std::string> messages() const { return test::messageLines(m_ui); }
     Lines states() { return test::integrationStates(db()); }

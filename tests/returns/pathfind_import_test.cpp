@@ -292,6 +292,28 @@ TEST_F(PathFindImport, TollItemThatTheDatabaseRefusesIsAnInconsistency) {
     expectNothingStayed();
 }
 
+TEST_F(PathFindImport, RefusedTripExpenseIsListedAndTheFileStillChecked) {
+    m_host.run("ALTER TABLE zenta_fro.lancamento_despesa "
+               "ADD CONSTRAINT km_limite CHECK (km_final < 50)");
+    EXPECT_EQ(import({pathFindHeader("ABC-1234", "2", "100", "3.5"),
+                      pathFindStop("ABC-1234", "1", "10", "101"),
+                      pathFindStop("ABC-1234", "2", "10", "105"),
+                      pathFindHeader("DEF 5678", "1", "6", "2.5"),
+                      pathFindStop("DEF 5678", "1", "10", "111")}),
+              0);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{kRejected});
+    const std::vector<std::string> texts = logMessages();
+    ASSERT_EQ(texts.size(), 3u) << ::testing::PrintToString(texts);
+    // The expense, then its item without an expense to belong to, then the stops go on.
+    EXPECT_NE(texts[0].find("km_limite"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[1].find("sequencial_controle"), std::string::npos) << texts[1];
+    EXPECT_EQ(texts[2], "O pedido está cancelado ou reprovado.");
+    EXPECT_EQ(m_log.value(0, "SEQUENCIAL_PEDIDO"), Value(0.0));
+    EXPECT_EQ(m_log.value(0, "PLACA"), Value("ABC-1234"));
+    EXPECT_EQ(m_log.value(2, "SEQUENCIAL_PEDIDO"), Value(105.0));
+    expectNothingStayed();
+}
+
 TEST_F(PathFindImport, BlankCoordinatesClearTheStoredOnes) {
     EXPECT_GT(import({pathFindHeader("ABC-1234", "2", "10", "0"),
                       pathFindStop("ABC-1234", "1", "10", "101", "", ""),
