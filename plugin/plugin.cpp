@@ -1,6 +1,7 @@
 #include "plugin/plugin.h"
 
 #include "console/gui/console_form.h"
+#include "export/gui/carga_inicial_page.h"
 #include "export/gui/gerar_action.h"
 #include "host/core/helpers.h"
 #include "host/core/session.h"
@@ -104,6 +105,7 @@ void openConsole(bool modal) {
                                                                        s.dataModule->settings());
     s.console = console.get();
     conectaGerar(*console);
+    conectaCargaInicial(*console);
     attachRouteReturns(*console);
 
     if (!modal) {
