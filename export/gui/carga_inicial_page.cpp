@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 
 namespace zenta {
@@ -55,6 +56,12 @@ CargaInicialPage::CargaInicialPage(TF_IntegracaoPedidosRoteirizacao& console,
     // Below the period fields.
     montaGrade(ListaCarga::Clientes, clientes, "cxGridClientes", 1, colunasClientes());
     conectaAcoes();
+    // The console decides on "ID Ravex" when it is first shown, which may come after the
+    // vehicle list was opened: the column follows whenever the pages change.
+    for (const char* pages : {"pgPrincipal", "pgCargaInicial"})
+        if (auto* tabs = console.findChild<QTabWidget*>(pages))
+            connect(tabs, &QTabWidget::currentChanged, this,
+                    [this] { mostraColunas(ListaCarga::Veiculos); });
 }
 
 CargaInicialPage::~CargaInicialPage() {

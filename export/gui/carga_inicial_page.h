@@ -19,7 +19,6 @@ namespace zenta {
 class TF_IntegracaoPedidosRoteirizacao;
 
 class CargaInicialPage : public QObject, public CargaInicialView {
-    Q_OBJECT
 public:
     // Fills the console's pages and takes over their buttons, the opening of the lists and the
     // console's search on this page. `monitoramento` creates the trip-monitoring form for the
