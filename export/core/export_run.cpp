@@ -113,12 +113,12 @@ std::string exportFolderSetting(const ExportConsole& console) {
 
 // Layouts 3, 5 and any other code (and layout 5 in the re-export): the fixed-width set, or the
 // Roadnet set for a layout-5 export.
-void fixedWidthRun(ExportConsole& console, const OrderListView& list, std::int64_t codigoLayout,
+void fixedWidthRun(ExportConsole& console, const OrderListView& list, RoutingLayout codigoLayout,
                    Run run) {
     ExportEnvironment& env = console.environment();
     const std::string folder = exportFolderSetting(console);
     exigeCaminhoExportacao(env, folder);
-    const bool roadnet = codigoLayout == layout::kRoadnet && run == Run::Export;
+    const bool roadnet = codigoLayout == RoutingLayout::Roadnet && run == Run::Export;
     // These files take their data from the remittance statements; the state update needs only
     // the order number and the two statuses of each ticked row.
     std::vector<PedidoIntegrado> states;
@@ -220,8 +220,8 @@ void visilogRun(ExportConsole& console, const OrderListView& list, Run run,
     }
 }
 
-std::int64_t layoutOf(const ExportConsole& console) {
-    return console.parametro("LAYOUT_EXPORTACAO_DADOS").toInt();
+RoutingLayout layoutOf(const ExportConsole& console) {
+    return routingLayout(console.parametro("LAYOUT_EXPORTACAO_DADOS").toInt());
 }
 
 double orderNumber(const std::string& text) {
@@ -243,12 +243,12 @@ void runOn(ExportConsole& console, Run run, const WorkbookFactory& workbooks) {
     ExportEnvironment& env = console.environment();
     if (!env.ui.confirm(run == Run::Export ? msg::kConfirmaGeracao : msg::kConfirmaReenvio))
         return;
-    const std::int64_t codigoLayout = layoutOf(console);
+    const RoutingLayout codigoLayout = layoutOf(console);
     const OrderListView list =
         run == Run::Export ? console.pedidosPendentes() : console.pedidosEnviados();
-    if (codigoLayout == layout::kGeneric)
+    if (codigoLayout == RoutingLayout::Generic)
         genericRun(console, list);
-    else if (codigoLayout == layout::kVisilog)
+    else if (codigoLayout == RoutingLayout::Visilog)
         visilogRun(console, list, run, workbooks);
     else
         fixedWidthRun(console, list, codigoLayout, run);
