@@ -8,7 +8,6 @@
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
-
 #include <optional>
 
 class QTableView;

@@ -77,14 +77,15 @@ ColumnInfo coluna(std::string field, std::string caption, bool visible = true) {
 namespace sql {
 
 const std::string& qryProdutos() {
-    static const std::string text = "SELECT G.CODIGO_GRUPO,\n"
-                                    "       G.NOME GRUPO,\n"
-                                    "       F.CODIGO_FAMILIA,\n"
-                                    "       F.NOME FAMILIA\n"
-                                    "  FROM ZENTA_MAT.GRUPO G\n"
-                                    "  JOIN ZENTA_MAT.FAMILIA F ON G.CODIGO_FAMILIA = F.CODIGO_FAMILIA\n"
-                                    " WHERE G.ATIVO = 1\n"
-                                    " ORDER BY F.CODIGO_FAMILIA, G.CODIGO_GRUPO";
+    static const std::string text =
+        "SELECT G.CODIGO_GRUPO,\n"
+        "       G.NOME GRUPO,\n"
+        "       F.CODIGO_FAMILIA,\n"
+        "       F.NOME FAMILIA\n"
+        "  FROM ZENTA_MAT.GRUPO G\n"
+        "  JOIN ZENTA_MAT.FAMILIA F ON G.CODIGO_FAMILIA = F.CODIGO_FAMILIA\n"
+        " WHERE G.ATIVO = 1\n"
+        " ORDER BY F.CODIGO_FAMILIA, G.CODIGO_GRUPO";
     return text;
 }
 
@@ -142,9 +143,9 @@ CargaInicial::CargaInicial(RoutingConsole& console, RegionalSettings regional)
       // empty, as the host's own load does.
       m_clientes{sql::Q_CargaIinicialCliente(),
                  {{"DATA_FATURAMENTO_INICIAL", Value()}, {"DATA_FATURAMENTO_FINAL", Value()}}},
-      m_produtosCarga{sql::qryCargaInicialProduto(), {}},
-      m_veiculosCarga{sql::qryRemessaVeiculo(), {}}, m_view(&m_cursor),
-      m_titulo(kDesignCaption) {}
+      m_produtosCarga{sql::qryCargaInicialProduto(), {}}, m_veiculosCarga{sql::qryRemessaVeiculo(),
+                                                                          {}},
+      m_view(&m_cursor), m_titulo(kDesignCaption) {}
 
 void CargaInicial::setView(CargaInicialView* view) {
     m_view = view ? view : &m_cursor;
@@ -206,8 +207,8 @@ void CargaInicial::marcaRegistros(ListaCarga qual, MarkAction acao) {
                 chave.push_back(rows.value(exibidas[i], campo).toInt());
             const int linha = localiza(rows, campos, chave);
             if (linha >= 0) {
-                const bool marcado = acao == MarkAction::Invert ? !rows.ticked(linha)
-                                                                : acao == MarkAction::All;
+                const bool marcado =
+                    acao == MarkAction::Invert ? !rows.ticked(linha) : acao == MarkAction::All;
                 rows.setTicked(linha, marcado);
                 progresso.position(static_cast<int>(i));
             }
@@ -233,8 +234,7 @@ int CargaInicial::preparaCargaProdutos() {
         return 0;
     int marcados = 0;
     for (int r : produtos.rows().tickedRows()) {
-        AddInClauseValue(db, staging::kProductFamilies,
-                         produtos.rows().value(r, "CODIGO_FAMILIA"));
+        AddInClauseValue(db, staging::kProductFamilies, produtos.rows().value(r, "CODIGO_FAMILIA"));
         AddInClauseValue(db, staging::kProductGroups, produtos.rows().value(r, "CODIGO_GRUPO"));
         ++marcados;
     }
@@ -294,7 +294,7 @@ void CargaInicial::gerarCargaProdutos() {
             throw SilentCancel();
         }
         ExportEnvironment env = ambiente();
-        if (m_console.layoutCode() == layout::kRoadnet)
+        if (m_console.layoutCode() == RoutingLayout::Roadnet)
             escreveRemessaProdutosRoadnet(env, pastaExportacao(), empresa(),
                                           ModoProdutos::CargaInicial, m_produtosCarga);
         else
@@ -317,7 +317,7 @@ void CargaInicial::gerarCargaVeiculos() {
             ui.progressHide();
             throw SilentCancel();
         }
-        if (m_console.layoutCode() == layout::kRavex) {
+        if (m_console.layoutCode() == RoutingLayout::Ravex) {
             enviaVeiculosMonitoramento();
             return;
         }
@@ -349,7 +349,7 @@ void CargaInicial::enviaVeiculosMonitoramento() {
 
 void CargaInicial::gerarCargaClientes() {
     ExportEnvironment env = ambiente();
-    if (m_console.layoutCode() == layout::kRoadnet)
+    if (m_console.layoutCode() == RoutingLayout::Roadnet)
         escreveRemessaClientesRoadnet(env, pastaExportacao(), empresa(), m_clientes);
     else
         escreveRemessaClientes(env, pastaExportacao(), empresa(), m_clientes);

@@ -72,8 +72,8 @@ CargaInicialPage::~CargaInicialPage() {
             grade.view->setModel(nullptr);
 }
 
-void CargaInicialPage::montaGrade(ListaCarga lista, QWidget* page, const char* name,
-                                  int position, std::vector<ColumnInfo> columns) {
+void CargaInicialPage::montaGrade(ListaCarga lista, QWidget* page, const char* name, int position,
+                                  std::vector<ColumnInfo> columns) {
     Grade& grade = m_grades[indice(lista)];
     grade.model = new OrderListModel(m_carga->lista(lista), std::move(columns),
                                      RegionalSettings::from(m_console.settings()), this);

@@ -7,11 +7,10 @@
 
 #include <QObject>
 #include <QPointer>
-
+#include <QTableView>
 #include <array>
 #include <memory>
 
-class QTableView;
 class QWidget;
 
 namespace zenta {

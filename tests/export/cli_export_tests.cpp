@@ -244,13 +244,12 @@ TEST_F(ExportCommand, InitialLoadOfProductGroups) {
     EXPECT_EQ(folderFiles(folder(3)), (Lines{dated("REMESSA_PRODUTO")}));
     EXPECT_EQ(
         fileLines(folder(3) / dated("REMESSA_PRODUTO")),
-        (Lines{
-            linhaProduto("1001", "10", "ALCATRA BOVINA RESFRIADA KG", "1.00", "1.00", "1.00"),
-            linhaProduto("2001", "20", "ARROZ TIPO 1 FD 30KG", "6.00", "30.50", "30.00"),
-            linhaProduto("2002", "20", "FEIJAO CARIOCA FD 10KG", "10.00", "10.20", "10.00"),
-            linhaProduto("1002", "10", "LINGUICA TOSCANA PCT 5KG", "4.00", "5.20", "5.00"),
-            linhaProduto("2003", "20", "MACARRAO ESPAGUETE CX 20X500G", "20.00", "10.40",
-                         "10.00")}));
+        (Lines{linhaProduto("1001", "10", "ALCATRA BOVINA RESFRIADA KG", "1.00", "1.00", "1.00"),
+               linhaProduto("2001", "20", "ARROZ TIPO 1 FD 30KG", "6.00", "30.50", "30.00"),
+               linhaProduto("2002", "20", "FEIJAO CARIOCA FD 10KG", "10.00", "10.20", "10.00"),
+               linhaProduto("1002", "10", "LINGUICA TOSCANA PCT 5KG", "4.00", "5.20", "5.00"),
+               linhaProduto("2003", "20", "MACARRAO ESPAGUETE CX 20X500G", "20.00", "10.40",
+                            "10.00")}));
 
     const RunResult roadnet = routing(5, "initial-load products --groups 1:1");
     ASSERT_EQ(roadnet.status, 0);
@@ -266,11 +265,11 @@ TEST_F(ExportCommand, InitialLoadOfVehicles) {
                               "selecionados?",
                               "answer: Yes", "information: Arquivo gerado com sucesso!"}));
     const std::string tail = zeros(4) + zeros(3) + zeros(7);
-    EXPECT_EQ(fileLines(folder(3) / dated("REMESSA_VEICULO")),
-              (Lines{pad("ABC1D23", 20) + lpad("15", 15, '0') + "000" + "001200000" + tail +
-                         "0000004550",
-                     pad("DEF4G56", 20) + lpad("17", 15, '0') + "000" + "000150075" + tail +
-                         "0000000050"}));
+    EXPECT_EQ(
+        fileLines(folder(3) / dated("REMESSA_VEICULO")),
+        (Lines{pad("ABC1D23", 20) + lpad("15", 15, '0') + "000" + "001200000" + tail + "0000004550",
+               pad("DEF4G56", 20) + lpad("17", 15, '0') + "000" + "000150075" + tail +
+                   "0000000050"}));
 
     // A declined question writes nothing.
     const test::RoutingRun declined =
@@ -283,8 +282,7 @@ TEST_F(ExportCommand, InitialLoadOfVehicles) {
 // Customers billed (here: issued) between three and two days ago: orders 2 and 11 of the story.
 // The customer's own coordinates come before those of its delivery place.
 TEST_F(ExportCommand, InitialLoadOfCustomersOfAPeriod) {
-    const std::string period =
-        " --from " + day(3, "dd/mm/yyyy") + " --to " + day(2, "dd/mm/yyyy");
+    const std::string period = " --from " + day(3, "dd/mm/yyyy") + " --to " + day(2, "dd/mm/yyyy");
     const RunResult run = routing(3, "initial-load customers" + period);
     ASSERT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.empty()); // the fixed-width customer file tells nothing

@@ -181,7 +181,7 @@ TEST_F(InitialLoad, ListsShowActiveGroupsAndVehiclesWithTheirColumns) {
     EXPECT_EQ(captions(colunasVeiculos(false)),
               (Lines{"", "Código", "Descrição", "Placa", "UF", "Modelo", "Proprietário"}));
     EXPECT_EQ(captions(colunasVeiculos(true)), (Lines{"", "Código", "ID Ravex", "Descrição",
-                                                       "Placa", "UF", "Modelo", "Proprietário"}));
+                                                      "Placa", "UF", "Modelo", "Proprietário"}));
     EXPECT_EQ(captions(colunasClientes()),
               (Lines{"Código", "Razão Social", "Endereço", "CEP", "Cidade", "UF"}));
 }
@@ -198,9 +198,8 @@ TEST_F(InitialLoad, MarkingWorksOnTheDisplayedRows) {
     EXPECT_EQ(ticks(ListaCarga::Produtos).size(), 5u);
     m_carga.marcaRegistros(ListaCarga::Produtos, MarkAction::Invert);
     EXPECT_EQ(ticks(ListaCarga::Produtos), before);
-    EXPECT_EQ(m_ui.progressCaptions(),
-              (Lines{"Invertendo seleção de registros...", "", "Invertendo seleção de registros...",
-                     ""}));
+    EXPECT_EQ(m_ui.progressCaptions(), (Lines{"Invertendo seleção de registros...", "",
+                                              "Invertendo seleção de registros...", ""}));
     EXPECT_EQ(m_ui.progressMaximumValue(), 6);
     EXPECT_FALSE(m_ui.progressVisible());
 
@@ -285,10 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
                      linhaProduto("5210", "4", "CAFE TORRADO", "10.00", "5.25", "5.00"),
                      linhaProduto("5220", "4", "CHA MATE", "12.00", ".60", ".50"),
                      linhaProduto("5120", "3", "ESPAGUETE", "20.00", "10.40", "10.00")}},
-        ProductCase{"Roadnet",
-                    5,
-                    {"5110;BISCOITO MAISENA;", "5210;CAFE TORRADO;", "5220;CHA MATE;",
-                     "5120;ESPAGUETE;"}}),
+        ProductCase{
+            "Roadnet",
+            5,
+            {"5110;BISCOITO MAISENA;", "5210;CAFE TORRADO;", "5220;CHA MATE;", "5120;ESPAGUETE;"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(InitialLoad, NoTickedRowWritesNothing) {
@@ -336,11 +335,11 @@ TEST_F(InitialLoad, VehicleFileAndTheRowTheListStoodOn) {
     m_ui.answerConfirm(true);
     m_carga.gerarCargaVeiculos();
     const std::string tail = zeros(4) + zeros(3) + zeros(7);
-    EXPECT_EQ(fileLines(file("REMESSA_VEICULO")),
-              (Lines{pad("ABC1D23", 20) + lpad("15", 15, '0') + "000" + "001200000" + tail +
-                         "0000004550",
-                     pad("DEF4G56", 20) + lpad("17", 15, '0') + "000" + "000000050" + tail +
-                         "0000000000"}));
+    EXPECT_EQ(
+        fileLines(file("REMESSA_VEICULO")),
+        (Lines{pad("ABC1D23", 20) + lpad("15", 15, '0') + "000" + "001200000" + tail + "0000004550",
+               pad("DEF4G56", 20) + lpad("17", 15, '0') + "000" + "000000050" + tail +
+                   "0000000000"}));
     EXPECT_EQ(staged(staging::kVehicles), (std::vector<std::int64_t>{15, 17}));
     EXPECT_EQ(messages(), (Lines{kPerguntaVeiculos, "information: Arquivo gerado com sucesso!"}));
     EXPECT_EQ(cursor.linhaAtual(ListaCarga::Veiculos), 2);
@@ -472,8 +471,8 @@ TEST_P(InitialLoadCustomers, BeforeTheListWasOpenedTheFileIsEmpty) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, InitialLoadCustomers,
     testing::Values(CustomerCase{"PathFindSaysNothing", 3, {}},
-                    CustomerCase{"RoadnetTellsSuccess", 5,
-                                 {"information: Arquivo gerado com sucesso!"}}),
+                    CustomerCase{
+                        "RoadnetTellsSuccess", 5, {"information: Arquivo gerado com sucesso!"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // "&Localizar" on "Carga Inicial" refreshes the customer list and nothing else.
@@ -481,7 +480,7 @@ TEST_F(InitialLoad, SearchOnThePageRefreshesTheCustomers) {
     open(3);
     m_console.refreshInitialLoadCustomers = [this] { m_carga.atualizaCargaClientes(); };
     setPeriod(10, 11);
-    m_console.B_LocalizarClick(MainPage::CargaInicial, OrderPage::Pendentes);
+    m_console.search(MainPage::CargaInicial, OrderPage::Pendentes);
     EXPECT_EQ(column(ListaCarga::Clientes, "CODIGO_CLIENTE"), (Lines{"201", "204", "202"}));
     EXPECT_FALSE(m_console.list(OrderPage::Pendentes).isOpen());
 }

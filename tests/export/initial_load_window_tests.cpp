@@ -153,8 +153,8 @@ TEST_F(InitialLoadWindow, ProductPageOpensItsListAndWritesTheTickedGroups) {
 TEST_F(InitialLoadWindow, VehiclePageWritesTheFileWithoutTheRavexColumn) {
     open(3);
     showPage("tbVeiculos");
-    EXPECT_EQ(headers("cxGridVeiculos"), (Lines{"", "Código", "Descrição", "Placa", "UF",
-                                                  "Modelo", "Proprietário"}));
+    EXPECT_EQ(headers("cxGridVeiculos"),
+              (Lines{"", "Código", "Descrição", "Placa", "UF", "Modelo", "Proprietário"}));
     EXPECT_EQ(column("cxGridVeiculos", 1), (Lines{"1", "2", "3", "15", "16", "17"}));
     control<QPushButton>("btnSelecionarTodosVeiculos")->click();
     control<QPushButton>("btnDesmarcarTodosVeiculos")->click();
@@ -177,7 +177,7 @@ TEST_F(InitialLoadWindow, RavexSendsEachTickedVehicleThroughTheMonitoringForm) {
     showPage("tbVeiculos");
     EXPECT_EQ(control<QPushButton>("btnGerarCargaVeiculos")->text(), "Enviar");
     EXPECT_EQ(headers("cxGridVeiculos"), (Lines{"", "Código", "ID Ravex", "Descrição", "Placa",
-                                                  "UF", "Modelo", "Proprietário"}));
+                                                "UF", "Modelo", "Proprietário"}));
     EXPECT_EQ(column("cxGridVeiculos", 2), (Lines{"", "", "", "4815", "", ""}));
 
     tick("cxGridVeiculos", 0);
@@ -203,6 +203,13 @@ TEST_F(InitialLoadWindow, CustomerPageFollowsTheSearchedPeriod) {
     open(3);
     showPage("tbCargaClientes");
     const DateTime today = ServerDateTime(m_host.db()).date();
+    auto shown = [this](const char* field) {
+        const QDate d = control<QDateEdit>(field)->date();
+        return DateTime::fromParts(d.year(), d.month(), d.day());
+    };
+    EXPECT_EQ(shown("cxDtInicialCargaDados"), today.addDays(-360));
+    EXPECT_EQ(shown("cxDtFinalCargaDados"), today);
+    EXPECT_EQ(control<QTableView>("cxGridClientes")->model()->rowCount(), 0); // not searched yet
     setDates(today.addDays(-3), today.addDays(-2));
     control<QPushButton>("B_Localizar")->click();
     EXPECT_EQ(headers("cxGridClientes"),

@@ -14,13 +14,13 @@ const char* const kUsage = "initial-load products --groups FAMILY:GROUP,...|"
                            "vehicles --vehicles CODE,...|customers [--from D --to D]";
 
 // The pages a layout offers on "Carga Inicial".
-bool offered(int code, ListaCarga page) {
+bool offered(RoutingLayout layout, ListaCarga page) {
     switch (page) {
     case ListaCarga::Produtos:
     case ListaCarga::Clientes:
-        return code == layout::kPathFind || code == layout::kRoadnet;
+        return layout == RoutingLayout::PathFind || layout == RoutingLayout::Roadnet;
     case ListaCarga::Veiculos:
-        return code == layout::kPathFind || code == layout::kRavex;
+        return layout == RoutingLayout::PathFind || layout == RoutingLayout::Ravex;
     }
     return false;
 }
@@ -95,12 +95,12 @@ struct Session {
         : console(context.db, context.ui),
           carga(console, RegionalSettings::from(context.settings)) {
         openConsole(context, console);
-        const int code = console.layoutCode();
-        if (!offered(code, page))
+        const RoutingLayout layout = console.layoutCode();
+        if (!offered(layout, page))
             throw UsageError(std::string("initial-load: a página ") + pageName(page) +
                              " da carga inicial não existe para o layout " +
-                             std::to_string(code) + " desta empresa");
-        const std::string caption = layoutPresentation(code).windowCaption;
+                             std::to_string(static_cast<std::int64_t>(layout)) + " desta empresa");
+        const std::string caption = layoutPresentation(layout).windowCaption;
         carga.setTitulo(caption.empty() ? kDesignCaption : caption);
     }
 };
@@ -132,7 +132,7 @@ int vehicles(Context& context, std::vector<std::string> args) {
     const auto codes = parseNumberList(required(args, "--vehicles"));
     noMoreArguments(args);
     Session session(context, ListaCarga::Veiculos);
-    if (session.console.layoutCode() == layout::kRavex)
+    if (session.console.layoutCode() == RoutingLayout::Ravex)
         throw UsageError("initial-load: o envio de veículos ao Ravex ainda não está disponível");
     session.carga.abreVeiculos();
     RowSet& rows = session.carga.lista(ListaCarga::Veiculos).rows();
