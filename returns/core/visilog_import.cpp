@@ -2,17 +2,19 @@
 
 #include "host/core/helpers.h"
 #include "host/core/text.h"
+#include "returns/core/visilog_answer.h"
 
 #include <algorithm>
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace zenta::returns {
 
 namespace {
 
-using Json = nlohmann::json;
+using visilog_answer::Json;
+using visilog_answer::numero;
+using visilog_answer::texto;
 
 // qryBuscaProprietario: the carrier whose entity carries the tax number of the vehicle's owner.
 const char* const kBuscaProprietario =
@@ -23,34 +25,6 @@ const char* const kBuscaProprietario =
     "   and eq.codigo_proprietario = p.codigo_proprietario\n"
     "   and p.cnpj_cpf = e.cpf_cnpj\n"
     "   and eq.codigo_equipamento = :CODIGO_EQUIPAMENTO";
-
-const Json& chave(const Json& object, const char* key, const std::string& onde) {
-    const auto found = object.find(key);
-    if (found == object.end())
-        throw std::runtime_error(
-            fmt::format("A chave \"{}\" não foi encontrada {}.", key, onde));
-    return *found;
-}
-
-double numero(const Json& object, const char* key, const std::string& onde) {
-    const Json& value = chave(object, key, onde);
-    if (!value.is_number())
-        throw std::runtime_error(
-            fmt::format("O valor de \"{}\" não é um número {}.", key, onde));
-    return value.get<double>();
-}
-
-// A value read as text: null is empty, a number is written as the answer wrote it.
-std::string texto(const Json& object, const char* key, const std::string& onde) {
-    const Json& value = chave(object, key, onde);
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_null())
-        return {};
-    if (value.is_number())
-        return value.dump();
-    throw std::runtime_error(fmt::format("O valor de \"{}\" não é um texto {}.", key, onde));
-}
 
 // One run over the answer's routes.
 class VisilogRun {
@@ -158,7 +132,7 @@ VisilogImporter::VisilogImporter(Database& db, Ui& ui, ReturnParameters paramete
 double VisilogImporter::processaRetorno(const std::string& arquivoJSon) {
     m_log.clear();
     m_summary = {};
-    const Json rotas = Json::parse(arquivoJSon, nullptr, false);
+    const Json rotas = visilog_answer::parse(arquivoJSon);
     if (rotas.is_discarded() || !rotas.is_array()) {
         // A run clears the staged inconsistencies itself; an answer that starts none, here.
         ClearInClause(m_db, staging::kOrders);

@@ -1,6 +1,6 @@
 #include "tests/export/export_fixture.h"
 
-#include "export/core/cp1252.h"
+#include "host/core/cp1252.h"
 #include "host/core/helpers.h"
 
 #include <algorithm>

@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -29,18 +28,9 @@ struct TaxCheckReader {
     int lines;
     int seen = -1;
     void watch() {
-        QTimer::singleShot(20, [this] { poll(); });
-    }
-    void poll() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* window = qobject_cast<TF_ConsultaClienteSefazMultiSelecao*>(widget);
-            if (window && window->isVisible() && window->model()->rowCount() >= lines) {
-                seen = window->model()->rowCount();
-                window->close();
-                return;
-            }
-        }
-        watch();
+        test::closeShown<TF_ConsultaClienteSefazMultiSelecao>(
+            [this](auto& window) { seen = window.model()->rowCount(); },
+            [this](auto& window) { return window.model()->rowCount() >= lines; });
     }
 };
 

@@ -1,10 +1,10 @@
 // The remittance writers against the fixture: whole files byte for byte, names, folders,
 // progress, messages and failures.
 
-#include "export/core/cp1252.h"
 #include "export/core/messages.h"
 #include "export/core/remittance_writers.h"
 #include "export/core/statements.h"
+#include "host/core/cp1252.h"
 #include "host/core/helpers.h"
 #include "host/core/text.h"
 #include "tests/export/export_fixture.h"

@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTimer>
 #include <QTreeWidget>
 
 namespace zenta {
@@ -25,20 +24,21 @@ struct ModalCloser {
     QString title;
     int rows = -1;
     void arm() {
-        QTimer::singleShot(0, [this] {
-            QWidget* window = QApplication::activeModalWidget();
-            if (!window)
-                window = QApplication::activeWindow();
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (!window && w->isVisible() && w->windowModality() != Qt::NonModal)
-                    window = w;
-            if (!window)
-                return arm(); // not shown yet
-            title = window->windowTitle();
-            if (auto* grid = window->findChild<QTableWidget*>("cxGridPendentes"))
-                rows = grid->rowCount();
-            window->close();
-        });
+        test::closeWhenShown(
+            [] {
+                QWidget* window = QApplication::activeModalWidget();
+                if (!window)
+                    window = QApplication::activeWindow();
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (!window && w->isVisible() && w->windowModality() != Qt::NonModal)
+                        window = w;
+                return window;
+            },
+            [this](QWidget& window) {
+                title = window.windowTitle();
+                if (auto* grid = window.findChild<QTableWidget*>("cxGridPendentes"))
+                    rows = grid->rowCount();
+            });
     }
 };
 
@@ -215,11 +215,11 @@ TEST_F(ConsoleWithReturns, RoutesPageButtonsReachTheReturns) {
     // Details of the selected return, modal; a double click acts the same.
     QString label;
     int manifests = -1;
-    QTimer::singleShot(0, [&] {
-        label = m_details->lblRetorno()->text();
-        manifests = m_details->cxGridPedidos()->topLevelItemCount();
-        m_details->close();
-    });
+    test::closeWhenShown([&]() -> QWidget* { return m_details->isVisible() ? m_details : nullptr; },
+                         [&](QWidget&) {
+                             label = m_details->lblRetorno()->text();
+                             manifests = m_details->cxGridPedidos()->topLevelItemCount();
+                         });
     click("btnDetalhesRota");
     const double demo = m_host.db()
                             .scalar("select id_retorno_roteirizador from "

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace zenta {
@@ -51,20 +50,18 @@ protected:
     void processarRetorno() {
         m_title.clear();
         m_rows = -1;
-        m_closer = [this] {
-            const auto shown = m_form->findChildren<TF_ImportacaoRotas*>();
-            if (shown.size() != 1 || !shown[0]->isVisible()) {
-                QTimer::singleShot(10, m_closer);
-                return;
-            }
-            m_title = shown[0]->windowTitle();
-            m_rows = shown[0]->findChild<QTableWidget*>("cxGridPendentes")->rowCount();
-            shown[0]->close();
-        };
         m_ui.clear();
-        // Only a rejected import opens the window; the closer waits for it otherwise.
+        // Only a rejected import opens the window.
         if (m_expectWindow)
-            QTimer::singleShot(0, m_closer);
+            test::closeWhenShown(
+                [this]() -> QWidget* {
+                    const auto shown = m_form->findChildren<TF_ImportacaoRotas*>();
+                    return shown.size() == 1 && shown[0]->isVisible() ? shown[0] : nullptr;
+                },
+                [this](QWidget& window) {
+                    m_title = window.windowTitle();
+                    m_rows = window.findChild<QTableWidget*>("cxGridPendentes")->rowCount();
+                });
         m_form->findChild<QPushButton*>("B_ProcessarRetorno")->click();
     }
     std::vector<std::string> messages() const { return test::messageTexts(m_ui); }
@@ -74,7 +71,6 @@ protected:
     Settings m_settings;
     ScriptedUi m_ui;
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_form;
-    std::function<void()> m_closer;
     bool m_expectWindow = false;
     QString m_title;
     int m_rows = -1;

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableView>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace zenta {
@@ -52,32 +51,24 @@ struct Reader {
     std::vector<QColor> colours;
 
     void watch() {
-        QTimer::singleShot(20, [this] { poll(); });
+        test::closeShown<TF_ConsultaClienteSefazMultiSelecao>(
+            [this](auto& window) { read(window); },
+            [this](auto& window) { return window.model()->rowCount() >= lines; });
     }
-    void poll() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* window = qobject_cast<TF_ConsultaClienteSefazMultiSelecao*>(widget);
-            if (!window || !window->isVisible())
-                continue;
-            if (window->model()->rowCount() < lines)
-                break;
-            title = window->windowTitle();
-            label = window->label()->text();
-            position = window->progressBar()->value();
-            maximum = window->progressBar()->maximum();
-            const auto* model = window->model();
-            for (int r = 0; r < model->rowCount(); ++r) {
-                std::vector<QString> row;
-                for (int c = 0; c < model->columnCount(); ++c)
-                    row.push_back(model->data(model->index(r, c), Qt::DisplayRole).toString());
-                cells.push_back(row);
-                colours.push_back(
-                    model->data(model->index(r, 2), Qt::ForegroundRole).value<QBrush>().color());
-            }
-            window->close();
-            return;
+    void read(TF_ConsultaClienteSefazMultiSelecao& window) {
+        title = window.windowTitle();
+        label = window.label()->text();
+        position = window.progressBar()->value();
+        maximum = window.progressBar()->maximum();
+        const auto* model = window.model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            std::vector<QString> row;
+            for (int c = 0; c < model->columnCount(); ++c)
+                row.push_back(model->data(model->index(r, c), Qt::DisplayRole).toString());
+            cells.push_back(row);
+            colours.push_back(
+                model->data(model->index(r, 2), Qt::ForegroundRole).value<QBrush>().color());
         }
-        watch();
     }
 };
 
