@@ -68,8 +68,8 @@ CargaInicialPage::~CargaInicialPage() {
     // The page goes with the console, after the console's own state and actions; only views
     // that are still there need to let go of the lists this page owns.
     for (Grade& grade : m_grades)
-        if (grade.view)
-            grade.view->setModel(nullptr);
+        if (QTableView* view = grade.view.data())
+            view->setModel(nullptr);
 }
 
 void CargaInicialPage::montaGrade(ListaCarga lista, QWidget* page, const char* name, int position,
