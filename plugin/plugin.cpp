@@ -1,6 +1,7 @@
 #include "plugin/plugin.h"
 
 #include "console/gui/console_form.h"
+#include "export/gui/carga_inicial_page.h"
 #include "export/gui/gerar_action.h"
 #include "host/core/helpers.h"
 #include "host/core/services.h"
@@ -136,6 +137,7 @@ void openConsole(bool modal) {
     auto console = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(services);
     s.console = console.get();
     conectaGerar(*console);
+    conectaCargaInicial(*console);
     attachRouteReturns(*console);
 
     if (!modal) {
