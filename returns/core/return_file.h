@@ -3,6 +3,7 @@
 // by column or by separator, numbers with "." as the decimal separator whatever the workstation
 // uses.
 
+#include "host/core/cp1252.h"
 #include "host/core/value.h"
 
 #include <filesystem>
@@ -31,8 +32,6 @@ ReturnFile readReturnFile(const std::filesystem::path& file);
 // The file's own name, without its folder.
 std::string fileNameOf(const std::filesystem::path& file);
 
-// Windows-1252 text as UTF-8 (the undefined codes become "?").
-std::string fromWindows1252(std::string_view text);
 // Without the blanks and control characters at both ends.
 std::string trimBlanks(std::string_view text);
 // Columns `first` to `last` (1-based, inclusive) of a line, as much of them as the line has.
