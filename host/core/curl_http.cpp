@@ -184,7 +184,11 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request) {
     setOption(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     setOption(handle, CURLOPT_NOSIGNAL, 1L);
     setOption(handle, CURLOPT_VERBOSE, 0L);
-    setOption(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    setOption(handle, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    if (request.followRedirects) {
+        setOption(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        setOption(handle, CURLOPT_MAXREDIRS, 10L);
+    }
     setOption(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     setOption(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_settings.caFile.empty())

@@ -39,6 +39,9 @@ struct HttpRequest {
     std::optional<std::string> bearerToken;
     // Longest wait for the next byte of the answer; zero takes the client's default.
     std::chrono::milliseconds readTimeout{0};
+    // Follows the server's redirections (http and https only); credentials go only to the
+    // host first asked.
+    bool followRedirects = false;
 };
 
 struct HttpResponse {

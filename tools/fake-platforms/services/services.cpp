@@ -2,6 +2,9 @@
 
 #include "tools/fake-platforms/fake_platforms.h"
 #include "tools/fake-platforms/services/edocmanager.h"
+#include "tools/fake-platforms/services/pathfind.h"
+#include "tools/fake-platforms/services/ravex.h"
+#include "tools/fake-platforms/services/trafegus.h"
 #include "tools/fake-platforms/services/visilog.h"
 
 namespace zenta::fake {
@@ -10,6 +13,9 @@ std::vector<std::unique_ptr<FakeService>> makeServices() {
     std::vector<std::unique_ptr<FakeService>> services;
     services.push_back(makeEDocManagerService());
     services.push_back(makeVisilogService());
+    services.push_back(makePathFindService());
+    services.push_back(makeRavexService());
+    services.push_back(makeTrafegusService());
     return services;
 }
 

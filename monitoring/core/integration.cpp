@@ -1,0 +1,271 @@
+#include "monitoring/core/integration.h"
+
+#include "host/core/helpers.h"
+#include "host/core/text.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zenta::monitoring {
+
+namespace {
+
+const char* const kResourceQuery =
+    "SELECT API.ID_INTEGRACAO_API ID_INTEGRACAO_API,\n"
+    "       API.NOME INTEGRACAO,\n"
+    "       TRIM(API.DOMINIO) OPERADOR,\n"
+    "       TRIM(API.USUARIO) USUARIO,\n"
+    "       TRIM(API.SENHA) SENHA,\n"
+    "       TRIM(API.TOKEN) TOKEN,\n"
+    "       UPPER(RECURSO_API.NOME_RECURSO) NOME_RECURSO,\n"
+    "       API.URL || RECURSO_API.STORED_PROCEDURE RECURSO,\n"
+    "       RECURSO_API.ID_INTEGRACAO_RECURSO ID_INTEGRACAO_RECURSO,\n"
+    "       TO_CHAR(TO_TIMESTAMP(RECURSO_API.PONTEIRO_INTEGRACAO, 'DD/MM/YYYY HH24:MI:SS'),\n"
+    "               'DD/MM/YYYY HH24:MI:SS') \"dataInicial\"\n"
+    "  FROM ZENTA_MAT.INTEGRACAO_RECURSO RECURSO_API\n"
+    "  JOIN ZENTA_MAT.INTEGRACAO_API API\n"
+    "    ON API.ID_INTEGRACAO_API = RECURSO_API.ID_INTEGRACAO_API\n"
+    " WHERE UPPER(RECURSO_API.NOME_RECURSO) = UPPER(:NOME_RECURSO)\n"
+    "   AND API.ID_INTEGRACAO_API = :ID_INTEGRACAO_API";
+
+const char* const kTokenQuery =
+    "SELECT API.NOME INTEGRACAO,\n"
+    "       RECURSO_API.NOME_RECURSO,\n"
+    "       TRIM(API.TOKEN) TOKEN,\n"
+    "       RECURSO_API.PONTEIRO_INTEGRACAO PONTEIRO,\n"
+    "       TO_CHAR(TO_TIMESTAMP(RECURSO_API.PONTEIRO_INTEGRACAO, 'DD/MM/YYYY HH24:MI:SS')\n"
+    "               + INTERVAL '120 minutes', 'DD/MM/YYYY HH24:MI:SS') VALIDADE_TOKEN,\n"
+    "       RECURSO_API.FREQUENCIA\n"
+    "  FROM ZENTA_MAT.INTEGRACAO_RECURSO RECURSO_API\n"
+    "  JOIN ZENTA_MAT.INTEGRACAO_API API\n"
+    "    ON API.ID_INTEGRACAO_API = RECURSO_API.ID_INTEGRACAO_API\n"
+    " WHERE UPPER(RECURSO_API.NOME_RECURSO) = UPPER(:NOME_RECURSO)\n"
+    "   AND API.ID_INTEGRACAO_API = :ID_INTEGRACAO_API";
+
+std::optional<std::string> optionalText(const Result& rows, std::string_view column) {
+    if (rows.isNull(0, column))
+        return std::nullopt;
+    return rows.text(0, column);
+}
+
+// Every character outside 7-bit ASCII (one UTF-8 sequence, or a stray byte) becomes "?".
+std::string toAscii(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        std::size_t taken = 1;
+        while (taken < length && i + taken < text.size() &&
+               (static_cast<unsigned char>(text[i + taken]) & 0xC0) == 0x80)
+            ++taken;
+        out.push_back('?');
+        i += taken;
+    }
+    return out;
+}
+
+struct SearchFailed {};
+
+std::string scalarText(const nlohmann::ordered_json& value) {
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_null())
+        return {};
+    return value.dump();
+}
+
+// Depth first over one object; "" when nothing matched or the match held an empty text.
+std::string searchObject(const nlohmann::ordered_json& object, std::string_view name) {
+    for (const auto& [key, value] : object.items()) {
+        if (value.is_object()) {
+            if (std::string found = searchObject(value, name); !found.empty())
+                return found;
+        } else if (value.is_array()) {
+            if (value.empty() || !value.front().is_object())
+                throw SearchFailed{};
+            if (std::string found = searchObject(value.front(), name); !found.empty())
+                return found;
+        } else if (iequals(trim(key), name)) {
+            return scalarText(value);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<IntegrationResource> queryIntegrationResource(Database& db, double idApi,
+                                                            std::string_view name) {
+    const Result rows = db.query(
+        kResourceQuery, {{"NOME_RECURSO", std::string(name)}, {"ID_INTEGRACAO_API", idApi}});
+    if (rows.empty())
+        return std::nullopt;
+    IntegrationResource resource;
+    resource.idApi = rows.value(0, "ID_INTEGRACAO_API").toDouble();
+    resource.integracao = rows.text(0, "INTEGRACAO");
+    resource.operador = optionalText(rows, "OPERADOR");
+    resource.usuario = optionalText(rows, "USUARIO");
+    resource.senha = optionalText(rows, "SENHA");
+    resource.token = optionalText(rows, "TOKEN");
+    resource.nomeRecurso = rows.text(0, "NOME_RECURSO");
+    resource.recurso = rows.text(0, "RECURSO");
+    resource.idRecurso = rows.value(0, "ID_INTEGRACAO_RECURSO").toDouble();
+    resource.dataInicial = optionalText(rows, "dataInicial");
+    return resource;
+}
+
+CachedToken queryCachedToken(Database& db, double idApi, std::string_view name) {
+    const Result rows = db.query(
+        kTokenQuery, {{"NOME_RECURSO", std::string(name)}, {"ID_INTEGRACAO_API", idApi}});
+    CachedToken cached;
+    if (rows.empty())
+        return cached;
+    cached.token = optionalText(rows, "TOKEN");
+    if (const auto validity = optionalText(rows, "VALIDADE_TOKEN"))
+        cached.validUntil = DateTime::parseBrazilian(*validity);
+    return cached;
+}
+
+bool tokenReusable(const CachedToken& cached, const DateTime& now) {
+    return cached.token && !cached.token->empty() && cached.validUntil &&
+           !(now > *cached.validUntil);
+}
+
+LoginRequest loginRequest(Platform platform, const IntegrationResource& resource) {
+    const std::string user = resource.usuario.value_or("");
+    const std::string password = resource.senha.value_or("");
+    LoginRequest login;
+    if (platform == Platform::Ravex) {
+        login.body = queryString(
+            {{"password", password}, {"username", user}, {"grant_type", "password"}});
+        login.contentType = kDefaultContentType;
+        login.recorded = "{}";
+        return login;
+    }
+    nlohmann::ordered_json body;
+    body["operationCode"] = resource.operador.value_or("");
+    body["userCode"] = user;
+    body["uuid"] = password;
+    login.body = body.dump();
+    body["uuid"] = kSecretMask;
+    login.recorded = body.dump();
+    login.contentType = "application/json";
+    return login;
+}
+
+std::optional<std::string> tokenFromAnswer(Platform platform, std::string_view answer) {
+    const auto parsed = nlohmann::json::parse(answer, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return std::nullopt;
+    const char* field = platform == Platform::Ravex ? "access_token" : "token";
+    const auto found = parsed.find(field);
+    if (found == parsed.end() || !found->is_string() || found->get<std::string>().empty())
+        return std::nullopt;
+    return found->get<std::string>();
+}
+
+std::string maskSecrets(std::string text, const std::vector<std::string>& secrets) {
+    for (const auto& secret : secrets) {
+        if (secret.empty())
+            continue;
+        text = ReplaceAll(text, secret, kSecretMask);
+        // The same secret as it stands inside a JSON string ("a\"b", "c\\d").
+        const std::string quoted = nlohmann::json(secret).dump();
+        const std::string escaped = quoted.substr(1, quoted.size() - 2);
+        if (escaped != secret)
+            text = ReplaceAll(text, escaped, kSecretMask);
+    }
+    return text;
+}
+
+const char* operationWord(int tipo) {
+    switch (tipo) {
+    case 0:
+        return "INCLUSÃO";
+    case 1:
+        return "ALTERAÇÃO";
+    case 2:
+        return "CONSULTA";
+    case 3:
+        return "EXCLUSÃO";
+    case 4:
+        return "PATCH";
+    default:
+        return "";
+    }
+}
+
+std::string describeExchange(const std::string& description, int tipo) {
+    const std::string word = operationWord(tipo);
+    return description.empty() ? word : description + " " + word;
+}
+
+Outcome outcomeOfStatus(int statusCode) {
+    if (statusCode >= 200 && statusCode <= 299)
+        return {"Integração Concluida", 0};
+    if (statusCode >= 300 && statusCode <= 414)
+        return {"Integração Pendente (Cliente)", 1};
+    if (statusCode >= 500 && statusCode <= 511)
+        return {"Integração Pendente (Servidor)", 1};
+    if (statusCode == 999)
+        return {"Integração Pendente (Falha)", 1};
+    return {"ERRO DESCONHECIDO", 1};
+}
+
+std::string integrationTime(const DateTime& time) {
+    return time.format("dd/mm/yyyy hh:nn:ss");
+}
+
+void gravarLogIntegracao(Database& db, Clock& clock, const LogEntry& entry) {
+    const std::string identificador = describeExchange(entry.description, entry.tipo);
+    const Outcome outcome = outcomeOfStatus(entry.statusCode);
+    const auto resource = queryIntegrationResource(db, entry.idApi, entry.resourceName);
+    if (!resource)
+        return;
+    const std::string now = integrationTime(clock.localNow());
+    const double id = NextSequenceValue(db, "ZENTA_MAT.SQ_INTEGRACAO_LOG");
+    db.execute("INSERT INTO ZENTA_MAT.INTEGRACAO_LOG\n"
+               "  (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR, CHAVE,\n"
+               "   SITUACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO)\n"
+               "VALUES\n"
+               "  (:ID_INTEGRACAO_LOG, :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG, :IDENTIFICADOR,\n"
+               "   :CHAVE, :SITUACAO, :JSON_ENVIO, :JSON_RETORNO, :MENSAGEM_RETORNO,\n"
+               "   :RESOLVE_INTEGRACAO)",
+               {{"ID_INTEGRACAO_LOG", id},
+                {"ID_INTEGRACAO_RECURSO", resource->idRecurso},
+                {"TIMESTAMP_LOG", now},
+                {"IDENTIFICADOR", identificador},
+                {"CHAVE", entry.key},
+                {"SITUACAO", outcome.situacao},
+                {"JSON_ENVIO", entry.request},
+                {"JSON_RETORNO", entry.answer},
+                {"MENSAGEM_RETORNO", entry.answer},
+                {"RESOLVE_INTEGRACAO", outcome.resolve}});
+    // The route retrieval moves its own pointer once every route of a window is in.
+    if (entry.resourceName == "obterRotas")
+        return;
+    db.execute("UPDATE ZENTA_MAT.INTEGRACAO_RECURSO\n"
+               "   SET PONTEIRO_INTEGRACAO = :PONTEIRO\n"
+               " WHERE ID_INTEGRACAO_RECURSO = :ID_INTEGRACAO_RECURSO",
+               {{"PONTEIRO", now}, {"ID_INTEGRACAO_RECURSO", resource->idRecurso}});
+}
+
+std::string getCamposJsonString(std::string_view json, std::string_view value) {
+    try {
+        const auto parsed = nlohmann::ordered_json::parse(toAscii(json));
+        if (!parsed.is_object())
+            return {};
+        return searchObject(parsed, value);
+    } catch (const SearchFailed&) {
+        return {};
+    } catch (const nlohmann::json::exception&) {
+        return {};
+    }
+}
+
+} // namespace zenta::monitoring

@@ -1,0 +1,161 @@
+#pragma once
+// The trip-monitoring form's operation driver (TF_IntegracaoMonitoramentoViagens without its
+// window): the company's platform and API row, the manifest in work, the button handler, the
+// parameter validation, the authentication and the request envelope the platforms' chains use.
+
+#include "host/core/clock.h"
+#include "host/core/database.h"
+#include "host/core/http.h"
+#include "host/core/settings.h"
+#include "monitoring/core/integration.h"
+#include "monitoring/core/monitoring_types.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace zenta::monitoring {
+
+// The ports one form instance works through.
+struct MonitoringServices {
+    Database& db;
+    HttpClient& http;
+    Clock& clock;
+    const Settings& settings;
+    LogPort& log;
+};
+
+// The company's sales parameters as the form reads them (Q_Parametros).
+struct MonitoringParameters {
+    std::string layoutIntegracao;
+    std::optional<double> idApiCargaPathfind;
+    std::optional<double> idApiCargaTrafegus;
+    std::optional<double> idApiRavex;
+    std::optional<double> codigoPgrPadrao;
+    std::optional<double> idEmpresaRavex;
+    std::optional<double> idEmbarcadorRavex;
+};
+
+// One web exchange: what was sent and what came back. `answer` is the body received, or the
+// transport error's message when no answer came.
+struct Exchange {
+    std::string address;
+    int status = 0;
+    bool answered = false;
+    std::string answer;
+};
+
+// A request of a chain: method, the address resolved from the resource, and its JSON body
+// (nullopt for none).
+struct ApiRequest {
+    HttpMethod method = HttpMethod::Get;
+    std::string address;
+    std::optional<std::string> body;
+    std::string contentType = "application/json";
+    bool authenticated = true; // with what Autenticacao configured (not the login itself)
+};
+
+// Q_Romaneio: one row per order of the manifest, with its vehicle and driver.
+Result queryRomaneio(Database& db, int codigoEmpresa, double sequencialRomaneio);
+
+// How the outcome of a button press reads for a caller that needs one (the command line).
+enum class PressOutcome { Done, Stopped, Aborted, Declined };
+
+class MonitoringForm {
+public:
+    explicit MonitoringForm(MonitoringServices services);
+
+    // Fields a caller sets before showing the form (Part of the caller contract).
+    int vCodigoEmpresa = 0;
+    double vSequencialRomaneio = 0;
+    std::string vForm;
+    double vSequencialPedido = 0;
+
+    // FormShow: reads the parameters, chooses the API row, loads the manifest unless the
+    // platform is Ravex (or the caller is "Faturamento").
+    void FormShow();
+    void CarregaDadosRomaneio(int codigoEmpresa, double sequencialRomaneio);
+
+    // The button handler shared by the six buttons.
+    PressOutcome press(Operation operation);
+
+    bool ValidaParametrizacao(double idApi, Platform platform);
+    // The operation the checks above judge (set by press; a caller may set it to check alone).
+    void setActionButton(Operation operation) {
+        m_operation = operation;
+        m_actionButton = actionButtonText(operation);
+    }
+    bool Autenticacao(double idApi, std::string_view recurso);
+
+    // Read-only state for windows and tests.
+    const MonitoringParameters& parameters() const { return m_parameters; }
+    Platform platform() const { return m_platform; }
+    double vIdApi() const { return m_idApi; }
+    bool vErro() const { return m_erro; }
+    const std::string& accessToken() const { return m_accessToken; }
+    const FailureContext& failureContext() const { return m_context; }
+    const std::string& actionButton() const { return m_actionButton; }
+    const Result& romaneio() const { return m_romaneio; } // Q_Romaneio
+    // The header's texts: "Romaneio:", "Transportador:" and "Placa:" of the first row.
+    std::string headerRomaneio() const;
+    std::string headerTransportador() const;
+    std::string headerPlaca() const;
+
+    // ---- What the platforms' chains use. ----
+    Database& db() { return m_services.db; }
+    Clock& clock() { return m_services.clock; }
+    const Settings& settings() const { return m_services.settings; }
+    Operation operation() const { return m_operation; }
+    // The manifest's monitoring status as the validation read it.
+    int statusRomaneio() const { return m_statusRomaneio; }
+    void setErro() { m_erro = true; }
+
+    // Writes a line of the log pane, with every secret in play masked.
+    void exibirLog(const std::string& texto, LogColour cor);
+    // Writes an integration log row for this form's API row.
+    void gravarLog(const std::string& resourceName, int tipo, const std::string& description,
+                   const std::string& answer, const std::string& request, const std::string& key,
+                   int statusCode);
+    // Resolves a request's resource; on failure logs the red line, records the context and
+    // raises OperationAborted.
+    IntegrationResource resolveResource(double idApi, std::string_view name,
+                                        std::string_view label);
+    // The same without raising: nullopt after the red line, with vErro set.
+    std::optional<IntegrationResource> resolveResourceOrFail(double idApi, std::string_view name,
+                                                             std::string_view label);
+    // Sends a request with the authentication that Autenticacao configured.
+    Exchange send(const ApiRequest& request);
+    // Records a failing step's context (with secrets masked) and returns it.
+    const FailureContext& fail(FailureContext context);
+    // The manifest number as the log rows' key ("123").
+    std::string romaneioKey() const;
+
+private:
+    void runOperation(Operation operation);
+    void report(const std::string& message);
+    bool checkLogin(const std::optional<IntegrationResource>& resource, std::string_view label);
+    bool checkName(const std::optional<IntegrationResource>& resource, double idApi,
+                   std::string_view name, std::string_view label);
+    bool requestToken(const IntegrationResource& resource, std::string_view recurso);
+    std::string mask(std::string text) const;
+
+    MonitoringServices m_services;
+    MonitoringParameters m_parameters;
+    Platform m_platform = Platform::Other;
+    double m_idApi = 0;
+    Result m_romaneio;
+    Operation m_operation = Operation::Envia;
+    std::string m_actionButton;
+    int m_statusRomaneio = 0;
+    bool m_erro = false;
+    bool m_completed = false;
+    std::string m_accessToken;
+    FailureContext m_context;
+    std::string m_lastResource; // nome_recurso of the last resource query
+    std::vector<std::string> m_secrets;
+    struct NoAuth {};
+    std::variant<NoAuth, HttpBasicAuth, std::string> m_auth; // Basic, or a bearer token
+};
+
+} // namespace zenta::monitoring

@@ -1,0 +1,39 @@
+#include "monitoring/core/operations.h"
+
+#include "monitoring/core/pathfind_trip.h"
+
+#include <array>
+
+namespace zenta::monitoring {
+
+namespace {
+
+// Ravex keeps no release workflow: its Resolve does nothing after the shared steps.
+bool nothingToDo(MonitoringForm&) {
+    return true;
+}
+
+struct Entry {
+    Platform platform;
+    Operation operation;
+    PlatformOperation run;
+};
+
+// Ravex's master data, invoiced trips and routes and Trafegus' trips join here.
+constexpr std::array kOperations{
+    Entry{Platform::PathFind, Operation::Envia, &pathfind::OperacaoEnvia},
+    Entry{Platform::PathFind, Operation::Resolve, &pathfind::OperacaoResolve},
+    Entry{Platform::PathFind, Operation::Cancela, &pathfind::OperacaoCancela},
+    Entry{Platform::Ravex, Operation::Resolve, &nothingToDo},
+};
+
+} // namespace
+
+PlatformOperation findPlatformOperation(Platform platform, Operation operation) {
+    for (const auto& entry : kOperations)
+        if (entry.platform == platform && entry.operation == operation)
+            return entry.run;
+    return nullptr;
+}
+
+} // namespace zenta::monitoring

@@ -1,0 +1,136 @@
+#include "monitoring/gui/monitoring_window.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPushButton>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace zenta::monitoring {
+
+namespace {
+
+QColor colourOf(LogColour colour) {
+    switch (colour) {
+    case LogColour::Red:
+        return Qt::red;
+    case LogColour::Green:
+        return Qt::darkGreen;
+    case LogColour::Highlight:
+        return QApplication::palette().color(QPalette::Highlight);
+    case LogColour::Black:
+        break;
+    }
+    return Qt::black;
+}
+
+QPushButton* operationButton(QGroupBox* box, const char* name, const QString& caption) {
+    auto* button = new QPushButton(caption, box);
+    button->setObjectName(name);
+    box->layout()->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+void MemoLog::line(const std::string& text, LogColour colour) {
+    QTextCursor cursor(m_memo->document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format;
+    format.setForeground(colourOf(colour));
+    format.setFontWeight(colour == LogColour::Black ? QFont::Normal : QFont::Bold);
+    if (!m_memo->document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(QString::fromStdString(text), format);
+    cursor.insertBlock();
+    cursor.setCharFormat(QTextCharFormat());
+    m_memo->setTextCursor(cursor);
+    m_memo->ensureCursorVisible();
+    m_memo->repaint();
+    QApplication::processEvents();
+}
+
+bool MemoLog::confirm(const std::string& text) {
+    return QMessageBox::question(m_memo->window(), m_memo->window()->windowTitle(),
+                                 QString::fromStdString(text),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(Database& db,
+                                                                     HttpClient& http,
+                                                                     Clock& clock,
+                                                                     const Settings& settings,
+                                                                     QWidget* parent)
+    : TF_Single_Form5(parent) {
+    setObjectName("TF_IntegracaoMonitoramentoViagens");
+    setWindowTitle(QString::fromUtf8("Integração Monitoramento de Viagens"));
+
+    m_header = new QGroupBox(this);
+    m_header->setObjectName("pnlRomaneio");
+    auto* headerLayout = new QHBoxLayout(m_header);
+    const auto field = [&](const char* caption, const char* name) {
+        headerLayout->addWidget(new QLabel(QString::fromUtf8(caption), m_header));
+        auto* value = new QLabel(m_header);
+        value->setObjectName(name);
+        headerLayout->addWidget(value);
+        return value;
+    };
+    m_romaneio = field("Romaneio:", "lblRomaneio");
+    m_transportador = field("Transportador:", "lblTransportador");
+    m_placa = field("Placa:", "lblPlaca");
+    headerLayout->addStretch();
+
+    m_operations = new QGroupBox(QString::fromUtf8("Operações"), this);
+    m_operations->setObjectName("pnlOperacoes");
+    new QHBoxLayout(m_operations);
+    connect(operationButton(m_operations, "btnEnvia", "Envia"), &QPushButton::clicked, this,
+            [this] { btnEnviaClick(); });
+    connect(operationButton(m_operations, "btnResolve", "Resolve"), &QPushButton::clicked, this,
+            [this] { btnResolveClick(); });
+    connect(operationButton(m_operations, "btnCancela", "Cancela"), &QPushButton::clicked, this,
+            [this] { btnCancelaClick(); });
+    // Started by their callers directly, never by the user.
+    operationButton(m_operations, "btnEnviaCarga", "Envia Carga")->hide();
+    operationButton(m_operations, "btnEnviaPedidos", "Envia Pedidos")->hide();
+    operationButton(m_operations, "btnProcessaRetorno", "Processa Retorno")->hide();
+    static_cast<QHBoxLayout*>(m_operations->layout())->addStretch();
+
+    auto* progress = new QGroupBox(QString::fromUtf8(" Progresso "), this);
+    auto* progressLayout = new QVBoxLayout(progress);
+    m_memo = new QTextEdit(progress);
+    m_memo->setObjectName("memoRetorno");
+    m_memo->setReadOnly(true);
+    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    progressLayout->addWidget(m_memo);
+
+    body()->addWidget(m_header);
+    body()->addWidget(m_operations);
+    body()->addWidget(progress, 1);
+    resize(760, 520);
+
+    m_log = std::make_unique<MemoLog>(m_memo);
+    m_form = std::make_unique<MonitoringForm>(MonitoringServices{db, http, clock, settings, *m_log});
+}
+
+TF_IntegracaoMonitoramentoViagens::~TF_IntegracaoMonitoramentoViagens() = default;
+
+void TF_IntegracaoMonitoramentoViagens::setBatchMode(bool batch) {
+    m_header->setVisible(!batch);
+    m_operations->setVisible(!batch);
+}
+
+void TF_IntegracaoMonitoramentoViagens::FormShow() {
+    m_form->FormShow();
+    m_romaneio->setText(QString::fromStdString(m_form->headerRomaneio()));
+    m_transportador->setText(QString::fromStdString(m_form->headerTransportador()));
+    m_placa->setText(QString::fromStdString(m_form->headerPlaca()));
+}
+
+} // namespace zenta::monitoring

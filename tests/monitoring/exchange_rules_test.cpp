@@ -1,0 +1,162 @@
+// The rules of the monitoring exchanges that need neither database nor server: the field
+// search over answers, the log row's outcome and words, the login requests and token answers,
+// the masking of secrets, and PathFind's bodies, addresses and release answers.
+
+#include "monitoring/core/integration.h"
+#include "monitoring/core/pathfind_trip.h"
+
+#include <gtest/gtest.h>
+
+namespace zenta::monitoring {
+namespace {
+
+struct FieldCase {
+    const char* name;
+    const char* json;
+    const char* field;
+    const char* expected;
+};
+
+class FieldSearch : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(FieldSearch, FindsTheFirstScalarFieldDepthFirst) {
+    const FieldCase& c = GetParam();
+    EXPECT_EQ(getCamposJsonString(c.json, c.field), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FieldSearch,
+    ::testing::Values(
+        FieldCase{"BooleanTrue", R"({"success": true, "data": "123"})", "success", "true"},
+        FieldCase{"BooleanFalse", R"({"success": false})", "success", "false"},
+        FieldCase{"StringData", R"({"success": true, "data": "123"})", "data", "123"},
+        FieldCase{"NumberAsJsonText", R"({"data": 123})", "data", "123"},
+        FieldCase{"Absent", R"({"success": true, "data": "123"})", "id", ""},
+        FieldCase{"NotJson", "Internal Server Error", "status", ""},
+        FieldCase{"NotAnObject", R"(["status"])", "status", ""},
+        FieldCase{"EmptyArrayBefore", R"({"data": [], "id": "7"})", "id", ""},
+        FieldCase{"ArrayOfScalarsBefore", R"({"data": [1, 2], "id": "7"})", "id", ""},
+        FieldCase{"NestedObject", R"({"data": {"veiculo": {"id": "V1"}}})", "id", "V1"},
+        FieldCase{"FirstElementOfArray", R"({"data": [{"id": "A"}, {"id": "B"}]})", "id", "A"},
+        FieldCase{"OnlyFirstElementSearched", R"({"data": [{"x": 1}, {"id": "B"}]})", "id", ""},
+        FieldCase{"DepthBeforeLaterSibling", R"({"a": {"id": "inner"}, "id": "outer"})", "id",
+                  "inner"},
+        FieldCase{"ObjectValueNeverReturned", R"({"id": {"code": "1"}})", "id", ""},
+        FieldCase{"NameAnyCaseAndTrimmed", R"({" Status ": "DONE"})", "status", "DONE"},
+        FieldCase{"EmptyMatchEndsOnlyItsObject",
+                  R"({"a": {"id": "", "x": {"id": "skipped"}}, "id": "next"})", "id", "next"},
+        FieldCase{"EmptyMatchAtTopLevelEnds", R"({"id": "", "b": {"id": "later"}})", "id", ""},
+        FieldCase{"NonAsciiBecomesQuestionMark", R"({"nome": "São João"})", "nome",
+                  "S?o Jo?o"},
+        FieldCase{"NullMatchIsEmpty", R"({"a": {"id": null}, "id": "x"})", "id", "x"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct StatusCase {
+    const char* name;
+    int status;
+    const char* situacao;
+    int resolve;
+};
+
+class StatusOutcome : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(StatusOutcome, FollowsTheStatusTable) {
+    const StatusCase& c = GetParam();
+    EXPECT_EQ(outcomeOfStatus(c.status), (Outcome{c.situacao, c.resolve}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, StatusOutcome,
+    ::testing::Values(StatusCase{"S199", 199, "ERRO DESCONHECIDO", 1},
+                      StatusCase{"S200", 200, "Integração Concluida", 0},
+                      StatusCase{"S299", 299, "Integração Concluida", 0},
+                      StatusCase{"S300", 300, "Integração Pendente (Cliente)", 1},
+                      StatusCase{"S414", 414, "Integração Pendente (Cliente)", 1},
+                      StatusCase{"S415", 415, "ERRO DESCONHECIDO", 1},
+                      StatusCase{"S499", 499, "ERRO DESCONHECIDO", 1},
+                      StatusCase{"S500", 500, "Integração Pendente (Servidor)", 1},
+                      StatusCase{"S511", 511, "Integração Pendente (Servidor)", 1},
+                      StatusCase{"S512", 512, "ERRO DESCONHECIDO", 1},
+                      StatusCase{"S998", 998, "ERRO DESCONHECIDO", 1},
+                      StatusCase{"S999", 999, "Integração Pendente (Falha)", 1},
+                      StatusCase{"S0", 0, "ERRO DESCONHECIDO", 1}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(LogDescription, CarriesTheOperationWord) {
+    EXPECT_EQ(describeExchange("Atualização Token", 0), "Atualização Token INCLUSÃO");
+    EXPECT_EQ(describeExchange("x", 1), "x ALTERAÇÃO");
+    EXPECT_EQ(describeExchange("x", 2), "x CONSULTA");
+    EXPECT_EQ(describeExchange("x", 3), "x EXCLUSÃO");
+    EXPECT_EQ(describeExchange("x", 4), "x PATCH");
+    EXPECT_EQ(describeExchange("", 0), "INCLUSÃO");
+}
+
+IntegrationResource credentials(std::string password) {
+    IntegrationResource resource;
+    resource.operador = "OP\"1";
+    resource.usuario = "zenta user";
+    resource.senha = std::move(password);
+    return resource;
+}
+
+TEST(Login, PathFindSendsJsonInOrderAndRecordsTheMaskedPassword) {
+    const LoginRequest login = loginRequest(Platform::PathFind, credentials("s3\"cr&t"));
+    EXPECT_EQ(login.body, R"({"operationCode":"OP\"1","userCode":"zenta user","uuid":"s3\"cr&t"})");
+    EXPECT_EQ(login.contentType, "application/json");
+    EXPECT_EQ(login.recorded,
+              R"({"operationCode":"OP\"1","userCode":"zenta user","uuid":"********"})");
+}
+
+TEST(Login, RavexSendsEachValuePercentEncodedAndRecordsAnEmptyObject) {
+    const LoginRequest login = loginRequest(Platform::Ravex, credentials("a&b=c+d %"));
+    EXPECT_EQ(login.body, "password=a%26b%3Dc%2Bd%20%25&username=zenta%20user&grant_type=password");
+    EXPECT_EQ(login.contentType, "applicationx/www-form-urlencoded");
+    EXPECT_EQ(login.recorded, "{}");
+}
+
+TEST(Login, TokenFieldsPerPlatform) {
+    EXPECT_EQ(tokenFromAnswer(Platform::PathFind, R"({"token":"abc"})"), "abc");
+    EXPECT_EQ(tokenFromAnswer(Platform::PathFind, R"({"access_token":"abc"})"), std::nullopt);
+    EXPECT_EQ(tokenFromAnswer(Platform::Ravex, R"({"access_token":"xyz","expires_in":1})"), "xyz");
+    EXPECT_EQ(tokenFromAnswer(Platform::Ravex, R"({"token":"xyz"})"), std::nullopt);
+    EXPECT_EQ(tokenFromAnswer(Platform::PathFind, "<html>"), std::nullopt);
+    EXPECT_EQ(tokenFromAnswer(Platform::PathFind, R"({"token":42})"), std::nullopt);
+}
+
+TEST(Secrets, MaskedAsTheyStandAndAsJsonWritesThem) {
+    EXPECT_EQ(maskSecrets(R"(senha a"b e {"uuid":"a\"b"})", {"a\"b", ""}),
+              R"(senha ******** e {"uuid":"********"})");
+    EXPECT_EQ(maskSecrets("nada", {}), "nada");
+}
+
+TEST(Tokens, ReusedUpToExactlyOneHundredTwentyMinutes) {
+    const DateTime pointer = DateTime::fromParts(2026, 3, 10, 8, 0, 0);
+    const CachedToken cached{"tok", pointer.addSeconds(120 * 60)};
+    EXPECT_TRUE(tokenReusable(cached, pointer.addSeconds(120 * 60)));
+    EXPECT_FALSE(tokenReusable(cached, pointer.addSeconds(120 * 60 + 1)));
+    EXPECT_FALSE(tokenReusable({"tok", std::nullopt}, pointer));
+    EXPECT_FALSE(tokenReusable({std::nullopt, pointer}, pointer));
+}
+
+TEST(PathFindRules, ConfirmationBodyTakesTheFirstRouteAndEveryPoi) {
+    EXPECT_EQ(pathfind::confirmacaoCarregamentoBody(
+                  {{"R1", "P1"}, {"R1", "P2"}, {"R2", "P\"3"}}),
+              R"([{"idRoute":"R1","pois":["P1","P2","P\"3"]}])");
+}
+
+TEST(PathFindRules, RouteIdIsPercentEncodedInTheAddress) {
+    EXPECT_EQ(pathfind::routeAddress("http://h/rotas/:idRoute/liberar", "R 1/../x?y"),
+              "http://h/rotas/R%201%2F..%2Fx%3Fy/liberar");
+}
+
+TEST(PathFindRules, ReleaseStatusOfAnAnswer) {
+    using pathfind::ReleaseStatus;
+    EXPECT_EQ(pathfind::releaseStatus(R"({"status":"DONE"})", "DONE"), ReleaseStatus::Reached);
+    EXPECT_EQ(pathfind::releaseStatus(R"({"status":"PROCESSING"})", "DONE"),
+              ReleaseStatus::Other);
+    EXPECT_EQ(pathfind::releaseStatus(R"({"id":"x"})", "DONE"), ReleaseStatus::Missing);
+    EXPECT_EQ(pathfind::releaseStatus("erro", "REVERTED"), ReleaseStatus::Missing);
+}
+
+} // namespace
+} // namespace zenta::monitoring
