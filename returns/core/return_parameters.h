@@ -3,6 +3,8 @@
 // (ZENTA_VEN.PARAMETROS, the console's Q_Parametros row).
 
 #include "host/core/database.h"
+#include "host/core/settings.h"
+#include "returns/core/return_file.h"
 
 namespace zenta {
 class RoutingConsole;
@@ -21,6 +23,8 @@ struct ReturnParameters {
     Value layoutIntegracao;           // LAYOUT_INTEGRACAO
     Value fretePadrao;                // FRETE_PADRAO
     Value roteirizacaoCrossdocking;   // ROTEIRIZACAO_CROSSDOCKING
+    // Not a column: the deployment's limit on the size of a return file, in bytes.
+    std::uintmax_t maiorArquivo = kMaiorArquivoPadrao;
 
     // Null (no parameters row) reads as 0.
     int layout() const { return static_cast<int>(layoutExportacaoDados.toInt(0)); }
@@ -30,6 +34,9 @@ struct ReturnParameters {
         return utilizaMonitoramentoViagem.toInt(0) == 1 && layoutIntegracao.toString() == "P";
     }
     bool crossDocking() const { return roteirizacaoCrossdocking.toInt(0) == 1; }
+
+    // [returns] max_file_megabytes in bytes; the default when absent or not a positive number.
+    static std::uintmax_t maiorArquivoDe(const Settings& settings);
 
     // Reads the columns by name from whatever holds the row (a statement's result, a list).
     static ReturnParameters read(const std::function<Value(std::string_view column)>& column);

@@ -2,6 +2,7 @@
 
 #include "console/gui/console_form.h"
 #include "export/core/visilog_routes.h"
+#include "host/core/forwarding_ui.h"
 #include "returns/core/visilog_driver.h"
 #include "returns/gui/inconsistency_window.h"
 #include "returns/gui/roteirizados_detalhes.h"
@@ -20,32 +21,12 @@ namespace {
 // The Ui of an import run: everything as the console's, except that letting pending window
 // messages run leaves the user's input waiting, so that no other action starts inside the run's
 // transaction.
-class RunUi : public Ui {
+class RunUi : public ForwardingUi {
 public:
-    explicit RunUi(Ui& ui) : m_ui(ui) {}
-    void message(MessageKind kind, const std::string& text, const std::string& title) override {
-        m_ui.message(kind, text, title);
-    }
-    bool confirm(const std::string& text, const std::string& title) override {
-        return m_ui.confirm(text, title);
-    }
-    std::optional<std::filesystem::path> chooseFileToOpen(const FileDialogRequest& r) override {
-        return m_ui.chooseFileToOpen(r);
-    }
-    std::optional<std::filesystem::path> chooseFileToSave(const FileDialogRequest& r) override {
-        return m_ui.chooseFileToSave(r);
-    }
-    void progressShow() override { m_ui.progressShow(); }
-    void progressCaption(const std::string& caption) override { m_ui.progressCaption(caption); }
-    void progressMaximum(int maximum) override { m_ui.progressMaximum(maximum); }
-    void progressPosition(int position) override { m_ui.progressPosition(position); }
-    void progressHide() override { m_ui.progressHide(); }
+    using ForwardingUi::ForwardingUi;
     void processEvents() override {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-
-private:
-    Ui& m_ui;
 };
 
 // The stored row the user stands on in the console's route list. Like the list's cursor, it
@@ -124,8 +105,9 @@ TF_RoteirizadosDetalhes* attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& co
                 [&console, &state] { return consultaRotasVisilog(state, console.settings()); },
                 port);
         };
-        processarRetorno(state.db(), state.ui(), returns::ReturnParameters::read(state), company,
-                         port);
+        auto parameters = returns::ReturnParameters::read(state);
+        parameters.maiorArquivo = returns::ReturnParameters::maiorArquivoDe(console.settings());
+        processarRetorno(state.db(), state.ui(), parameters, company, port);
     };
     actions.detalhesRota = [&console, &state, detalhes] {
         const Value id = routeValue(console, currentRouteRow(console), "ID_RETORNO_ROTEIRIZADOR");
