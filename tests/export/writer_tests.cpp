@@ -30,6 +30,8 @@ using test::partePedido;
 using test::zeros;
 
 const std::string kRep = "JOSÉ CONCEICAO; REPRESENTACOES";
+// The Roadnet files separate fields with ";": the name loses it.
+const std::string kRepRoadnet = "JOSÉ CONCEICAO REPRESENTACOES";
 
 Lines clientes(bool roadnet) {
     auto coordinate = [&](std::string text) { return roadnet ? ReplaceAll(text, ".", ",") : text; };
@@ -121,11 +123,12 @@ TEST_F(RemittanceWriters, RoadnetSetByteForByte) {
     EXPECT_EQ(orders, expectedFile("Pedido"));
     EXPECT_EQ(fileLines(customers), clientes(true));
     EXPECT_EQ(fileLines(orders),
-              (Lines{cp("7005;201;10;" + kRep + ";0,000;0,000;1,00"),
-                     cp("7001;201;10;" + kRep + ";62,500;50,000;13,25"),
-                     "7002;202;;;,480;0,000;,50", cp("7003;203;10;" + kRep + ";20,000;0,000;2,00"),
-                     cp("7004;204;10;" + kRep + ";5,000;5,000;1,00"),
-                     cp("7007;205;10;" + kRep + ";3,000;0,000;2,00")}));
+              (Lines{cp("7005;201;10;" + kRepRoadnet + ";0,000;0,000;1,00"),
+                     cp("7001;201;10;" + kRepRoadnet + ";62,500;50,000;13,25"),
+                     "7002;202;;;,480;0,000;,50",
+                     cp("7003;203;10;" + kRepRoadnet + ";20,000;0,000;2,00"),
+                     cp("7004;204;10;" + kRepRoadnet + ";5,000;5,000;1,00"),
+                     cp("7007;205;10;" + kRepRoadnet + ";3,000;0,000;2,00")}));
     // Numbered across the orders, not per order.
     EXPECT_EQ(fileLines(expectedFile("Produto")),
               (Lines{"7005;1003;0,000;0,000;1,00;1", "7001;1001;50,000;50,000;10,00;2",
