@@ -86,8 +86,8 @@ Value RoutingConsole::companyKey() const {
     return Value(key);
 }
 
-int RoutingConsole::layoutCode() const {
-    return static_cast<int>(parametro("LAYOUT_EXPORTACAO_DADOS").toInt(0));
+RoutingLayout RoutingConsole::layoutCode() const {
+    return routingLayout(parametro("LAYOUT_EXPORTACAO_DADOS").toInt(0));
 }
 
 void RoutingConsole::setPeriod(DateTime from, DateTime to) {
@@ -130,7 +130,7 @@ void RoutingConsole::openList(OrderPage page) {
         m_observer->listChanged(page);
 }
 
-void RoutingConsole::B_LocalizarClick(MainPage mainPage, OrderPage orderPage) {
+void RoutingConsole::search(MainPage mainPage, OrderPage orderPage) {
     if (mainPage == MainPage::CargaInicial) {
         if (refreshInitialLoadCustomers)
             refreshInitialLoadCustomers();

@@ -77,7 +77,7 @@ public:
     // A column of the parameters row by name; null when the company has no row.
     Value parametro(std::string_view column) const;
     // LAYOUT_EXPORTACAO_DADOS; 0 without a parameters row.
-    int layoutCode() const;
+    RoutingLayout layoutCode() const;
 
     // Periods, each cut to the day.
     DateTime dataInicial() const { return m_dataInicial; }
@@ -100,7 +100,7 @@ public:
     // "&Localizar": the initial-load customer list on "Carga Inicial"; otherwise the order list
     // of the page shown (none on "Roteirizados"), then the route returns; finally the progress
     // panel is hidden.
-    void B_LocalizarClick(MainPage mainPage, OrderPage orderPage);
+    void search(MainPage mainPage, OrderPage orderPage);
     // Refreshes the initial-load customer list; set by the initial-load operations.
     std::function<void()> refreshInitialLoadCustomers;
 

@@ -2,36 +2,37 @@
 
 namespace zenta {
 
-LayoutVisibility layoutVisibility(int code) {
-    const bool importsReturns = code == layout::kPathFind || code == layout::kVisilog ||
-                                code == layout::kRavex || code == layout::kRoadnet;
+LayoutVisibility layoutVisibility(RoutingLayout layout) {
+    const bool importsReturns = layout == RoutingLayout::PathFind ||
+                                layout == RoutingLayout::Visilog ||
+                                layout == RoutingLayout::Ravex || layout == RoutingLayout::Roadnet;
     LayoutVisibility v;
     v.processarRetorno = importsReturns;
     v.roteirizados = importsReturns;
-    v.cargaInicial =
-        code == layout::kPathFind || code == layout::kRavex || code == layout::kRoadnet;
+    v.cargaInicial = layout == RoutingLayout::PathFind || layout == RoutingLayout::Ravex ||
+                     layout == RoutingLayout::Roadnet;
     return v;
 }
 
-LayoutPresentation layoutPresentation(int code) {
+LayoutPresentation layoutPresentation(RoutingLayout layout) {
     LayoutPresentation p;
-    switch (code) {
-    case layout::kGeneric:
+    switch (layout) {
+    case RoutingLayout::Generic:
         p.windowCaption = "Integração Pedidos Roteirizador";
         break;
-    case layout::kVisilog:
+    case RoutingLayout::Visilog:
         p.windowCaption = "Integração Pedidos - Visilog";
         break;
-    case layout::kPathFind:
+    case RoutingLayout::PathFind:
         p.windowCaption = "Integração Pedidos Pathfind";
         break;
-    case layout::kRavex:
+    case RoutingLayout::Ravex:
         p.windowCaption = "Integração Pedidos Ravex 2.0";
         p.ravex = true;
         p.gerarCaption = kEnviarCaption;
         p.veiculosCaption = kEnviarCaption;
         break;
-    case layout::kRoadnet:
+    case RoutingLayout::Roadnet:
         p.windowCaption = "Integração Pedidos Roadnet";
         break;
     default:
@@ -40,8 +41,8 @@ LayoutPresentation layoutPresentation(int code) {
     return p;
 }
 
-bool roadnetInitialLoad(int code) {
-    return code == layout::kRoadnet;
+bool roadnetInitialLoad(RoutingLayout layout) {
+    return layout == RoutingLayout::Roadnet;
 }
 
 } // namespace zenta

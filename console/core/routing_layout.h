@@ -2,17 +2,25 @@
 // What a company's routing layout (LAYOUT_EXPORTACAO_DADOS of its sales parameters) makes of
 // the console: captions, and which pages and buttons it offers.
 
+#include <cstdint>
 #include <string>
 
 namespace zenta {
 
-namespace layout {
-inline constexpr int kGeneric = 1;
-inline constexpr int kVisilog = 2;
-inline constexpr int kPathFind = 3;
-inline constexpr int kRavex = 4;
-inline constexpr int kRoadnet = 5;
-} // namespace layout
+// The codes as the database stores them; any other number (0 without a parameters row) is kept
+// as it stands and matches none of the named layouts.
+enum class RoutingLayout : std::int64_t {
+    None = 0,
+    Generic = 1,
+    Visilog = 2,
+    PathFind = 3,
+    Ravex = 4,
+    Roadnet = 5,
+};
+
+constexpr RoutingLayout routingLayout(std::int64_t code) {
+    return static_cast<RoutingLayout>(code);
+}
 
 inline constexpr const char* kDesignCaption = "Integração Roteirização";
 inline constexpr const char* kGerarCaption = "&Gerar";
@@ -25,7 +33,7 @@ struct LayoutVisibility {
     bool roteirizados = false;     // order page "Roteirizados"
     bool cargaInicial = false;     // main page "Carga Inicial"
 };
-LayoutVisibility layoutVisibility(int code);
+LayoutVisibility layoutVisibility(RoutingLayout layout);
 
 // Set once, when the console is first shown, from the company it opens on.
 struct LayoutPresentation {
@@ -34,9 +42,9 @@ struct LayoutPresentation {
     std::string gerarCaption = kGerarCaption;
     std::string veiculosCaption = kGerarCargaCaption;
 };
-LayoutPresentation layoutPresentation(int code);
+LayoutPresentation layoutPresentation(RoutingLayout layout);
 
 // Roadnet loads products and customers, never vehicles: applied on entering "Carga Inicial".
-bool roadnetInitialLoad(int code);
+bool roadnetInitialLoad(RoutingLayout layout);
 
 } // namespace zenta

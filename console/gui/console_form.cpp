@@ -253,7 +253,7 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildListPage(OrderPage orderPage,
         auto* exportButton = button(QStringLiteral("Excel"), exportHint,
                                     pending ? "btnExportaExcel" : "SpeedButton1", tab);
         connect(exportButton, &QPushButton::clicked, this, guarded([this, pending](bool) {
-                    pending ? btnExportaExcelClick() : SpeedButton1Click();
+                    pending ? btnExportaExcelClick() : exportSentList();
                 }));
         buttons->addWidget(exportButton);
         break;
@@ -262,7 +262,8 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::buildListPage(OrderPage orderPage,
         buttons->addStretch(1);
         auto* print =
             button(QStringLiteral("Imprimir"), QStringLiteral("Imprimir"), "SpeedButton3", tab);
-        connect(print, &QPushButton::clicked, this, guarded([this](bool) { SpeedButton3Click(); }));
+        connect(print, &QPushButton::clicked, this,
+                guarded([this](bool) { printInconsistentList(); }));
         buttons->addWidget(print);
         break;
     }
@@ -520,7 +521,7 @@ void TF_IntegracaoPedidosRoteirizacao::writePeriodFields() {
 
 void TF_IntegracaoPedidosRoteirizacao::B_LocalizarClick() {
     readPeriodFields();
-    m_state->B_LocalizarClick(currentMainPage(), currentOrderPage());
+    m_state->search(currentMainPage(), currentOrderPage());
 }
 
 void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
@@ -553,11 +554,11 @@ void TF_IntegracaoPedidosRoteirizacao::btnExportaExcelClick() {
     exportList(OrderPage::Pendentes);
 }
 
-void TF_IntegracaoPedidosRoteirizacao::SpeedButton1Click() {
+void TF_IntegracaoPedidosRoteirizacao::exportSentList() {
     exportList(OrderPage::Enviados);
 }
 
-void TF_IntegracaoPedidosRoteirizacao::SpeedButton3Click() {
+void TF_IntegracaoPedidosRoteirizacao::printInconsistentList() {
     const ConsoleList& list = m_state->list(OrderPage::Inconsistentes);
     if (!list.isOpen() || list.rows().empty()) {
         m_state->ui().warning(kMensagemSemInconsistentes);

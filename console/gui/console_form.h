@@ -70,8 +70,8 @@ public:
     void B_GerarClick();
     void B_ProcessarRetornoClick();
     void btnExportaExcelClick();
-    void SpeedButton1Click();
-    void SpeedButton3Click();
+    void exportSentList();
+    void printInconsistentList();
     void btnDetalhesRotaClick();
     void markRows(OrderPage page, MarkAction action);
 

@@ -35,7 +35,7 @@ void RoutingConsoleExport::localizar() {
     if (m_localizar)
         m_localizar();
     else
-        m_console.B_LocalizarClick(m_mainPage, m_orderPage);
+        m_console.search(m_mainPage, m_orderPage);
 }
 
 } // namespace zenta

@@ -24,7 +24,7 @@ private:
 
 } // namespace
 
-void B_GerarClick(ExportConsole& console, const GerarContext& context) {
+void generateOrSend(ExportConsole& console, const GerarContext& context) {
     Ui& ui = console.environment().ui;
     ui.progressShow();
     ui.progressPosition(0);

@@ -26,6 +26,6 @@ struct GerarContext {
 // Runs the action of "&Gerar". A silent cancellation of a called operation ends the action
 // with the progress panel hidden; any other error also hides the panel and then reaches the
 // caller (the window's error form), since nothing has told the user about it yet.
-void B_GerarClick(ExportConsole& console, const GerarContext& context);
+void generateOrSend(ExportConsole& console, const GerarContext& context);
 
 } // namespace zenta

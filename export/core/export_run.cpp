@@ -167,10 +167,10 @@ std::string exportFolderSetting(const ExportConsole& console) {
 // Layouts 3, 5 and any other code (and layout 5 in the re-export): the fixed-width set, or the
 // Roadnet set for a layout-5 export.
 Outcome fixedWidthRun(ExportConsole& console, ExportEnvironment& env, const OrderListView& list,
-                      const std::vector<int>& ticked, std::int64_t codigoLayout, Run run) {
+                      const std::vector<int>& ticked, RoutingLayout codigoLayout, Run run) {
     const std::string folder = exportFolderSetting(console);
     exigeCaminhoExportacao(env, folder);
-    const bool roadnet = codigoLayout == layout::kRoadnet && run == Run::Export;
+    const bool roadnet = codigoLayout == RoutingLayout::Roadnet && run == Run::Export;
     // These files take their data from the remittance statements; the state update needs only
     // the order number and the two statuses of each ticked row.
     Outcome outcome;
@@ -280,8 +280,8 @@ Outcome visilogRun(ExportConsole& console, ExportEnvironment& env, const OrderLi
     return outcome;
 }
 
-std::int64_t layoutOf(const ExportConsole& console) {
-    return console.parametro("LAYOUT_EXPORTACAO_DADOS").toInt();
+RoutingLayout layoutOf(const ExportConsole& console) {
+    return routingLayout(console.parametro("LAYOUT_EXPORTACAO_DADOS").toInt());
 }
 
 // The ticked rows that are still to be sent. Another run may have sent some of them since
@@ -341,7 +341,7 @@ bool runOn(ExportConsole& console, Run run, const WorkbookFactory& workbooks) {
     ExportEnvironment& env = console.environment();
     if (!env.ui.confirm(run == Run::Export ? msg::kConfirmaGeracao : msg::kConfirmaReenvio))
         return false;
-    const std::int64_t codigoLayout = layoutOf(console);
+    const RoutingLayout codigoLayout = layoutOf(console);
     const OrderListView list =
         run == Run::Export ? console.pedidosPendentes() : console.pedidosEnviados();
 
@@ -354,9 +354,9 @@ bool runOn(ExportConsole& console, Run run, const WorkbookFactory& workbooks) {
     });
     const std::vector<int> ticked = pedidosASeremEnviados(runEnv, list, run);
     Outcome outcome;
-    if (codigoLayout == layout::kGeneric)
+    if (codigoLayout == RoutingLayout::Generic)
         outcome = genericRun(console, runEnv, list, ticked);
-    else if (codigoLayout == layout::kVisilog)
+    else if (codigoLayout == RoutingLayout::Visilog)
         outcome = visilogRun(console, runEnv, list, ticked, run, workbooks);
     else
         outcome = fixedWidthRun(console, runEnv, list, ticked, codigoLayout, run);

@@ -31,7 +31,7 @@ void conectaGerar(TF_IntegracaoPedidosRoteirizacao& console) {
             if (QTableView* view = console.listView(OrderPage::Pendentes))
                 view->setUpdatesEnabled(!suspend);
         };
-        B_GerarClick(exportConsole, context);
+        generateOrSend(exportConsole, context);
     };
 }
 

@@ -5,7 +5,7 @@ namespace zenta {
 
 class TF_IntegracaoPedidosRoteirizacao;
 
-// From now on "&Gerar" runs B_GerarClick for the page the window shows, with the window's
+// From now on "&Gerar" runs generateOrSend for the page the window shows, with the window's
 // progress panel, message boxes and search.
 void conectaGerar(TF_IntegracaoPedidosRoteirizacao& console);
 

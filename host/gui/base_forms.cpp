@@ -72,7 +72,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent) {
     sair1->setObjectName("Sair1");
     sair1->setShortcut(Qt::Key_Escape);
     sair1->setShortcutContext(Qt::WindowShortcut);
-    connect(sair1, &QAction::triggered, this, [this] { Sair1Click(); });
+    connect(sair1, &QAction::triggered, this, [this] { B_SairClick(); });
     addAction(sair1);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 

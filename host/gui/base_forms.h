@@ -47,7 +47,6 @@ public:
     QPushButton* addToolButton(const QString& caption, const QString& hint);
 
     void B_SairClick();
-    void Sair1Click() { B_SairClick(); }
 
     // The working form shown last, and whether any working form was created; kept for the
     // host, read by nobody in the plug-in.

@@ -43,16 +43,16 @@ TF_Erro::TF_Erro(Database& db, QWidget* parent)
     bold.setBold(true);
     m_ok->setFont(bold);
     layout->addWidget(m_ok, 0, Qt::AlignHCenter);
-    connect(m_ok, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { accept(); });
 
     auto* copy = new QAction(QStringLiteral("Copiar informações técnicas"), m_memo);
     copy->setObjectName("Copiarinformaestcnicas1");
-    connect(copy, &QAction::triggered, this, [this] { Copiarinformaestcnicas1Click(); });
+    connect(copy, &QAction::triggered, this, [this] { copyTechnicalInformation(); });
     auto* close = new QAction(QStringLiteral("Fechar"), m_memo);
     close->setObjectName("Fechar1");
     close->setShortcut(Qt::Key_Return);
     close->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(close, &QAction::triggered, this, [this] { SpeedButton1Click(); });
+    connect(close, &QAction::triggered, this, [this] { accept(); });
     m_memo->addAction(copy);
     m_memo->addAction(close);
     m_memo->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -79,7 +79,7 @@ QString TF_Erro::technicalReport() const {
            QStringLiteral("\n\n****** Mensagem Técnica ******\n") + sMensagemTecnica;
 }
 
-void TF_Erro::Copiarinformaestcnicas1Click() {
+void TF_Erro::copyTechnicalInformation() {
     QApplication::clipboard()->setText(technicalReport());
 }
 

@@ -23,9 +23,8 @@ public:
     void showMessage(const std::string& userText, const std::string& technicalText) override;
     void showAccountingInconsistencies(const RowSet& inconsistencies) override;
 
-    void SpeedButton1Click() { accept(); }
-    void Copiarinformaestcnicas1Click();
-    // The clipboard text of Copiarinformaestcnicas1Click.
+    void copyTechnicalInformation();
+    // The clipboard text of copyTechnicalInformation.
     QString technicalReport() const;
 
     QString sMensagemTecnica;

@@ -240,13 +240,13 @@ double excelSerialDate(local_seconds value) {
 }
 
 std::uint16_t columnWidthUnits(double characters) {
-    constexpr double digitPixels = 7.0;
-    constexpr double paddingPixels = 5.0;
+    constexpr double kDigitPixels = 7.0;
+    constexpr double kPaddingPixels = 5.0;
     // Narrow columns shrink the padding with the text, as Excel does below one character.
     const double pixels = characters < 1.0
-                              ? std::floor(characters * (digitPixels + paddingPixels) + 0.5)
-                              : std::floor(characters * digitPixels + 0.5) + paddingPixels;
-    return static_cast<std::uint16_t>(std::floor(pixels / digitPixels * 256.0));
+                              ? std::floor(characters * (kDigitPixels + kPaddingPixels) + 0.5)
+                              : std::floor(characters * kDigitPixels + 0.5) + kPaddingPixels;
+    return static_cast<std::uint16_t>(std::floor(pixels / kDigitPixels * 256.0));
 }
 
 } // namespace zenta::workbook::detail

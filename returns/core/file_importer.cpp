@@ -35,7 +35,7 @@ void FileReturnImporter::forEachLine(const std::vector<std::string>& lines, cons
     for (std::size_t i = 0; i < lines.size(); ++i) {
         try {
             step(i, lines[i]);
-        } catch (const RunAborted&) {
+        } catch (const SilentCancel&) {
             throw;
         } catch (const std::exception& error) {
             throwLineError(i + 1, error);

@@ -33,7 +33,7 @@ double PathFindImporter::importFile(const std::filesystem::path& caminho, int co
                         problem = messages::kCabecalhoHeader;
                     if (problem) {
                         m_ui.information(std::string(messages::kArquivoInvalido) + "\r" + problem);
-                        throw RunAborted();
+                        throw SilentCancel();
                     }
                 }
                 const bool header = pathfind::isHeader(line);

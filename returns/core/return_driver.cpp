@@ -7,14 +7,15 @@
 
 namespace zenta::returns {
 
-std::optional<ImportOutcome> B_ProcessarRetornoClick(Database& db, Ui& ui,
-                                                     const ReturnParameters& parameters,
-                                                     const Value& codigoEmpresa,
-                                                     ReturnDriverPort& port, RunMode mode) {
+std::optional<ImportOutcome> processReturns(Database& db, Ui& ui,
+                                            const ReturnParameters& parameters,
+                                            const Value& codigoEmpresa, ReturnDriverPort& port,
+                                            RunMode mode) {
     if (!ui.confirm(messages::kConfirmaRetorno))
         return std::nullopt;
-    const int layout = parameters.layout();
-    if (layout < 2 || layout > 5)
+    const RoutingLayout layout = parameters.layout();
+    if (layout != RoutingLayout::Visilog && layout != RoutingLayout::PathFind &&
+        layout != RoutingLayout::Ravex && layout != RoutingLayout::Roadnet)
         return std::nullopt;
     const int empresa = static_cast<int>(codigoEmpresa.toInt(0));
     if (empresa == 0) {
@@ -22,11 +23,11 @@ std::optional<ImportOutcome> B_ProcessarRetornoClick(Database& db, Ui& ui,
         port.focusCompany();
         return std::nullopt;
     }
-    if (layout == 2) {
+    if (layout == RoutingLayout::Visilog) {
         port.processaRetornoVisilog();
         return std::nullopt;
     }
-    if (layout == 4) {
+    if (layout == RoutingLayout::Ravex) {
         port.processaRetornoMonitoramento();
         return std::nullopt;
     }
@@ -40,7 +41,7 @@ std::optional<ImportOutcome> B_ProcessarRetornoClick(Database& db, Ui& ui,
 
     double result = 0;
     std::unique_ptr<FileReturnImporter> importer;
-    if (layout == 3) {
+    if (layout == RoutingLayout::PathFind) {
         auto pathFind = std::make_unique<PathFindImporter>(db, ui, parameters, mode);
         result = parameters.pathFindMonitoring()
                      ? pathFind->processaRetorno14_6(*caminho, empresa)

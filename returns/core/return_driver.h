@@ -1,5 +1,5 @@
 #pragma once
-// "Processar Retorno" of the console (B_ProcessarRetornoClick): confirmation, layout and
+// "Processar Retorno" of the console (processReturns): confirmation, layout and
 // company checks, the file dialog, the importer of the company's layout, its inconsistency
 // window when the import is rejected, and the refresh of the returns list.
 
@@ -49,10 +49,9 @@ ImportOutcome reportOutcome(ReturnDriverPort& port, ImportOutcome outcome);
 // One click. `codigoEmpresa` is the console's company (null counts as 0). Returns what the
 // import did, or nothing when no file import ran (no confirmation, another layout, no company,
 // the dialog cancelled).
-std::optional<ImportOutcome> B_ProcessarRetornoClick(Database& db, Ui& ui,
-                                                     const ReturnParameters& parameters,
-                                                     const Value& codigoEmpresa,
-                                                     ReturnDriverPort& port,
-                                                     RunMode mode = RunMode::Import);
+std::optional<ImportOutcome> processReturns(Database& db, Ui& ui,
+                                            const ReturnParameters& parameters,
+                                            const Value& codigoEmpresa, ReturnDriverPort& port,
+                                            RunMode mode = RunMode::Import);
 
 } // namespace zenta::returns

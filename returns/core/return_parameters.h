@@ -2,6 +2,7 @@
 // What the return import and the returns page read from the company's sales parameters
 // (ZENTA_VEN.PARAMETROS, the console's Q_Parametros row).
 
+#include "console/core/routing_layout.h"
 #include "host/core/database.h"
 #include "host/core/settings.h"
 #include "returns/core/return_file.h"
@@ -27,7 +28,7 @@ struct ReturnParameters {
     std::uintmax_t maiorArquivo = kMaiorArquivoPadrao;
 
     // Null (no parameters row) reads as 0.
-    int layout() const { return static_cast<int>(layoutExportacaoDados.toInt(0)); }
+    RoutingLayout layout() const { return routingLayout(layoutExportacaoDados.toInt(0)); }
     double tollExpenseType() const { return idTipoDespesaPedagio.toDouble(0); }
     // PathFind's trip-monitoring stop layout: monitoring on and the platform is PathFind.
     bool pathFindMonitoring() const {

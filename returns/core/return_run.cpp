@@ -152,7 +152,7 @@ double ReturnRun::execute(const std::function<Source()>& open,
             return m_rejectionResult;
         }
         transaction.commit();
-    } catch (const RunAborted&) {
+    } catch (const SilentCancel&) {
         return kRunFailed;
     } catch (const std::exception& error) {
         m_ui.error(std::string(messages::kErroImportacao) + error.what());

@@ -125,13 +125,6 @@ struct RunSummary {
     std::vector<Link> links;
 };
 
-// Thrown by the processing of a run that has shown its own message: the run is rolled back and
-// gives -1 without another message.
-class RunAborted : public std::exception {
-public:
-    const char* what() const noexcept override { return "run aborted"; }
-};
-
 class ReturnRun {
 public:
     struct Source {
@@ -144,7 +137,8 @@ public:
 
     // The run protocol. `open` runs first inside the error handling (reading the input);
     // `process` after the return record is inserted. Returns the return's id, 0 when rejected,
-    // -1 on error.
+    // -1 on error; a SilentCancel from `process` (its message already shown) rolls back and gives
+    // -1 without another message.
     double execute(const std::function<Source()>& open,
                    const std::function<void(ReturnRun&)>& process);
 

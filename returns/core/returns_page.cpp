@@ -61,7 +61,7 @@ void UnmarkCrossDocking(Database& db, double sequencialRomaneio) {
 
 void RoteirizadosDetalhes::abre(double idRetorno, const ReturnParameters& parameters) {
     m_idRetorno = idRetorno;
-    m_idRavex = parameters.layout() == 4;
+    m_idRavex = parameters.layout() == RoutingLayout::Ravex;
     m_crossDocking = parameters.crossDocking();
     reabrePedidos();
     m_romaneios = RowSet::fromResult(m_db.query(
@@ -164,15 +164,15 @@ void RoteirizadosDetalhes::crossDockingAlterado(int row, bool marcado) {
     reabrePedidos();
 }
 
-void RoteirizadosDetalhes::b_SelecionarTodosClick(const std::vector<int>& displayed) {
+void RoteirizadosDetalhes::selectAll(const std::vector<int>& displayed) {
     marcaRomaneios(displayed, [](int) { return true; });
 }
 
-void RoteirizadosDetalhes::b_DesmarcarTodosClick(const std::vector<int>& displayed) {
+void RoteirizadosDetalhes::clearAll(const std::vector<int>& displayed) {
     marcaRomaneios(displayed, [](int) { return false; });
 }
 
-void RoteirizadosDetalhes::b_InverterSelecaoClick(const std::vector<int>& displayed) {
+void RoteirizadosDetalhes::invertSelection(const std::vector<int>& displayed) {
     marcaRomaneios(displayed,
                    [this](int row) { return m_romaneios.value(row, kTick).toInt(0) == 0; });
 }
@@ -206,10 +206,10 @@ std::string storedFileName(const std::string& nomeArquivo) {
     return name;
 }
 
-std::optional<std::filesystem::path> btnVisualizarArqClick(const Value& arquivo,
-                                                           const std::string& nomeArquivo,
-                                                           DesktopLauncher* launcher,
-                                                           const std::filesystem::path& folder) {
+std::optional<std::filesystem::path> openReturnFile(const Value& arquivo,
+                                                    const std::string& nomeArquivo,
+                                                    DesktopLauncher* launcher,
+                                                    const std::filesystem::path& folder) {
     if (arquivo.isNull())
         return std::nullopt;
     const std::filesystem::path file = folder / storedFileName(nomeArquivo);
@@ -260,14 +260,14 @@ bool ConsoleReturnList::locate(const Value& idRetorno) {
     return false;
 }
 
-UndoOutcome btnExcluirRotaClick(Database& db, Ui& ui, const ReturnParameters& parameters,
-                                const std::string& caption, ReturnListPort& list) {
+UndoOutcome undoReturn(Database& db, Ui& ui, const ReturnParameters& parameters,
+                       const std::string& caption, ReturnListPort& list) {
     if (list.empty())
         return UndoOutcome::NotAsked;
     if (!ui.confirm(messages::kDesfazerRota, caption))
         return UndoOutcome::NotAsked;
     const Value id = list.currentId();
-    if (parameters.layout() == 4) {
+    if (parameters.layout() == RoutingLayout::Ravex) {
         ui.information(messages::kDesfazerRavex, caption);
         return UndoOutcome::Refused;
     }

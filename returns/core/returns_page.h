@@ -56,9 +56,9 @@ public:
     void crossDockingAlterado(int row, bool marcado);
     // The bulk buttons over the manifest rows in display order; manifests whose loading has
     // started are skipped.
-    void b_SelecionarTodosClick(const std::vector<int>& displayed);
-    void b_DesmarcarTodosClick(const std::vector<int>& displayed);
-    void b_InverterSelecaoClick(const std::vector<int>& displayed);
+    void selectAll(const std::vector<int>& displayed);
+    void clearAll(const std::vector<int>& displayed);
+    void invertSelection(const std::vector<int>& displayed);
 
     static std::vector<ColumnInfo> colunasRomaneios(bool idRavex, bool crossDocking);
     static std::vector<ColumnInfo> colunasPedidos(bool idRavex);
@@ -92,12 +92,12 @@ public:
 // so that a stored name never leads outside the folder.
 std::string storedFileName(const std::string& nomeArquivo);
 
-// btnVisualizarArqClick: writes the stored bytes unchanged into `folder` (the user's temporary
+// openReturnFile: writes the stored bytes unchanged into `folder` (the user's temporary
 // folder) under the stored name, replacing a file of that name, and opens it when a launcher is
 // given. Nothing happens when there is no stored file.
-std::optional<std::filesystem::path> btnVisualizarArqClick(
-    const Value& arquivo, const std::string& nomeArquivo, DesktopLauncher* launcher,
-    const std::filesystem::path& folder = std::filesystem::temp_directory_path());
+std::optional<std::filesystem::path>
+openReturnFile(const Value& arquivo, const std::string& nomeArquivo, DesktopLauncher* launcher,
+               const std::filesystem::path& folder = std::filesystem::temp_directory_path());
 
 // The console's route list as the undo needs it.
 class ReturnListPort {
@@ -133,9 +133,9 @@ private:
 
 enum class UndoOutcome { NotAsked, Refused, Kept, Undone };
 
-// btnExcluirRotaClick: asks, refuses Ravex 2.0 returns, calls the host's undo and tells whether
+// undoReturn: asks, refuses Ravex 2.0 returns, calls the host's undo and tells whether
 // the return is gone. `caption` is the console's window caption.
-UndoOutcome btnExcluirRotaClick(Database& db, Ui& ui, const ReturnParameters& parameters,
-                                const std::string& caption, ReturnListPort& list);
+UndoOutcome undoReturn(Database& db, Ui& ui, const ReturnParameters& parameters,
+                       const std::string& caption, ReturnListPort& list);
 
 } // namespace zenta::returns

@@ -120,15 +120,14 @@ TF_RoteirizadosDetalhes* attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& co
             console.listView(OrderPage::Roteirizados)
                 ->setCurrentIndex(proxy->mapFromSource(proxy->sourceModel()->index(row, 0)));
         };
-        returns::btnExcluirRotaClick(state.db(), state.ui(),
-                                     returns::ReturnParameters::read(state),
-                                     console.windowTitle().toStdString(), list);
+        returns::undoReturn(state.db(), state.ui(), returns::ReturnParameters::read(state),
+                            console.windowTitle().toStdString(), list);
     };
     actions.visualizarArquivo = [&console, launcher] {
         const int row = currentRouteRow(console);
-        returns::btnVisualizarArqClick(routeValue(console, row, "ARQUIVO"),
-                                       routeValue(console, row, "NOME_ARQUIVO").toString(),
-                                       launcher.get());
+        returns::openReturnFile(routeValue(console, row, "ARQUIVO"),
+                                routeValue(console, row, "NOME_ARQUIVO").toString(),
+                                launcher.get());
     };
     return detalhes;
 }
@@ -136,7 +135,7 @@ TF_RoteirizadosDetalhes* attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& co
 void processarRetorno(Database& db, Ui& ui, const returns::ReturnParameters& parameters,
                       const Value& codigoEmpresa, QtReturnDriverPort& port) {
     RunUi runUi(ui);
-    returns::B_ProcessarRetornoClick(db, runUi, parameters, codigoEmpresa, port);
+    returns::processReturns(db, runUi, parameters, codigoEmpresa, port);
 }
 
 } // namespace zenta

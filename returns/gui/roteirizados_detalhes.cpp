@@ -194,19 +194,19 @@ void TF_RoteirizadosDetalhes::tickChanged(QTreeWidgetItem* item, int column) {
 
 void TF_RoteirizadosDetalhes::b_SelecionarTodosClick() {
     m_tree->expandAll();
-    m_detalhes.b_SelecionarTodosClick(manifestosExibidos());
+    m_detalhes.selectAll(manifestosExibidos());
     atualiza();
 }
 
 void TF_RoteirizadosDetalhes::b_DesmarcarTodosClick() {
     m_tree->expandAll();
-    m_detalhes.b_DesmarcarTodosClick(manifestosExibidos());
+    m_detalhes.clearAll(manifestosExibidos());
     atualiza();
 }
 
 void TF_RoteirizadosDetalhes::b_InverterSelecaoClick() {
     m_tree->expandAll();
-    m_detalhes.b_InverterSelecaoClick(manifestosExibidos());
+    m_detalhes.invertSelection(manifestosExibidos());
     atualiza();
 }
 

@@ -126,7 +126,7 @@ TEST_F(ConsoleForm, SwitchingToAPathFindCompanyChangesOnlyTheVisibility) {
     emit empresa->activated(pathFind);
 
     EXPECT_EQ(m_form->state().selectedCompany(), 3);
-    EXPECT_EQ(m_form->state().layoutCode(), 3);
+    EXPECT_EQ(m_form->state().layoutCode(), RoutingLayout::PathFind);
     EXPECT_FALSE(control<QPushButton>("B_ProcessarRetorno")->isHidden());
     EXPECT_TRUE(tabVisible("pgPedidos", "tabPedidoRoteirizado"));
     EXPECT_TRUE(tabVisible("pgPrincipal", "tbCargaInicial"));

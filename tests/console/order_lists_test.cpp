@@ -409,14 +409,14 @@ TEST_F(OrderLists, ParametersReadByName) {
     m_host.run("UPDATE zenta_ven.parametros SET caminho_gravacao_arquivo_exp = '/tmp/x' "
                "WHERE codigo_empresa = 1");
     m_console.openParametros();
-    EXPECT_EQ(m_console.layoutCode(), 3);
+    EXPECT_EQ(m_console.layoutCode(), RoutingLayout::PathFind);
     EXPECT_EQ(m_console.parametro("caminho_gravacao_arquivo_exp"), Value("/tmp/x"));
     EXPECT_EQ(m_console.parametro("COLUNA_QUE_NAO_EXISTE"), Value());
     // A company without parameters reads as layout 0.
     m_host.run("DELETE FROM zenta_ven.parametros WHERE codigo_empresa = 1");
     m_console.openParametros();
     EXPECT_FALSE(m_console.hasParametros());
-    EXPECT_EQ(m_console.layoutCode(), 0);
+    EXPECT_EQ(m_console.layoutCode(), RoutingLayout::None);
     EXPECT_EQ(m_console.parametro("LAYOUT_EXPORTACAO_DADOS"), Value());
 }
 
@@ -445,7 +445,7 @@ TEST_F(OrderLists, RouteReturnsOfTheCompanyByImportDay) {
 TEST_F(OrderLists, LocalizarRefreshesThePageShownAndTheRoutes) {
     addOrder(1);
     addOrder(2, "situacao_sintegra = 'B'");
-    m_console.B_LocalizarClick(MainPage::Pedidos, OrderPage::Pendentes);
+    m_console.search(MainPage::Pedidos, OrderPage::Pendentes);
     EXPECT_TRUE(m_console.list(OrderPage::Pendentes).isOpen());
     EXPECT_FALSE(m_console.list(OrderPage::Inconsistentes).isOpen());
     EXPECT_TRUE(m_console.list(OrderPage::Roteirizados).isOpen());
@@ -455,17 +455,17 @@ TEST_F(OrderLists, LocalizarRefreshesThePageShownAndTheRoutes) {
     // Another page: the pending list keeps what it showed, ticks included.
     m_console.list(OrderPage::Pendentes).rows().setTicked(0, true);
     addOrder(3);
-    m_console.B_LocalizarClick(MainPage::Pedidos, OrderPage::Inconsistentes);
+    m_console.search(MainPage::Pedidos, OrderPage::Inconsistentes);
     EXPECT_EQ(m_console.list(OrderPage::Pendentes).rows().rowCount(), 1);
     EXPECT_TRUE(m_console.list(OrderPage::Pendentes).rows().ticked(0));
     EXPECT_EQ(m_console.list(OrderPage::Inconsistentes).rows().rowCount(), 1);
 
     // "Roteirizados" refreshes only the routes; "Carga Inicial" only the customers.
-    m_console.B_LocalizarClick(MainPage::Pedidos, OrderPage::Roteirizados);
+    m_console.search(MainPage::Pedidos, OrderPage::Roteirizados);
     EXPECT_EQ(m_console.list(OrderPage::Pendentes).rows().rowCount(), 1);
     int customerRefreshes = 0;
     m_console.refreshInitialLoadCustomers = [&] { ++customerRefreshes; };
-    m_console.B_LocalizarClick(MainPage::CargaInicial, OrderPage::Pendentes);
+    m_console.search(MainPage::CargaInicial, OrderPage::Pendentes);
     EXPECT_EQ(customerRefreshes, 1);
     EXPECT_EQ(m_console.list(OrderPage::Pendentes).rows().rowCount(), 1);
 }

@@ -79,9 +79,9 @@ TEST_P(GerarDispatch, RunsThePagesOperationAndHidesThePanel) {
     const auto& c = GetParam();
     m_ui.answerConfirm(c.confirm);
     if (c.throws)
-        EXPECT_THROW(B_GerarClick(*m_console, context(c)), std::runtime_error);
+        EXPECT_THROW(generateOrSend(*m_console, context(c)), std::runtime_error);
     else
-        EXPECT_NO_THROW(B_GerarClick(*m_console, context(c)));
+        EXPECT_NO_THROW(generateOrSend(*m_console, context(c)));
     EXPECT_EQ(m_events, c.events);
     EXPECT_FALSE(m_ui.progressVisible());
 }
@@ -150,7 +150,7 @@ TEST(GerarDispatchPanel, ShownEmptyAtZeroBeforeAnything) {
             shownDuringAction = ui.progressVisible() && ui.progressPositionValue() == 0 &&
                                 ui.progressCaptions() == Lines{""} && ui.eventsProcessed() == 1;
     };
-    B_GerarClick(console, context);
+    generateOrSend(console, context);
     EXPECT_TRUE(shownDuringAction);
     EXPECT_FALSE(ui.progressVisible());
 }
@@ -162,7 +162,7 @@ TEST(GerarDispatchPanel, SilentCancelOfTheExportEndsQuietly) {
     FakeConsole::addOrderRow(console.pendentes(), {{"SEQUENCIAL_PEDIDO", Value(1.0)}});
     ui.answerConfirm(true);
     GerarContext context;
-    EXPECT_NO_THROW(B_GerarClick(console, context));
+    EXPECT_NO_THROW(generateOrSend(console, context));
     ASSERT_EQ(ui.messages().size(), 2u);
     EXPECT_EQ(ui.messages()[1].text, msg::kCaminhoNaoConfigurado);
     EXPECT_FALSE(ui.progressVisible());
@@ -177,7 +177,7 @@ TEST(GerarDispatchPanel, EnviarGoesToTheMonitoringSendOnly) {
     context.legendaGerar = "Enviar";
     int sent = 0;
     context.enviarPedidos = [&] { ++sent; };
-    B_GerarClick(console, context);
+    generateOrSend(console, context);
     EXPECT_EQ(sent, 1);
     EXPECT_TRUE(ui.messages().empty());
 }

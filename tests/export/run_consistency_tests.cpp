@@ -5,6 +5,7 @@
 #include "export/core/export_run.h"
 #include "export/core/integration_states.h"
 #include "export/core/messages.h"
+#include "host/core/helpers.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/ui_messages.h"
 

@@ -80,12 +80,12 @@ TEST(ErrorForm, ShowsTheSentenceAndCopiesBothTexts) {
     test::ensureApplication();
     HostDatabase host;
     TF_Erro form(host.db());
-    QTimer::singleShot(0, &form, [&] { form.SpeedButton1Click(); });
+    QTimer::singleShot(0, &form, [&] { form.accept(); });
     form.Translate(std::runtime_error("deadlock detected"));
     EXPECT_EQ(form.windowTitle(), "Mensagem");
     EXPECT_EQ(form.memo()->toPlainText(),
               QString::fromUtf8("Outro usuário está alterando os mesmos registros. Tente novamente."));
-    form.Copiarinformaestcnicas1Click();
+    form.copyTechnicalInformation();
     EXPECT_EQ(QApplication::clipboard()->text(),
               QString::fromUtf8("****** Mensagem Exibida ******\n"
                                 "Outro usuário está alterando os mesmos registros. Tente "

@@ -27,7 +27,7 @@ public:
 class ReturnDriver : public test::ReturnsFixture {
 protected:
     std::optional<ImportOutcome> click(double company, const Value& companyCode) {
-        return B_ProcessarRetornoClick(db(), m_ui, parameters(company), companyCode, m_port);
+        return processReturns(db(), m_ui, parameters(company), companyCode, m_port);
     }
     RecordingPort m_port;
 };

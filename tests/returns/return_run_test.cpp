@@ -300,7 +300,7 @@ TEST_F(ReturnRules, ErrorRollsBackWithItsTextAndMinusOne) {
     m_ui.clear();
     ReturnRun aborted(db(), m_ui, Importer::Roadnet, 1);
     EXPECT_EQ(aborted.execute([&] { return ReturnRun::Source{}; },
-                              [&](ReturnRun&) { throw RunAborted(); }),
+                              [&](ReturnRun&) { throw SilentCancel(); }),
               -1);
     EXPECT_TRUE(m_ui.messages().empty());
 }

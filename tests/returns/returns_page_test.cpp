@@ -122,7 +122,7 @@ TEST_F(ReturnsPage, BulkButtonsSkipManifestsWhoseLoadingStarted) {
     RoteirizadosDetalhes details(db(), m_ui);
     details.abre(5, parameters(1));
     const std::vector<int> all = {0, 1, 2};
-    details.b_SelecionarTodosClick(all);
+    details.selectAll(all);
     EXPECT_EQ(crossDocking(80), Value(1.0));
     EXPECT_EQ(crossDocking(82), Value(1.0));
     EXPECT_EQ(loading(80), "101:3,102:1,103:2");
@@ -132,13 +132,13 @@ TEST_F(ReturnsPage, BulkButtonsSkipManifestsWhoseLoadingStarted) {
     EXPECT_EQ(details.romaneios().value(rowOf(details, 81), "CROSS_DOCKING"), Value(1.0));
     EXPECT_EQ(loading(81), "104:1");
 
-    details.b_DesmarcarTodosClick(all);
+    details.clearAll(all);
     EXPECT_EQ(crossDocking(80), Value(0.0));
     EXPECT_EQ(crossDocking(81), Value(1.0));
     EXPECT_EQ(loading(82), "107:1,108:2");
 
     // Invert only what the view shows: manifest 82 is filtered away.
-    details.b_InverterSelecaoClick({rowOf(details, 80), rowOf(details, 81)});
+    details.invertSelection({rowOf(details, 80), rowOf(details, 81)});
     EXPECT_EQ(crossDocking(80), Value(1.0));
     EXPECT_EQ(crossDocking(82), Value(0.0));
     EXPECT_EQ(crossDocking(81), Value(1.0));
@@ -155,12 +155,12 @@ TEST_F(ReturnsPage, BulkButtonsReadTheOrdersAgainAlsoWhenAManifestFails) {
     // Manifest 82 refuses the mark after manifest 80 took it.
     m_host.run("ALTER TABLE zenta_ven.romaneio ADD CONSTRAINT recusa_82 "
                "CHECK (sequencial_romaneio <> 82 OR cross_docking <> 1)");
-    EXPECT_THROW(details.b_SelecionarTodosClick({0, 1, 2}), DatabaseError);
+    EXPECT_THROW(details.selectAll({0, 1, 2}), DatabaseError);
     EXPECT_EQ(crossDocking(80), Value(1.0));
     EXPECT_EQ(loading(80), "101:3,102:1,103:2");
     EXPECT_EQ(firstOf80(), Value(102.0));
 
-    details.b_DesmarcarTodosClick({0});
+    details.clearAll({0});
     EXPECT_EQ(loading(80), "101:1,102:3,103:2");
     EXPECT_EQ(firstOf80(), Value(101.0));
 }
@@ -174,14 +174,14 @@ TEST_F(ReturnsPage, StoredFileIsWrittenBackUnchangedUnderItsOwnName) {
                                 "where id_retorno_roteirizador = 5");
     test::RecordingLauncher launcher;
     { std::ofstream(m_dir / "rotas.txt") << "older contents, replaced"; }
-    const auto written = btnVisualizarArqClick(stored, "rotas.txt", &launcher, m_dir.path());
+    const auto written = openReturnFile(stored, "rotas.txt", &launcher, m_dir.path());
     ASSERT_TRUE(written);
     EXPECT_EQ(*written, m_dir / "rotas.txt");
     EXPECT_EQ(test::readFile(*written), std::string(bytes.begin(), bytes.end()));
     EXPECT_EQ(launcher.opened, std::vector<std::filesystem::path>{*written});
 
     // Nothing stored, nothing happens.
-    EXPECT_FALSE(btnVisualizarArqClick(Value(), "rotas.txt", &launcher, m_dir.path()));
+    EXPECT_FALSE(openReturnFile(Value(), "rotas.txt", &launcher, m_dir.path()));
     EXPECT_EQ(launcher.opened.size(), 1u);
 }
 
@@ -211,7 +211,7 @@ TEST_F(ReturnsPage, UndoDoneRefusedAndRavex) {
     // Refused by the host: loading of manifest 81 started.
     ASSERT_EQ(list.currentId(), Value(5.0));
     m_ui.answerConfirm(true);
-    EXPECT_EQ(btnExcluirRotaClick(db(), m_ui, parameters(1), caption, list), UndoOutcome::Kept);
+    EXPECT_EQ(undoReturn(db(), m_ui, parameters(1), caption, list), UndoOutcome::Kept);
     EXPECT_EQ(
         m_ui.messages(),
         (std::vector<ScriptedUi::Message>{
@@ -233,7 +233,7 @@ TEST_F(ReturnsPage, UndoDoneRefusedAndRavex) {
     m_host.run("DELETE FROM zenta_ven.item_pedido_lote");
     m_ui.clear();
     m_ui.answerConfirm(true);
-    EXPECT_EQ(btnExcluirRotaClick(db(), m_ui, parameters(1), caption, list), UndoOutcome::Undone);
+    EXPECT_EQ(undoReturn(db(), m_ui, parameters(1), caption, list), UndoOutcome::Undone);
     EXPECT_EQ(m_ui.messages().back(),
               (ScriptedUi::Message{MessageKind::Information, "Processo desfazer rota concluído.",
                                    caption}));
@@ -247,7 +247,7 @@ TEST_F(ReturnsPage, UndoDoneRefusedAndRavex) {
     m_ui.clear();
     m_ui.answerConfirm(true);
     ASSERT_EQ(list.currentId(), Value(6.0));
-    EXPECT_EQ(btnExcluirRotaClick(db(), m_ui, parameters(1), caption, list), UndoOutcome::Refused);
+    EXPECT_EQ(undoReturn(db(), m_ui, parameters(1), caption, list), UndoOutcome::Refused);
     EXPECT_EQ(m_ui.messages().back(),
               (ScriptedUi::Message{MessageKind::Information,
                                    "Processo desfazer rota Ravex não permitido.", caption}));
@@ -256,14 +256,12 @@ TEST_F(ReturnsPage, UndoDoneRefusedAndRavex) {
     // No: nothing. An empty list: not even the question.
     m_ui.clear();
     m_ui.answerConfirm(false);
-    EXPECT_EQ(btnExcluirRotaClick(db(), m_ui, parameters(1), caption, list),
-              UndoOutcome::NotAsked);
+    EXPECT_EQ(undoReturn(db(), m_ui, parameters(1), caption, list), UndoOutcome::NotAsked);
     EXPECT_EQ(m_ui.messages().size(), 1u);
     console.selectCompany(2);
     console.openList(OrderPage::Roteirizados);
     m_ui.clear();
-    EXPECT_EQ(btnExcluirRotaClick(db(), m_ui, parameters(2), caption, list),
-              UndoOutcome::NotAsked);
+    EXPECT_EQ(undoReturn(db(), m_ui, parameters(2), caption, list), UndoOutcome::NotAsked);
     EXPECT_TRUE(m_ui.messages().empty());
 }
 

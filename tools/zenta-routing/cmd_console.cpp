@@ -33,7 +33,7 @@ int list(Context& context, const std::vector<std::string>& args) {
 
     RoutingConsole console(context.db, context.ui);
     openConsole(context, console);
-    console.B_LocalizarClick(MainPage::Pedidos, page);
+    console.search(MainPage::Pedidos, page);
 
     const RowSet& rows = console.list(page).rows();
     RowWriter writer = context.rows();
@@ -59,7 +59,7 @@ int exportGrid(Context& context, const std::vector<std::string>& arguments) {
 
     RoutingConsole console(context.db, context.ui);
     openConsole(context, console);
-    console.B_LocalizarClick(MainPage::Pedidos, page);
+    console.search(MainPage::Pedidos, page);
     const RowSetView grid(console.list(page).rows(), listColumns(page));
     writeGridWorkbook(grid, *out);
     context.ui.information(kGridExportDone);

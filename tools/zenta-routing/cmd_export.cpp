@@ -21,7 +21,7 @@ int gerar(Context& context, const std::vector<std::string>& args, OrderPage page
     const auto orders = ordersOption(command, args);
     RoutingConsole console(context.db, context.ui);
     openConsole(context, console);
-    console.B_LocalizarClick(MainPage::Pedidos, page);
+    console.search(MainPage::Pedidos, page);
     tickOrders(console.list(page).rows(), orders, "não está na lista");
 
     GerarContext gerar;
@@ -36,7 +36,7 @@ int gerar(Context& context, const std::vector<std::string>& args, OrderPage page
     };
     RoutingConsoleExport exportConsole(console, RegionalSettings::from(context.settings),
                                        MainPage::Pedidos, page);
-    B_GerarClick(exportConsole, gerar);
+    generateOrSend(exportConsole, gerar);
     return 0;
 }
 

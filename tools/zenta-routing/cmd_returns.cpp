@@ -124,7 +124,7 @@ int importReturn(Context& context, const std::vector<std::string>& arguments) {
         context.ui.queueFile(args.front());
     ConsoleState session(context);
     TerminalDriverPort port(context, session, checkMode);
-    auto outcome = B_ProcessarRetornoClick(
+    auto outcome = processReturns(
         context.db, context.ui, session.parameters,
         session.console.selectedCompany() ? Value(*session.console.selectedCompany()) : Value(),
         port, checkMode ? RunMode::Check : RunMode::Import);
@@ -218,8 +218,8 @@ int returnFile(Context& context, const std::vector<std::string>& arguments) {
                                            "  FROM ZENTA_VEN.RETORNO_ROTEIRIZADOR R\n"
                                            " WHERE R.ID_RETORNO_ROTEIRIZADOR = :ID",
                                            {{"ID", id}});
-    const auto written = btnVisualizarArqClick(stored.value(0, "ARQUIVO"),
-                                               stored.text(0, "NOME_ARQUIVO"), nullptr, *out);
+    const auto written =
+        openReturnFile(stored.value(0, "ARQUIVO"), stored.text(0, "NOME_ARQUIVO"), nullptr, *out);
     if (written) {
         RowWriter rows = context.rows();
         rows.header({"ARQUIVO"});
@@ -239,7 +239,7 @@ int undoReturn(Context& context, const std::vector<std::string>& args) {
         throw UsageError("retorno " + formatNumber(id) +
                          " não está na lista \"Roteirizados\" da empresa " +
                          std::to_string(session.company) + " no período");
-    btnExcluirRotaClick(context.db, context.ui, session.parameters, {}, list);
+    undoReturn(context.db, context.ui, session.parameters, {}, list);
     return 0;
 }
 

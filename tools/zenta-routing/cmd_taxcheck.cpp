@@ -14,7 +14,7 @@ int taxCheck(Context& context, std::vector<std::string> args) {
 
     RoutingConsole console(context.db, context.ui);
     openConsole(context, console);
-    console.B_LocalizarClick(MainPage::Pedidos, OrderPage::Pendentes);
+    console.search(MainPage::Pedidos, OrderPage::Pendentes);
 
     RowSet& pending = console.list(OrderPage::Pendentes).rows();
     tickOrders(pending, orders, "não está entre os pendentes");
