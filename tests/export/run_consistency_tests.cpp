@@ -153,9 +153,10 @@ CREATE TRIGGER recusa_7002 BEFORE INSERT ON zenta_ven.pedido_integracao
 // index, also once the server keeps one plan for every execution of the statement.
 TEST_F(RunConsistency, StateUpdateFindsItsRowThroughTheIndex) {
     Database& db = m_database.db();
-    m_database.run("INSERT INTO zenta_ven.pedido_integracao"
-                   " SELECT n, 100000 + n, 'L', 'E', 'f' FROM generate_series(1, 50000) n;"
-                   " ANALYZE zenta_ven.pedido_integracao");
+    m_database.run(
+        "INSERT INTO zenta_ven.pedido_integracao"
+        " SELECT 1000000 + n, 100000 + n, 'L', 'E', 'f' FROM generate_series(1, 50000) n;"
+        " ANALYZE zenta_ven.pedido_integracao");
     gravaPedidoIntegracao(db, {{7001, "L", "E"}}, "A.txt");
     db.execute("SET plan_cache_mode = force_generic_plan");
     const Value name = db.scalar("SELECT name FROM pg_prepared_statements"

@@ -54,8 +54,9 @@ TEST(Helpers, NextSequenceValueTellsOtherFailuresAsTheDatabaseDoes) {
         }
     }
 
-    host.run("CREATE SEQUENCE zenta_ven.sq_curta MAXVALUE 1");
+    host.run("CREATE SEQUENCE zenta_ven.sq_curta MINVALUE 1 MAXVALUE 2");
     EXPECT_EQ(NextSequenceValue(host.db(), "ZENTA_VEN.SQ_CURTA"), 1);
+    EXPECT_EQ(NextSequenceValue(host.db(), "ZENTA_VEN.SQ_CURTA"), 2);
     try {
         NextSequenceValue(host.db(), "ZENTA_VEN.SQ_CURTA");
         FAIL() << "an exhausted sequence gave a value";
