@@ -3,8 +3,27 @@ add_library(zenta_options INTERFACE)
 target_compile_features(zenta_options INTERFACE cxx_std_20)
 target_compile_options(zenta_options INTERFACE
     -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wpedantic
+    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:ZENTA_TEST_CODE>>>:-Wnull-dereference>
+    -Wformat=2 -Wimplicit-fallthrough
+    $<$<CXX_COMPILER_ID:GNU>:-Wduplicated-cond -Wlogical-op>
+    $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Woverloaded-virtual>
+    # Tests (ZENTA_TEST_CODE) dereference what a non-fatal EXPECT has just checked and build texts
+    # with "literal" + std::string all along: GCC 12's flow warnings for both are noise there.
+    $<$<AND:$<BOOL:$<TARGET_PROPERTY:ZENTA_TEST_CODE>>,$<CXX_COMPILER_ID:GNU>>:-Wno-restrict>
     $<$<BOOL:${ZENTA_WERROR}>:-Werror>)
 if(ZENTA_SANITIZE)
     target_compile_options(zenta_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(zenta_options INTERFACE -fsanitize=address,undefined)
+endif()
+# A fuzzing build (Clang): every library instrumented for libFuzzer's coverage, with the
+# sanitizers; the fuzz targets link libFuzzer's driver (tests/fuzz).
+if(ZENTA_FUZZ)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        target_compile_options(zenta_options INTERFACE
+            -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+        target_link_options(zenta_options INTERFACE -fsanitize=address,undefined)
+    else()
+        message(WARNING "ZENTA_FUZZ needs Clang (-DCMAKE_CXX_COMPILER=clang++ "
+                        "-DCMAKE_C_COMPILER=clang): only the corpus replays are built")
+    endif()
 endif()

@@ -21,7 +21,7 @@
 namespace {
 
 using namespace zenta;
-using Clock = std::chrono::steady_clock;
+using Stopwatch = std::chrono::steady_clock;
 
 // Company 1 owns half of the orders, spread over 750 days ending at 2024-03-31, so that a
 // 30-day period holds about 20,000 of them. Of every 100 orders 25 are pending, 3 blocked by
@@ -113,7 +113,7 @@ std::string replaceOrders(std::string sql, long orders) {
     return sql;
 }
 
-double milliseconds(Clock::duration d) {
+double milliseconds(Stopwatch::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
@@ -146,19 +146,21 @@ int main(int argc, char** argv) {
         if (PQstatus(c.conn.get()) != CONNECTION_OK)
             throw std::runtime_error(PQerrorMessage(c.conn.get()));
         if (fill) {
-            const auto start = Clock::now();
+            const auto start = Stopwatch::now();
             std::cout << "filling " << orders << " orders and " << orders * 5 << " items...\n"
                       << std::flush;
             exec(c.conn.get(), replaceOrders(kFill, orders));
             exec(c.conn.get(), "VACUUM ANALYZE");
             std::cout << fmt::format("filled in {:.1f} s\n",
-                                     milliseconds(Clock::now() - start) / 1000);
+                                     milliseconds(Stopwatch::now() - start) / 1000);
         }
 
         Database db;
         db.adopt(c.conn.get());
         ScriptedUi ui;
-        RoutingConsole console(db, ui);
+        const Settings settings;
+        HostServices services(db, settings, ui);
+        RoutingConsole console(services.services());
         console.openEmpresas();
         console.selectCompany(1);
         console.openParametros();
@@ -172,9 +174,9 @@ int main(int argc, char** argv) {
         for (OrderPage page : kOrderPages) {
             std::vector<double> times;
             for (int run = 0; run < runs; ++run) {
-                const auto start = Clock::now();
+                const auto start = Stopwatch::now();
                 console.openList(page);
-                times.push_back(milliseconds(Clock::now() - start));
+                times.push_back(milliseconds(Stopwatch::now() - start));
             }
             std::sort(times.begin(), times.end());
             const Params params = {{"CODIGO_EMPRESA", 1.0},

@@ -101,15 +101,14 @@ struct TF_IntegracaoPedidosRoteirizacao::ListPage {
     std::unique_ptr<OrderListGrid> grid;
 };
 
-TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(Database& db,
-                                                                   const Settings& settings,
+TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(const Services& services,
                                                                    QWidget* parent)
-    : TF_Single_Form5(parent), m_db(db), m_settings(settings),
-      m_regional(RegionalSettings::from(settings)) {
+    : TF_Single_Form5(parent), m_db(services.db), m_settings(services.settings),
+      m_regional(RegionalSettings::from(services.settings)) {
     setObjectName("F_IntegracaoPedidosRoteirizacao");
     setWindowTitle(QString::fromUtf8(kDesignCaption));
     m_qtUi = std::make_unique<QtUi>(this, this);
-    m_state = std::make_unique<RoutingConsole>(m_db, *m_qtUi);
+    m_state = std::make_unique<RoutingConsole>(services.withUi(*m_qtUi));
     m_state->setObserver(this);
 
     buildToolBar();

@@ -5,6 +5,7 @@
 #include "console/core/routing_console.h"
 #include "console/gui/order_list_view.h"
 #include "host/core/database.h"
+#include "host/core/services.h"
 #include "host/core/settings.h"
 #include "host/gui/base_forms.h"
 #include "host/gui/qt_ui.h"
@@ -47,8 +48,8 @@ class TF_IntegracaoPedidosRoteirizacao : public TF_Single_Form5,
                                          private ListObserver {
     Q_OBJECT
 public:
-    TF_IntegracaoPedidosRoteirizacao(Database& db, const Settings& settings,
-                                     QWidget* parent = nullptr);
+    // The console shows its messages and progress itself; the rest comes from the services.
+    explicit TF_IntegracaoPedidosRoteirizacao(const Services& services, QWidget* parent = nullptr);
     ~TF_IntegracaoPedidosRoteirizacao() override;
 
     // The console's state: company, Q_Parametros, periods, lists and the Ui whose progress

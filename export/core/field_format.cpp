@@ -69,12 +69,12 @@ DecimalDigits roundedDigits(double value, int decimals) {
                 break;
             }
             if (i == 0) {
-                digits.insert(0, "1");
+                digits.insert(digits.begin(), '1');
                 ++pointAt;
             }
         }
         if (digits.empty()) {
-            digits = "1";
+            digits.assign(1, '1');
             ++pointAt;
         }
     }

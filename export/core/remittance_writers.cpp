@@ -50,7 +50,7 @@ template <class Line>
 std::filesystem::path writeLines(ExportEnvironment& env, const Result& rows,
                                  const std::filesystem::path& folder, std::string_view base,
                                  Line&& line) {
-    TextFile file(nomeArquivoRemessa(folder, base, ServerDateTime(env.db), env.regional));
+    TextFile file(nomeArquivoRemessa(folder, base, env.clock.serverNow(), env.regional));
     startProgress(env, rows.rowCount(), file.path());
     RowProgress progress(env.ui);
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -166,7 +166,7 @@ std::filesystem::path escreveRemessaPedidos(ExportEnvironment& env, std::string_
         OrderItems items(env, itens, company);
         const auto path = prepareFolder(folder);
         TextFile file(
-            nomeArquivoRemessa(path, "REMESSA_PEDIDO", ServerDateTime(env.db), env.regional));
+            nomeArquivoRemessa(path, "REMESSA_PEDIDO", env.clock.serverNow(), env.regional));
         startProgress(env, orders.rowCount(), file.path());
         RowProgress progress(env.ui);
         for (int r = 0; r < orders.rowCount(); ++r) {
@@ -195,7 +195,7 @@ std::filesystem::path escreveArquivosPedidosRoadnet(ExportEnvironment& env, std:
         const Result orders = openWithCompany(env, pedidos, company);
         OrderItems items(env, itens, company);
         const auto path = prepareFolder(folder);
-        const DateTime today = ServerDateTime(env.db);
+        const DateTime today = env.clock.serverNow();
         TextFile orderFile(nomeArquivoRemessa(path, "Pedido", today, env.regional));
         TextFile itemFile(nomeArquivoRemessa(path, "Produto", today, env.regional));
         startProgress(env, orders.rowCount(), orderFile.path());

@@ -1,6 +1,6 @@
 #include "export/core/text_file.h"
 
-#include "export/core/cp1252.h"
+#include "host/core/cp1252.h"
 
 #include <cerrno>
 #include <cstring>

@@ -24,7 +24,7 @@ void conectaGerar(TF_IntegracaoPedidosRoteirizacao& console) {
             context.legendaGerar = button->text().toStdString();
         context.consultaClienteSefaz = [&console] {
             RoutingConsole& state = console.state();
-            gerenciaConsultaClienteSefaz(&console, state.db(), state.ui(), console.settings(),
+            gerenciaConsultaClienteSefaz(&console, state.services(),
                                          state.list(OrderPage::Pendentes).rows());
         };
         context.suspendeListaPendentes = [&console](bool suspend) {

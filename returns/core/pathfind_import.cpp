@@ -6,8 +6,9 @@ namespace zenta::returns {
 
 using pathfind::StopLayout;
 
-PathFindImporter::PathFindImporter(Database& db, Ui& ui, ReturnParameters parameters, RunMode mode)
-    : FileReturnImporter(db, ui, std::move(parameters), Importer::PathFind, mode) {}
+PathFindImporter::PathFindImporter(Database& db, Ui& ui, Clock& clock, ReturnParameters parameters,
+                                   RunMode mode)
+    : FileReturnImporter(db, ui, clock, std::move(parameters), Importer::PathFind, mode) {}
 
 double PathFindImporter::processaRetorno(const std::filesystem::path& caminho,
                                          int codigo_empresa) {
@@ -69,7 +70,7 @@ void PathFindImporter::headerStep(ReturnRun& run, std::string_view line, RunStat
     run.insereRomaneio(manifest, route.placa);
 
     if (m_parameters.tollExpenseType() > 0 && header.pedagio > 0)
-        gravaDespesaPedagio(run, state, route.placa, ServerDateTime(m_db).date(),
+        gravaDespesaPedagio(run, state, route.placa, m_clock.serverNow().date(),
                             header.pedagio, header.entregas, header.distancia, 0,
                             run.codigoEmpresa(), route.veiculo, route.romaneio);
 }

@@ -26,7 +26,7 @@ inline constexpr const char* kSemFornecedor =
 
 class PathFindImporter : public FileReturnImporter {
 public:
-    PathFindImporter(Database& db, Ui& ui, ReturnParameters parameters,
+    PathFindImporter(Database& db, Ui& ui, Clock& clock, ReturnParameters parameters,
                      RunMode mode = RunMode::Import);
 
     // The plain layout.

@@ -7,18 +7,10 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 namespace zenta::returns {
 
 namespace {
-
-// Code points of 0x80..0x9F in Windows-1252; 0 marks the five undefined codes.
-constexpr std::array<char32_t, 32> kHighControls = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
 
 bool isBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ';
@@ -145,23 +137,6 @@ std::string printable(std::string_view text) {
             out += kHex[byte & 0xF];
         } else {
             out += c;
-        }
-    }
-    return out;
-}
-
-std::string fromWindows1252(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte < 0x80) {
-            out += ch;
-        } else if (byte < 0xA0) {
-            const char32_t c = kHighControls[byte - 0x80];
-            appendUtf8(out, c ? c : U'?');
-        } else {
-            appendUtf8(out, byte);
         }
     }
     return out;

@@ -3,6 +3,7 @@
 // by column or by separator, numbers with "." as the decimal separator whatever the workstation
 // uses.
 
+#include "host/core/cp1252.h"
 #include "host/core/value.h"
 
 #include <cstdint>
@@ -49,8 +50,6 @@ std::string fileNameOf(const std::filesystem::path& file);
 // "\xNN", so that the message is never cut and shows what the file holds.
 std::string printable(std::string_view text);
 
-// Windows-1252 text as UTF-8 (the undefined codes become "?").
-std::string fromWindows1252(std::string_view text);
 // Without the blanks and control characters at both ends.
 std::string trimBlanks(std::string_view text);
 // Columns `first` to `last` (1-based, inclusive) of a line, as much of them as the line has.

@@ -106,9 +106,10 @@ std::vector<ColumnInfo> InconsistencyLog::columns() {
             {"DESCRICAO_INCONSISTENCIA", "Mensagem", true, "", 0}};
 }
 
-ReturnRun::ReturnRun(Database& db, Ui& ui, Importer importer, double codigoEmpresa, RunMode mode)
-    : m_db(db), m_ui(ui), m_importer(importer), m_codigoEmpresa(codigoEmpresa), m_mode(mode),
-      m_rejectionMessage(messages::kRejeitado) {}
+ReturnRun::ReturnRun(Database& db, Ui& ui, Clock& clock, Importer importer, double codigoEmpresa,
+                     RunMode mode)
+    : m_db(db), m_ui(ui), m_clock(clock), m_importer(importer), m_codigoEmpresa(codigoEmpresa),
+      m_mode(mode), m_rejectionMessage(messages::kRejeitado) {}
 
 double ReturnRun::execute(const std::function<Source()>& open,
                           const std::function<void(ReturnRun&)>& process) {
@@ -125,7 +126,8 @@ double ReturnRun::execute(const std::function<Source()>& open,
     Source source;
     try {
         source = open();
-        Transaction transaction(m_db);
+        // Joins and ends: the host expects a return run to commit or roll back its session.
+        Transaction transaction(m_db, TransactionMode::JoinAndEnd);
         m_usuario = DatabaseUser(m_db);
         m_id = NextSequenceValue(m_db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR");
         m_summary.idRetorno = m_id;
@@ -137,7 +139,7 @@ double ReturnRun::execute(const std::function<Source()>& open,
                      "   :NOME_ARQUIVO, :SITUACAO)",
                      {{"ID_RETORNO_ROTEIRIZADOR", m_id},
                       {"CODIGO_EMPRESA", m_codigoEmpresa},
-                      {"DATA_IMPORTACAO", ServerDateTime(m_db)},
+                      {"DATA_IMPORTACAO", m_clock.serverNow()},
                       {"NOME_ARQUIVO", textOrNull(source.nomeArquivo)},
                       {"SITUACAO", "F"}});
         process(*this);
@@ -278,7 +280,8 @@ void ReturnRun::limpaInconsistenciaPedido(double /*romaneio*/, double pedido) {
 }
 
 void ReturnRun::AjustaOrdemPedidos() {
-    Transaction block(m_db);
+    // Joins and ends: the renumbering after a committed run is a unit of its own.
+    Transaction block(m_db, TransactionMode::JoinAndEnd);
     const Result manifests =
         m_db.query("SELECT NUMERO FROM ZENTA.CLAUSULA_IN WHERE CHAVE = :CHAVE",
                    {{"CHAVE", staging::kVehicles}});
@@ -297,7 +300,7 @@ void ReturnRun::registraInconsistencia(double romaneio, double pedido,
     row.pedido = pedido;
     row.descricao = descricao;
     row.codigoEmpresa = codigo_empresa;
-    row.data = ServerDateTime(m_db);
+    row.data = m_clock.serverNow();
     row.placa = placa;
     if (storesInconsistencies()) {
         row.data = row.data.date();

@@ -2,17 +2,19 @@
 
 #include "host/core/helpers.h"
 #include "host/core/text.h"
+#include "returns/core/visilog_answer.h"
 
 #include <algorithm>
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace zenta::returns {
 
 namespace {
 
-using Json = nlohmann::json;
+using visilog_answer::Json;
+using visilog_answer::numero;
+using visilog_answer::texto;
 
 // qryBuscaProprietario: the carrier whose entity carries the tax number of the vehicle's owner.
 const char* const kBuscaProprietario =
@@ -23,34 +25,6 @@ const char* const kBuscaProprietario =
     "   and eq.codigo_proprietario = p.codigo_proprietario\n"
     "   and p.cnpj_cpf = e.cpf_cnpj\n"
     "   and eq.codigo_equipamento = :CODIGO_EQUIPAMENTO";
-
-const Json& chave(const Json& object, const char* key, const std::string& onde) {
-    const auto found = object.find(key);
-    if (found == object.end())
-        throw std::runtime_error(
-            fmt::format("A chave \"{}\" não foi encontrada {}.", key, onde));
-    return *found;
-}
-
-double numero(const Json& object, const char* key, const std::string& onde) {
-    const Json& value = chave(object, key, onde);
-    if (!value.is_number())
-        throw std::runtime_error(
-            fmt::format("O valor de \"{}\" não é um número {}.", key, onde));
-    return value.get<double>();
-}
-
-// A value read as text: null is empty, a number is written as the answer wrote it.
-std::string texto(const Json& object, const char* key, const std::string& onde) {
-    const Json& value = chave(object, key, onde);
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_null())
-        return {};
-    if (value.is_number())
-        return value.dump();
-    throw std::runtime_error(fmt::format("O valor de \"{}\" não é um texto {}.", key, onde));
-}
 
 // One run over the answer's routes.
 class VisilogRun {
@@ -150,22 +124,22 @@ RunSummary keptManifests(RunSummary summary) {
 
 } // namespace
 
-VisilogImporter::VisilogImporter(Database& db, Ui& ui, ReturnParameters parameters,
+VisilogImporter::VisilogImporter(Database& db, Ui& ui, Clock& clock, ReturnParameters parameters,
                                  double codigo_empresa, RunMode mode)
-    : m_db(db), m_ui(ui), m_parameters(std::move(parameters)), m_codigoEmpresa(codigo_empresa),
-      m_mode(mode) {}
+    : m_db(db), m_ui(ui), m_clock(clock), m_parameters(std::move(parameters)),
+      m_codigoEmpresa(codigo_empresa), m_mode(mode) {}
 
 double VisilogImporter::processaRetorno(const std::string& arquivoJSon) {
     m_log.clear();
     m_summary = {};
-    const Json rotas = Json::parse(arquivoJSon, nullptr, false);
+    const Json rotas = visilog_answer::parse(arquivoJSon);
     if (rotas.is_discarded() || !rotas.is_array()) {
         // A run clears the staged inconsistencies itself; an answer that starts none, here.
         ClearInClause(m_db, staging::kOrders);
         return kRunRejected;
     }
 
-    ReturnRun run(m_db, m_ui, Importer::Visilog, m_codigoEmpresa, m_mode);
+    ReturnRun run(m_db, m_ui, m_clock, Importer::Visilog, m_codigoEmpresa, m_mode);
     const double result = run.execute(
         [&] {
             m_ui.progressShow();

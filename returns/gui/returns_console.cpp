@@ -1,9 +1,8 @@
 #include "returns/gui/returns_console.h"
 
 #include "console/gui/console_form.h"
-#include "export/core/visilog_routes.h"
 #include "host/core/forwarding_ui.h"
-#include "returns/core/visilog_driver.h"
+#include "returns/core/visilog_routes.h"
 #include "returns/gui/inconsistency_window.h"
 #include "returns/gui/roteirizados_detalhes.h"
 
@@ -70,25 +69,21 @@ void QtReturnDriverPort::focusCompany() {
         onFocusCompany();
 }
 
-void QtReturnDriverPort::processaRetornoVisilog() {
-    if (onVisilog)
-        onVisilog();
-}
-
-void QtReturnDriverPort::processaRetornoMonitoramento() {
-    if (onMonitoring)
-        onMonitoring();
+void QtReturnDriverPort::refreshOrders() {
+    if (onRefreshOrders)
+        onRefreshOrders();
 }
 
 TF_RoteirizadosDetalhes* attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& console,
-                                            std::shared_ptr<returns::DesktopLauncher> launcher) {
+                                            std::shared_ptr<returns::DesktopLauncher> launcher,
+                                            RouteRetrievalFactory monitoramento) {
     if (!launcher)
         launcher = std::make_shared<QtDesktopLauncher>();
     RoutingConsole& state = console.state();
     auto* detalhes = new TF_RoteirizadosDetalhes(state.db(), state.ui(), &console);
     ConsoleActions& actions = console.actions();
 
-    actions.processarRetorno = [&console, &state] {
+    actions.processarRetorno = [&console, &state, monitoramento] {
         QtReturnDriverPort port(&console, state.ui());
         port.onRefresh = [&state] { state.openList(OrderPage::Roteirizados); };
         port.onFocusCompany = [&console] {
@@ -96,18 +91,16 @@ TF_RoteirizadosDetalhes* attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& co
             if (empresa && empresa->isVisible() && empresa->isEnabled())
                 empresa->setFocus();
         };
+        port.onRefreshOrders = [&console] { console.B_LocalizarClick(); };
         const Value company = state.selectedCompany() ? Value(*state.selectedCompany()) : Value();
-        port.onVisilog = [&console, &state, &port] {
-            RunUi runUi(state.ui());
-            returns::processaRetornoVisilog(
-                state.db(), runUi, returns::ReturnParameters::read(state),
-                state.selectedCompany().value_or(0),
-                [&console, &state] { return consultaRotasVisilog(state, console.settings()); },
-                port);
-        };
+        returns::DialogReturnFileSource arquivo(state.ui());
+        VisilogRouteSource visilog(state.http(), state.settings(), state);
+        const std::unique_ptr<returns::RouteRetrieval> retrieval =
+            monitoramento ? monitoramento(console) : nullptr;
         auto parameters = returns::ReturnParameters::read(state);
-        parameters.maiorArquivo = returns::ReturnParameters::maiorArquivoDe(console.settings());
-        processarRetorno(state.db(), state.ui(), parameters, company, port);
+        parameters.maiorArquivo = returns::ReturnParameters::maiorArquivoDe(state.settings());
+        processarRetorno(state.services(), parameters, company,
+                         {&arquivo, &visilog, retrieval.get()}, port);
     };
     actions.detalhesRota = [&console, &state, detalhes] {
         const Value id = routeValue(console, currentRouteRow(console), "ID_RETORNO_ROTEIRIZADOR");
@@ -132,10 +125,12 @@ TF_RoteirizadosDetalhes* attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& co
     return detalhes;
 }
 
-void processarRetorno(Database& db, Ui& ui, const returns::ReturnParameters& parameters,
-                      const Value& codigoEmpresa, QtReturnDriverPort& port) {
-    RunUi runUi(ui);
-    returns::processReturns(db, runUi, parameters, codigoEmpresa, port);
+void processarRetorno(const Services& services, const returns::ReturnParameters& parameters,
+                      const Value& codigoEmpresa, const returns::RouteSources& sources,
+                      QtReturnDriverPort& port) {
+    RunUi runUi(services.ui);
+    returns::processReturns(services.withUi(runUi), parameters, codigoEmpresa, sources,
+                                     port);
 }
 
 } // namespace zenta

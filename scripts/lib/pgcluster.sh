@@ -1,15 +1,31 @@
 # A private PostgreSQL cluster for tests and the demo: its own folder, Unix socket only, run by
 # an unprivileged user (postgres when started as root). Source this file, then:
-#   pg_start DIR    starts (creating when needed) the cluster in DIR; exports PG_CONNINFO
-#   pg_stop         stops it
+#   pg_start DIR      starts (creating when needed) the cluster in DIR; exports PG_CONNINFO
+#   pg_stop           stops it
+#   pg_conninfo NAME  the connection string of database NAME in the cluster
+# The cluster ignores the caller's libpq settings (PGHOST, PGPORT, PGDATABASE, PGUSER, ...): its
+# socket is always in DIR with port PG_PORT, and every string names host, port, user and dbname.
 PG_BIN=${PG_BIN:-/usr/lib/postgresql/15/bin}
+PG_PORT=5432
+
+# Runs a command without the libpq variables of the caller's environment; NAME=VALUE arguments
+# before the command are set for it.
+pg_env() {
+    env -u PGHOST -u PGHOSTADDR -u PGPORT -u PGDATABASE -u PGUSER -u PGPASSWORD -u PGPASSFILE \
+        -u PGSERVICE -u PGSERVICEFILE -u PGOPTIONS -u PGSSLMODE -u PGTARGETSESSIONATTRS \
+        -u PGDATA "$@"
+}
 
 pg_as_owner() {
     if [[ $(id -u) -eq 0 ]]; then
-        runuser -u postgres -- "$@"
+        pg_env runuser -u postgres -- "$@"
     else
-        "$@"
+        pg_env "$@"
     fi
+}
+
+pg_conninfo() {
+    echo "host=$PG_DIR port=$PG_PORT user=postgres dbname=$1"
 }
 
 pg_start() {
@@ -24,9 +40,10 @@ pg_start() {
             --locale=C.UTF-8 >"$PG_DIR/initdb.log"
     fi
     pg_as_owner "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w -t 60 \
-        -o "-c listen_addresses='' -k $PG_DIR -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c timezone=America/Sao_Paulo" \
+        -o "-p $PG_PORT -c listen_addresses='' -k $PG_DIR -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c timezone=America/Sao_Paulo" \
         start >/dev/null
-    export PG_CONNINFO="host=$PG_DIR port=5432 user=postgres dbname=postgres"
+    PG_CONNINFO=$(pg_conninfo postgres)
+    export PG_CONNINFO
 }
 
 pg_stop() {
@@ -39,13 +56,13 @@ pg_create_hostdb() {
     local name=$1 with_demo=${2:-}
     local root
     root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-    PGOPTIONS="-c client_min_messages=warning" psql "$PG_CONNINFO" -qAt -v ON_ERROR_STOP=1 \
+    pg_env PGOPTIONS="-c client_min_messages=warning" psql "$PG_CONNINFO" -qAt -v ON_ERROR_STOP=1 \
         -c "DROP DATABASE IF EXISTS $name" \
         -c "CREATE DATABASE $name" >/dev/null
-    psql "host=$PG_DIR port=5432 user=postgres dbname=$name" -q -v ON_ERROR_STOP=1 \
+    pg_env psql "$(pg_conninfo "$name")" -q -v ON_ERROR_STOP=1 \
         -f "$root/hostdb/schema.sql" >/dev/null
     if [[ -n "$with_demo" ]]; then
-        psql "host=$PG_DIR port=5432 user=postgres dbname=$name" -q -v ON_ERROR_STOP=1 \
+        pg_env psql "$(pg_conninfo "$name")" -q -v ON_ERROR_STOP=1 \
             -f "$root/hostdb/demo.sql" >/dev/null
     fi
 }

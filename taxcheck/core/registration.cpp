@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <fmt/format.h>
 #include <unordered_map>
 
 namespace zenta {
@@ -106,8 +107,9 @@ std::string digitsOf(std::string_view text) {
 }
 
 std::string GetValueTag(std::string_view tag, std::string_view xml) {
-    const std::string open = "<" + std::string(tag) + ">";
-    const std::string close = "</" + std::string(tag) + ">";
+    // Built by fmt: GCC 12 at -O3 flags "<" + std::string(...) with a false -Wrestrict.
+    const std::string open = fmt::format("<{}>", tag);
+    const std::string close = fmt::format("</{}>", tag);
     const auto start = xml.find(open);
     const auto end = xml.find(close);
     if (start == std::string_view::npos || end == std::string_view::npos)

@@ -4,6 +4,7 @@
 #include "host/core/scripted_ui.h"
 #include "tests/support/host_database.h"
 #include "tests/support/qt_test.h"
+#include "tests/support/test_services.h"
 #include "tests/support/temp_dir.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ protected:
 
     void open(int company, std::function<void(RoutingConsole&)> beforeShow = {}) {
         m_host.run("CALL pkg_zenta.set_empresa(" + std::to_string(company) + ")");
-        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_host.db(), m_settings);
+        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_services);
         m_form->state().setUi(m_ui);
         if (beforeShow)
             beforeShow(m_form->state());
@@ -49,6 +50,7 @@ protected:
     HostDatabase m_host{HostDatabase::Content::Demo};
     Settings m_settings;
     ScriptedUi m_ui;
+    test::TestServices m_services{m_host.db(), m_ui, m_settings};
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_form;
 };
 
@@ -136,9 +138,8 @@ TEST_F(ConsoleForm, SwitchingToAPathFindCompanyChangesOnlyTheVisibility) {
 }
 
 TEST_F(ConsoleForm, PeriodsFromTheServerDate) {
-    open(3, [](RoutingConsole& state) {
-        state.setServerClock([] { return DateTime::fromParts(2024, 3, 31, 17, 5, 12); });
-    });
+    m_services.clock().setServerNow(DateTime::fromParts(2024, 3, 31, 17, 5, 12));
+    open(3);
     EXPECT_EQ(control<QDateEdit>("edtDataInicial")->date(), QDate(2024, 3, 1));
     EXPECT_EQ(control<QDateEdit>("edtDataFinal")->date(), QDate(2024, 3, 31));
     EXPECT_EQ(control<QDateEdit>("cxDtInicialCargaDados")->date(), QDate(2023, 4, 6));

@@ -2,6 +2,7 @@
 #include "host/core/helpers.h"
 #include "host/core/scripted_ui.h"
 #include "tests/support/host_database.h"
+#include "tests/support/test_services.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,8 @@ protected:
 
     HostDatabase m_host;
     ScriptedUi m_ui;
-    RoutingConsole m_console{m_host.db(), m_ui};
+    test::TestServices m_services{m_host.db(), m_ui};
+    RoutingConsole m_console{m_services};
 };
 
 using Orders = std::vector<std::int64_t>;

@@ -75,7 +75,8 @@ ANALYZE;
     ASSERT_EQ(orders.rowCount(), kOrders);
 
     CountingUi ui;
-    ExportEnvironment env{db, ui, RegionalSettings{}};
+    SystemClock clock(db);
+    ExportEnvironment env{db, ui, RegionalSettings{}, clock};
     Statement clientes{sql::qryRemessaCliente(), {}};
     Statement produtos{sql::qryRemessaProduto(), {}};
     Statement pedidos{sql::qryRemessaPedido(), {}};

@@ -1,7 +1,7 @@
 // End to end: zenta-routing export and reexport against the demo host database, comparing
 // whole files and integration-state rows.
 
-#include "export/core/cp1252.h"
+#include "host/core/cp1252.h"
 #include "host/core/helpers.h"
 #include "host/core/text.h"
 #include "tests/export/export_fixture.h"

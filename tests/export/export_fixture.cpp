@@ -1,6 +1,6 @@
 #include "tests/export/export_fixture.h"
 
-#include "export/core/cp1252.h"
+#include "host/core/cp1252.h"
 #include "host/core/helpers.h"
 
 #include <algorithm>
@@ -198,7 +198,8 @@ std::vector<std::string> customerIntegrationStates(Database& db) {
 }
 
 FakeConsole::FakeConsole(Database& db, Ui& ui, int layout, std::string folder)
-    : m_env{db, ui, RegionalSettings{}}, m_layout(layout), m_folder(std::move(folder)) {}
+    : m_systemClock(db), m_clock(&m_systemClock), m_env{db, ui, RegionalSettings{}, m_clock},
+      m_layout(layout), m_folder(std::move(folder)) {}
 
 Value FakeConsole::parametro(std::string_view column) const {
     if (column == "LAYOUT_EXPORTACAO_DADOS")

@@ -91,6 +91,8 @@ public:
 private:
     static OrderListView view(const RowSet& rows, const std::vector<int>& order);
 
+    SystemClock m_systemClock;
+    SettableClock m_clock;
     ExportEnvironment m_env;
     int m_layout;
     std::string m_folder;

@@ -1,7 +1,6 @@
-// Byte-level behaviour of the pieces every remittance line is made of: the code page, the
-// fixed-width field, the aligned fields, number pictures and file names.
+// Byte-level behaviour of the pieces every remittance line is made of: the fixed-width field,
+// the aligned fields, number pictures and file names.
 
-#include "export/core/cp1252.h"
 #include "export/core/field_format.h"
 #include "export/core/file_names.h"
 #include "tests/support/temp_dir.h"
@@ -11,45 +10,6 @@
 
 namespace zenta {
 namespace {
-
-struct EncodingCase {
-    const char* name;
-    std::string utf8;
-    std::string expected;
-    friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class Windows1252 : public testing::TestWithParam<EncodingCase> {};
-
-TEST_P(Windows1252, EncodesOrMarksTheLoss) {
-    EXPECT_EQ(toWindows1252(GetParam().utf8), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, Windows1252,
-    testing::Values(EncodingCase{"Ascii", "AV BRASIL, 100", "AV BRASIL, 100"},
-                    EncodingCase{"ControlsPass", std::string("a\tb\0c", 5),
-                                 std::string("a\tb\0c", 5)},
-                    EncodingCase{"Latin1Letters", "JOÃO Ç ú ÿ", "JO\xC3O \xC7 \xFA \xFF"},
-                    EncodingCase{"NoBreakSpaceAndDegree", "\u00A0\u00BA", "\xA0\xBA"},
-                    EncodingCase{"EuroAndQuotes", "€ “x” ‘y’ – — … ™",
-                                 "\x80 \x93x\x94 \x91y\x92 \x96 \x97 \x85 \x99"},
-                    EncodingCase{"HighBlockLetters", "Š š Ž ž Œ œ Ÿ ƒ ˆ ˜",
-                                 "\x8A \x9A \x8E \x9E \x8C \x9C \x9F \x83 \x88 \x98"},
-                    EncodingCase{"UndefinedBytesKeepTheirControls",
-                                 "\u0081\u008D\u008F\u0090\u009D", "\x81\x8D\x8F\x90\x9D"},
-                    EncodingCase{"OtherC1ControlsAreLost", "\u0080\u0085", "??"},
-                    EncodingCase{"LatinExtendedIsLostNotApproximated", "Āă ł", "?? ?"},
-                    EncodingCase{"CjkAndEmojiOneMarkPerCharacter", "a中b😀c", "a?b?c"},
-                    EncodingCase{"StrayContinuationByte",
-                                 "a\x80"
-                                 "b",
-                                 "a?b"},
-                    EncodingCase{"TruncatedSequenceAtEnd", "ab\xC3", "ab?"},
-                    EncodingCase{"OverlongSlash", "\xC0\xAF", "??"},
-                    EncodingCase{"Surrogate", "\xED\xA0\x80", "???"},
-                    EncodingCase{"BeyondUnicode", "\xF4\x90\x80\x80", "????"}),
-    [](const auto& row) { return std::string(row.param.name); });
 
 struct FieldCase {
     const char* name;

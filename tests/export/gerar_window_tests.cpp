@@ -9,6 +9,7 @@
 #include "taxcheck/gui/consulta_cliente_sefaz_form.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/qt_test.h"
+#include "tests/support/test_services.h"
 #include "tools/fake-platforms/fake_platforms.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -29,18 +29,9 @@ struct TaxCheckReader {
     int lines;
     int seen = -1;
     void watch() {
-        QTimer::singleShot(20, [this] { poll(); });
-    }
-    void poll() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* window = qobject_cast<TF_ConsultaClienteSefazMultiSelecao*>(widget);
-            if (window && window->isVisible() && window->model()->rowCount() >= lines) {
-                seen = window->model()->rowCount();
-                window->close();
-                return;
-            }
-        }
-        watch();
+        test::closeShown<TF_ConsultaClienteSefazMultiSelecao>(
+            [this](auto& window) { seen = window.model()->rowCount(); },
+            [this](auto& window) { return window.model()->rowCount() >= lines; });
     }
 };
 
@@ -54,7 +45,7 @@ protected:
                             ":PASTA",
                             {{"PASTA", Value(m_dir.path().string())}});
         m_host.run("CALL pkg_zenta.set_empresa(" + std::to_string(company) + ")");
-        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_host.db(), m_settings);
+        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_services);
         m_form->state().setUi(m_ui);
         conectaGerar(*m_form);
         m_form->FormShow();
@@ -86,6 +77,7 @@ protected:
     fake::FakePlatforms m_fake;
     Settings m_settings;
     ScriptedUi m_ui;
+    test::TestServices m_services{m_host.db(), m_ui, m_settings};
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_form;
 };
 

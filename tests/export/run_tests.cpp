@@ -1,9 +1,9 @@
 // The export and re-export runs over hand-built order lists: which files, which state rows,
 // which messages, and the two faults the runs no longer have.
 
-#include "export/core/cp1252.h"
 #include "export/core/export_run.h"
 #include "export/core/messages.h"
+#include "host/core/cp1252.h"
 #include "host/core/helpers.h"
 #include "host/workbook/workbook.h"
 #include "tests/export/export_fixture.h"

@@ -1,10 +1,10 @@
 // The remittance writers against the fixture: whole files byte for byte, names, folders,
 // progress, messages and failures.
 
-#include "export/core/cp1252.h"
 #include "export/core/messages.h"
 #include "export/core/remittance_writers.h"
 #include "export/core/statements.h"
+#include "host/core/cp1252.h"
 #include "host/core/helpers.h"
 #include "host/core/text.h"
 #include "tests/export/export_fixture.h"
@@ -54,7 +54,9 @@ protected:
     void SetUp() override {
         test::loadExportFixture(m_database, m_dir.path());
         test::stageOrders(db(), {7001, 7002, 7003, 7004, 7005, 7007});
-        m_today = ServerDateTime(db()).format("dd-mm-yyyy");
+        // The files are named after the server's date as the clock tells it, not the wall clock.
+        m_clock.setServerNow(DateTime::fromParts(2024, 2, 29, 23, 59, 58));
+        m_today = "29-02-2024";
     }
     Database& db() { return m_database.db(); }
     std::string folder() const { return (m_dir.path() / "exportacao" / "pathfind").string(); }
@@ -66,7 +68,8 @@ protected:
     test::HostDatabase m_database;
     test::TempDir m_dir;
     ScriptedUi m_ui;
-    ExportEnvironment m_env{m_database.db(), m_ui, RegionalSettings{}};
+    SettableClock m_clock;
+    ExportEnvironment m_env{m_database.db(), m_ui, RegionalSettings{}, m_clock};
     std::string m_today;
     Statement m_clientes{sql::qryRemessaCliente(), {}};
     Statement m_produtos{sql::qryRemessaProduto(), {}};

@@ -88,5 +88,135 @@ TEST(Transaction, RollsBackUnlessCommittedAndEndsAJoinedTransaction) {
     EXPECT_EQ(count(), 2);
 }
 
+// Companies present, in code order: what a unit of work left behind.
+std::string companies(Database& db) {
+    std::string codes;
+    const Result r = db.query("select codigo_empresa from zenta_fis.empresa order by 1");
+    for (int row = 0; row < r.rowCount(); ++row)
+        codes += r.value(row, 0).toString() + ";";
+    return codes;
+}
+
+void addCompany(Database& db, int code) {
+    db.execute("insert into zenta_fis.empresa (codigo_empresa, razao_social) values (:C, 'X')",
+               {{"C", code}});
+}
+
+TEST(Transaction, NestedCommitKeepsItsWorkOnlyUntilTheOuterRollsBack) {
+    HostDatabase host;
+    Database& db = host.db();
+    {
+        Transaction outer(db, TransactionMode::Nested);
+        EXPECT_FALSE(outer.joined());
+        addCompany(db, 1);
+        {
+            Transaction inner(db, TransactionMode::Nested);
+            EXPECT_TRUE(inner.joined());
+            addCompany(db, 2);
+            inner.commit();
+        }
+        // The inner commit did not end the outer unit: its work is still undone with it.
+        EXPECT_TRUE(db.inTransaction());
+        EXPECT_EQ(companies(db), "1;2;");
+        outer.rollback();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(companies(db), "");
+}
+
+TEST(Transaction, NestedRollbackUndoesOnlyItsOwnWork) {
+    HostDatabase host;
+    Database& db = host.db();
+    {
+        Transaction outer(db, TransactionMode::Nested);
+        addCompany(db, 1);
+        {
+            Transaction inner(db, TransactionMode::Nested);
+            addCompany(db, 2);
+            inner.rollback();
+        }
+        {
+            // A unit that dies without commit or rollback is undone the same way.
+            Transaction dropped(db, TransactionMode::Nested);
+            addCompany(db, 3);
+        }
+        addCompany(db, 4);
+        outer.commit();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(companies(db), "1;4;");
+}
+
+TEST(Transaction, JoinedUnitsCommitOrRollBackTheCallersTransaction) {
+    HostDatabase host;
+    Database& db = host.db();
+    db.begin();
+    addCompany(db, 1);
+    {
+        Transaction joined(db);
+        EXPECT_TRUE(joined.joined());
+        addCompany(db, 2);
+        joined.commit();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(companies(db), "1;2;");
+
+    db.begin();
+    addCompany(db, 3);
+    {
+        Transaction joined(db);
+        addCompany(db, 4);
+        joined.rollback();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(companies(db), "1;2;");
+
+    // Inside a nested outer unit a joined unit ends the outer one too.
+    {
+        Transaction outer(db, TransactionMode::Nested);
+        addCompany(db, 5);
+        Transaction joined(db);
+        addCompany(db, 6);
+        joined.commit();
+        EXPECT_FALSE(db.inTransaction());
+    }
+    EXPECT_EQ(companies(db), "1;2;5;6;");
+}
+
+TEST(Transaction, RestartAfterCommitOpensANewUnit) {
+    HostDatabase host;
+    Database& db = host.db();
+    {
+        Transaction unit(db);
+        addCompany(db, 1);
+        EXPECT_THROW(unit.restart(), std::logic_error);
+        unit.commit();
+        EXPECT_FALSE(unit.active());
+        unit.restart();
+        EXPECT_TRUE(unit.active());
+        EXPECT_TRUE(db.inTransaction());
+        addCompany(db, 2);
+        unit.rollback();
+        unit.restart();
+        addCompany(db, 3);
+    }
+    EXPECT_EQ(companies(db), "1;");
+
+    // Nested inside an open transaction, each restarted unit is a savepoint of it.
+    db.begin();
+    {
+        Transaction unit(db, TransactionMode::Nested);
+        addCompany(db, 4);
+        unit.commit();
+        unit.restart();
+        EXPECT_TRUE(unit.joined());
+        addCompany(db, 5);
+        unit.rollback();
+    }
+    EXPECT_TRUE(db.inTransaction());
+    db.commit();
+    EXPECT_EQ(companies(db), "1;4;");
+}
+
 } // namespace
 } // namespace zenta

@@ -14,10 +14,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QTableWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -80,7 +79,8 @@ TEST(ErrorForm, ShowsTheSentenceAndCopiesBothTexts) {
     test::ensureApplication();
     HostDatabase host;
     TF_Erro form(host.db());
-    QTimer::singleShot(0, &form, [&] { form.accept(); });
+    test::closeWhenShown([&]() -> QWidget* { return form.isVisible() ? &form : nullptr; },
+                         [&](QWidget&) { form.accept(); });
     form.Translate(std::runtime_error("deadlock detected"));
     EXPECT_EQ(form.windowTitle(), "Mensagem");
     EXPECT_EQ(form.memo()->toPlainText(),

@@ -60,24 +60,24 @@ protected:
             ++m_modalShown;
             console->close();
         });
-        m_server = ServerDateTime(m_host.db());
+        m_clock.setServerNow(DateTime::fromParts(2024, 3, 31, 23, 50, 0));
+        plugin::setClock(&m_clock);
     }
     void TearDown() override {
-        plugin::setLocalClock(nullptr);
+        plugin::setClock(nullptr);
         plugin::setWarningUi(nullptr);
         plugin::setModalProbe(nullptr);
         plugin::exit();
     }
     void openWithLocalClockOffset(std::int64_t seconds, bool modal) {
-        const DateTime local = m_server.addSeconds(seconds);
-        plugin::setLocalClock([local] { return local; });
+        m_clock.setLocalNow(DateTime::fromParts(2024, 3, 31, 23, 50, 0).addSeconds(seconds));
         plugin::openConsole(modal);
     }
 
     HostDatabase m_host;
     ScriptedUi m_ui;
     int m_modalShown = 0;
-    DateTime m_server;
+    SettableClock m_clock;
 };
 
 TEST_F(PluginState, DbSyncSetsTheHostsLanguage) {

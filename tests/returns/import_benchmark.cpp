@@ -107,7 +107,7 @@ TEST_F(ImportBenchmark, RoadnetTenThousandStops) {
                             ";" + std::to_string(r + 1));
     const auto file = writeFile("roadnet_10000.txt", lines);
     measure("Roadnet", [&] {
-        RoadnetImporter importer(db(), m_ui, parameters(1));
+        RoadnetImporter importer(db(), m_ui, m_services.clock(), parameters(1));
         return importer.processaRetorno(file, 1);
     });
 }
@@ -128,7 +128,7 @@ TEST_F(ImportBenchmark, PathFindTenThousandStopsInFiveHundredRoutes) {
     measure("PathFind", [&] {
         ReturnParameters withToll = parameters(1);
         withToll.idTipoDespesaPedagio = 9;
-        PathFindImporter importer(db(), m_ui, withToll);
+        PathFindImporter importer(db(), m_ui, m_services.clock(), withToll);
         return importer.processaRetorno(file, 1);
     });
 }

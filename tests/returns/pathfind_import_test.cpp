@@ -23,14 +23,14 @@ protected:
                   const std::string& lineEnd = "\r\n") {
         ReturnParameters withToll = parameters(1);
         withToll.idTipoDespesaPedagio = tollType;
-        PathFindImporter importer(db(), m_ui, withToll);
+        PathFindImporter importer(db(), m_ui, m_services.clock(), withToll);
         const double result =
             importer.processaRetorno(writeFile("ROTAS_PATHFIND.txt", lines, lineEnd), 1);
         m_log = importer.inconsistencias().rows();
         return result;
     }
     double importMonitoring(const std::vector<std::string>& lines) {
-        PathFindImporter importer(db(), m_ui, parameters(1));
+        PathFindImporter importer(db(), m_ui, m_services.clock(), parameters(1));
         const double result = importer.processaRetorno14_6(writeFile("MONIT.txt", lines), 1);
         m_log = importer.inconsistencias().rows();
         return result;
@@ -326,7 +326,7 @@ TEST_F(PathFindImport, ErrorAfterSomeRoutesLeavesNothing) {
 }
 
 TEST_F(PathFindImport, MissingFileIsAnError) {
-    PathFindImporter importer(db(), m_ui, parameters(1));
+    PathFindImporter importer(db(), m_ui, m_services.clock(), parameters(1));
     EXPECT_EQ(importer.processaRetorno(m_dir / "nao-existe.txt", 1), -1);
     ASSERT_EQ(m_ui.messages().size(), 1u);
     EXPECT_EQ(m_ui.messages()[0].text.rfind("Não foi possível importar o arquivo. Ocorreu o "

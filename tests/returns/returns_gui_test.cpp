@@ -7,6 +7,7 @@
 #include "returns/gui/roteirizados_detalhes.h"
 #include "tests/returns/returns_fixture.h"
 #include "tests/support/qt_test.h"
+#include "tests/support/test_services.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTimer>
 #include <QTreeWidget>
 
 namespace zenta {
@@ -25,20 +25,21 @@ struct ModalCloser {
     QString title;
     int rows = -1;
     void arm() {
-        QTimer::singleShot(0, [this] {
-            QWidget* window = QApplication::activeModalWidget();
-            if (!window)
-                window = QApplication::activeWindow();
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (!window && w->isVisible() && w->windowModality() != Qt::NonModal)
-                    window = w;
-            if (!window)
-                return arm(); // not shown yet
-            title = window->windowTitle();
-            if (auto* grid = window->findChild<QTableWidget*>("cxGridPendentes"))
-                rows = grid->rowCount();
-            window->close();
-        });
+        test::closeWhenShown(
+            [] {
+                QWidget* window = QApplication::activeModalWidget();
+                if (!window)
+                    window = QApplication::activeWindow();
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (!window && w->isVisible() && w->windowModality() != Qt::NonModal)
+                        window = w;
+                return window;
+            },
+            [this](QWidget& window) {
+                title = window.windowTitle();
+                if (auto* grid = window.findChild<QTableWidget*>("cxGridPendentes"))
+                    rows = grid->rowCount();
+            });
     }
 };
 
@@ -46,7 +47,7 @@ class ReturnWindows : public test::ReturnsFixture {
 protected:
     ReturnWindows() { test::ensureApplication(); }
     returns::InconsistencyLog rejectedLog() {
-        returns::ReturnRun run(db(), m_ui, returns::Importer::PathFind, 1,
+        returns::ReturnRun run(db(), m_ui, m_services.clock(), returns::Importer::PathFind, 1,
                                returns::RunMode::Check);
         run.pedidoRejeitado(7, 105, 1, "ABC-1234");
         run.registraInconsistencia(7, 0, std::string(300, 'm'), 1, "ABC-1234");
@@ -151,15 +152,16 @@ TEST_F(ReturnWindows, RejectedImportShowsItsWindowModallyThenRefreshes) {
     m_ui.setDefaultAnswer(true);
     m_ui.answerFile(writeFile("r.txt", {test::pathFindHeader("ABC-1234", "1", "10", "0"),
                                         test::pathFindStop("ABC-1234", "1", "10", "105")}));
+    returns::DialogReturnFileSource file(m_ui);
     ModalCloser closer;
     closer.arm();
-    processarRetorno(db(), m_ui, parameters(1), 1, port);
+    processarRetorno(m_services, parameters(1), 1, {&file, nullptr, nullptr}, port);
     EXPECT_EQ(closer.title, "Importação Pathfind Inconsistências");
     EXPECT_EQ(closer.rows, 1);
     EXPECT_EQ(calls, std::vector<std::string>{"refresh"});
     EXPECT_TRUE(console.findChildren<TF_ImportacaoRotas*>().isEmpty()) << "released";
 
-    processarRetorno(db(), m_ui, parameters(1), Value(), port);
+    processarRetorno(m_services, parameters(1), Value(), {&file, nullptr, nullptr}, port);
     EXPECT_EQ(calls, (std::vector<std::string>{"refresh", "focus"}));
 }
 
@@ -169,7 +171,7 @@ protected:
     ConsoleWithReturns() { test::ensureApplication(); }
     void open(int company) {
         m_host.run("CALL pkg_zenta.set_empresa(" + std::to_string(company) + ")");
-        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_host.db(), m_settings);
+        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_services);
         m_form->state().setUi(m_ui);
         m_details = attachRouteReturns(*m_form, m_launcher);
         m_form->FormShow();
@@ -195,6 +197,7 @@ protected:
     test::TempDir m_dir;
     std::shared_ptr<test::RecordingLauncher> m_launcher =
         std::make_shared<test::RecordingLauncher>();
+    test::TestServices m_services{m_host.db(), m_ui, m_settings};
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_form;
     TF_RoteirizadosDetalhes* m_details = nullptr;
 };
@@ -215,11 +218,11 @@ TEST_F(ConsoleWithReturns, RoutesPageButtonsReachTheReturns) {
     // Details of the selected return, modal; a double click acts the same.
     QString label;
     int manifests = -1;
-    QTimer::singleShot(0, [&] {
-        label = m_details->lblRetorno()->text();
-        manifests = m_details->cxGridPedidos()->topLevelItemCount();
-        m_details->close();
-    });
+    test::closeWhenShown([&]() -> QWidget* { return m_details->isVisible() ? m_details : nullptr; },
+                         [&](QWidget&) {
+                             label = m_details->lblRetorno()->text();
+                             manifests = m_details->cxGridPedidos()->topLevelItemCount();
+                         });
     click("btnDetalhesRota");
     const double demo = m_host.db()
                             .scalar("select id_retorno_roteirizador from "

@@ -4,6 +4,7 @@
 #include "returns/core/return_file.h"
 #include "returns/core/route_files.h"
 #include "tests/returns/returns_fixture.h"
+#include "tests/support/table_cases.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -22,20 +23,24 @@ struct SplitCase {
     std::vector<std::string> lines;
 };
 
-TEST(ReturnFile, SplitsLinesTheWayWindowsFilesEnd) {
-    const SplitCase cases[] = {
-        {"empty", "", {}},
-        {"crlf", "a\r\nb\r\n", {"a", "b"}},
-        {"lf", "a\nb\n", {"a", "b"}},
-        {"mixed", "a\r\nb\nc", {"a", "b", "c"}},
-        {"no final break", "a\r\nb", {"a", "b"}},
-        {"blank line inside", "a\r\n\r\nb\r\n", {"a", "", "b"}},
-        {"blank last line", "a\r\n\r\n", {"a", ""}},
-        {"lone cr stays in the line", "a\rb\r\n", {"a\rb"}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(splitLines(c.contents), c.lines) << c.name;
+class SplitLines : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitLines, TheWayWindowsFilesEnd) {
+    EXPECT_EQ(splitLines(GetParam().contents), GetParam().lines);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, SplitLines,
+                         testing::ValuesIn(std::vector<SplitCase>{
+                             {"empty", "", {}},
+                             {"crlf", "a\r\nb\r\n", {"a", "b"}},
+                             {"lf", "a\nb\n", {"a", "b"}},
+                             {"mixed", "a\r\nb\nc", {"a", "b", "c"}},
+                             {"no final break", "a\r\nb", {"a", "b"}},
+                             {"blank line inside", "a\r\n\r\nb\r\n", {"a", "", "b"}},
+                             {"blank last line", "a\r\n\r\n", {"a", ""}},
+                             {"lone cr stays in the line", "a\rb\r\n", {"a\rb"}},
+                         }),
+                         test::RowName());
 
 TEST(ReturnFile, ReadsBytesUnchangedAndNamesMissingFiles) {
     test::TempDir dir;
@@ -101,46 +106,53 @@ TEST(ReturnFile, UnprintableBytesAreShownEscaped) {
     EXPECT_EQ(printable(std::string("a\0b\x1b\x7f\xc3\xa9", 7)), "a\\x00b\\x1B\\x7Fé");
 }
 
-TEST(ReturnFile, DecodesWindows1252) {
-    EXPECT_EQ(fromWindows1252("S\xe3o Jo\xe3o \x80 \x81"), "São João € ?");
+TEST(ReturnFile, TrimsBlanksAndControls) {
     EXPECT_EQ(trimBlanks(" \t ABC \r"), "ABC");
 }
 
 struct NumberCase {
+    const char* name;
     const char* text;
     std::optional<double> value; // nullopt: refused
 };
 
-TEST(ReturnFile, NumbersUsePointAsDecimalSeparator) {
-    const NumberCase cases[] = {
-        {"12", 12},
-        {" 12 ", 12},
-        {"12.5", 12.5},
-        {"-3", -3},
-        {"+3", 3},
-        {".5", 0.5},
-        {"5.", 5},
-        {"1e3", 1000},
-        {"007", 7},
-        {"", std::nullopt},
-        {"   ", std::nullopt},
-        {"12,5", std::nullopt},
-        {"1.2.3", std::nullopt},
-        {"12a", std::nullopt},
-        {"a12", std::nullopt},
-        {"1 2", std::nullopt},
-        {"-", std::nullopt},
-        {".", std::nullopt},
-        {"1e", std::nullopt},
-        {"0x10", std::nullopt},
-        {"1e999", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        if (c.value)
-            EXPECT_DOUBLE_EQ(parseNumber(c.text), *c.value) << c.text;
-        else
-            EXPECT_THROW(parseNumber(c.text), ReturnFileError) << c.text;
-    }
+class Numbers : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(Numbers, UsePointAsDecimalSeparator) {
+    const NumberCase& c = GetParam();
+    if (c.value)
+        EXPECT_DOUBLE_EQ(parseNumber(c.text), *c.value);
+    else
+        EXPECT_THROW(parseNumber(c.text), ReturnFileError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Numbers,
+                         testing::ValuesIn(std::vector<NumberCase>{
+                             {"whole", "12", 12},
+                             {"blanks around", " 12 ", 12},
+                             {"decimal", "12.5", 12.5},
+                             {"minus", "-3", -3},
+                             {"plus", "+3", 3},
+                             {"no integer digits", ".5", 0.5},
+                             {"no fraction digits", "5.", 5},
+                             {"exponent", "1e3", 1000},
+                             {"leading zeros", "007", 7},
+                             {"empty", "", std::nullopt},
+                             {"blanks only", "   ", std::nullopt},
+                             {"comma", "12,5", std::nullopt},
+                             {"two points", "1.2.3", std::nullopt},
+                             {"letter after", "12a", std::nullopt},
+                             {"letter before", "a12", std::nullopt},
+                             {"blank inside", "1 2", std::nullopt},
+                             {"sign only", "-", std::nullopt},
+                             {"point only", ".", std::nullopt},
+                             {"exponent without digits", "1e", std::nullopt},
+                             {"hexadecimal", "0x10", std::nullopt},
+                             {"out of range", "1e999", std::nullopt},
+                         }),
+                         test::RowName());
+
+TEST(ReturnFile, NumberRefusalNamesTheText) {
     try {
         parseNumber("12,5");
         FAIL();
@@ -149,14 +161,43 @@ TEST(ReturnFile, NumbersUsePointAsDecimalSeparator) {
     }
 }
 
-TEST(ReturnFile, DatesAreYearMonthDayAndMustExist) {
-    EXPECT_EQ(parseDate("2024-03-01"), DateTime::fromParts(2024, 3, 1));
-    EXPECT_EQ(parseDate("2024-2-9"), DateTime::fromParts(2024, 2, 9));
-    EXPECT_EQ(parseDate("2024-02-29"), DateTime::fromParts(2024, 2, 29));
-    for (const char* bad :
-         {"2024-02-30", "2023-02-29", "2024-13-01", "2024-00-10", "2024-01-00", "2024-01",
-          "2024/01/01", "01-01-2024x", "", "2024-01-01 10:00", "2024--01", "0-01-01"})
-        EXPECT_THROW(parseDate(bad), ReturnFileError) << bad;
+struct DateCase {
+    const char* name;
+    const char* text;
+    std::optional<DateTime> value; // nullopt: refused
+};
+
+class Dates : public testing::TestWithParam<DateCase> {};
+
+TEST_P(Dates, AreYearMonthDayAndMustExist) {
+    const DateCase& c = GetParam();
+    if (c.value)
+        EXPECT_EQ(parseDate(c.text), *c.value);
+    else
+        EXPECT_THROW(parseDate(c.text), ReturnFileError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Dates,
+                         testing::ValuesIn(std::vector<DateCase>{
+                             {"padded", "2024-03-01", DateTime::fromParts(2024, 3, 1)},
+                             {"unpadded", "2024-2-9", DateTime::fromParts(2024, 2, 9)},
+                             {"leap day", "2024-02-29", DateTime::fromParts(2024, 2, 29)},
+                             {"30 February", "2024-02-30", std::nullopt},
+                             {"leap day of a common year", "2023-02-29", std::nullopt},
+                             {"month 13", "2024-13-01", std::nullopt},
+                             {"month 0", "2024-00-10", std::nullopt},
+                             {"day 0", "2024-01-00", std::nullopt},
+                             {"no day", "2024-01", std::nullopt},
+                             {"slashes", "2024/01/01", std::nullopt},
+                             {"trailing letter", "01-01-2024x", std::nullopt},
+                             {"empty", "", std::nullopt},
+                             {"with time", "2024-01-01 10:00", std::nullopt},
+                             {"empty month", "2024--01", std::nullopt},
+                             {"year 0", "0-01-01", std::nullopt},
+                         }),
+                         test::RowName());
+
+TEST(ReturnFile, DateRefusalNamesTheText) {
     try {
         parseDate("2024-02-30");
         FAIL();
@@ -165,14 +206,23 @@ TEST(ReturnFile, DatesAreYearMonthDayAndMustExist) {
     }
 }
 
-TEST(PathFindLines, KindsOfLine) {
-    struct Case {
-        const char* name;
-        std::string line;
-        bool header;
-        bool polyline;
-    };
-    const Case cases[] = {
+struct LineKindCase {
+    const char* name;
+    std::string line;
+    bool header;
+    bool polyline;
+};
+
+class PathFindLineKinds : public testing::TestWithParam<LineKindCase> {};
+
+TEST_P(PathFindLineKinds, HeaderPolylineOrStop) {
+    EXPECT_EQ(pathfind::isHeader(GetParam().line), GetParam().header);
+    EXPECT_EQ(pathfind::isPolyline(GetParam().line), GetParam().polyline);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PathFindLineKinds,
+    testing::ValuesIn(std::vector<LineKindCase>{
         {"header", pathFindHeader("ABC-1234", "3", "120.5", "12.3"), true, false},
         {"header without blank", "HEADERX", false, false},
         {"header word only", "HEADER", true, false},
@@ -182,12 +232,8 @@ TEST(PathFindLines, KindsOfLine) {
         {"lowercase poly is a stop", "poly   xyz", false, false},
         {"stop", pathFindStop("ABC-1234", "1", "10", "101"), false, false},
         {"blank", "", false, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(pathfind::isHeader(c.line), c.header) << c.name;
-        EXPECT_EQ(pathfind::isPolyline(c.line), c.polyline) << c.name;
-    }
-}
+    }),
+    test::RowName());
 
 TEST(PathFindLines, HeaderFieldsByColumn) {
     const std::string line = pathFindHeader("ABC-1234", "12", "1234.56", "99.9");
@@ -252,37 +298,45 @@ struct RoadnetCase {
     double distance = 0;
 };
 
-TEST(RoadnetLines, SixFieldsAndTheCommaRule) {
-    const RoadnetCase cases[] = {
-        {"plain", "ABC1234;120;1;2024-03-01;101;7", true, 120},
-        {"comma in distance", "ABC1234;12,5;1;2024-03-01;101;7", true, 12.5},
-        {"point in distance", "ABC1234;12.5;1;2024-03-01;101;7", true, 12.5},
-        {"blanks around fields", " ABC1234 ; 12,5 ; 1 ; 2024-03-01 ; 101 ; 7 ", true, 12.5},
-        {"more fields ignored", "ABC1234;1;1;2024-03-01;101;7;x;y", true, 1},
-        {"seventh field after ;", "ABC1234;1;1;2024-03-01;101;7;", true, 1},
-        {"comma in sequence", "ABC1234;1;1,5;2024-03-01;101;7", false},
-        {"comma in order", "ABC1234;1;1;2024-03-01;10,1;7", false},
-        {"comma in route", "ABC1234;1;1;2024-03-01;101;7,0", false},
-        {"two commas in distance", "ABC1234;1,2,5;1;2024-03-01;101;7", false},
-        {"30 February", "ABC1234;1;1;2024-02-30;101;7", false},
-        {"date with slashes", "ABC1234;1;1;01/03/2024;101;7", false},
-        {"five fields", "ABC1234;1;1;2024-03-01;101", false},
-        {"empty distance", "ABC1234;;1;2024-03-01;101;7", false},
-        {"blank line", "", false},
-    };
-    for (const auto& c : cases) {
-        if (!c.valid) {
-            EXPECT_THROW(roadnet::readStop(c.line), ReturnFileError) << c.name;
-            continue;
-        }
-        const auto stop = roadnet::readStop(c.line);
-        EXPECT_EQ(stop.placa, "ABC1234") << c.name;
-        EXPECT_DOUBLE_EQ(stop.distancia, c.distance) << c.name;
-        EXPECT_EQ(stop.sequencia, 1) << c.name;
-        EXPECT_EQ(stop.data, DateTime::fromParts(2024, 3, 1)) << c.name;
-        EXPECT_EQ(stop.pedido, 101) << c.name;
-        EXPECT_EQ(stop.rota, 7) << c.name;
+class RoadnetLines : public testing::TestWithParam<RoadnetCase> {};
+
+TEST_P(RoadnetLines, SixFieldsAndTheCommaRule) {
+    const RoadnetCase& c = GetParam();
+    if (!c.valid) {
+        EXPECT_THROW(roadnet::readStop(c.line), ReturnFileError);
+        return;
     }
+    const auto stop = roadnet::readStop(c.line);
+    EXPECT_EQ(stop.placa, "ABC1234");
+    EXPECT_DOUBLE_EQ(stop.distancia, c.distance);
+    EXPECT_EQ(stop.sequencia, 1);
+    EXPECT_EQ(stop.data, DateTime::fromParts(2024, 3, 1));
+    EXPECT_EQ(stop.pedido, 101);
+    EXPECT_EQ(stop.rota, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RoadnetLines,
+                         testing::ValuesIn(std::vector<RoadnetCase>{
+                             {"plain", "ABC1234;120;1;2024-03-01;101;7", true, 120},
+                             {"comma in distance", "ABC1234;12,5;1;2024-03-01;101;7", true, 12.5},
+                             {"point in distance", "ABC1234;12.5;1;2024-03-01;101;7", true, 12.5},
+                             {"blanks around fields", " ABC1234 ; 12,5 ; 1 ; 2024-03-01 ; 101 ; 7 ",
+                              true, 12.5},
+                             {"more fields ignored", "ABC1234;1;1;2024-03-01;101;7;x;y", true, 1},
+                             {"seventh field after ;", "ABC1234;1;1;2024-03-01;101;7;", true, 1},
+                             {"comma in sequence", "ABC1234;1;1,5;2024-03-01;101;7", false},
+                             {"comma in order", "ABC1234;1;1;2024-03-01;10,1;7", false},
+                             {"comma in route", "ABC1234;1;1;2024-03-01;101;7,0", false},
+                             {"two commas in distance", "ABC1234;1,2,5;1;2024-03-01;101;7", false},
+                             {"30 February", "ABC1234;1;1;2024-02-30;101;7", false},
+                             {"date with slashes", "ABC1234;1;1;01/03/2024;101;7", false},
+                             {"five fields", "ABC1234;1;1;2024-03-01;101", false},
+                             {"empty distance", "ABC1234;;1;2024-03-01;101;7", false},
+                             {"blank line", "", false},
+                         }),
+                         test::RowName());
+
+TEST(RoadnetLine, EmptyPlateIsRead) {
     EXPECT_EQ(roadnet::readStop(";1;1;2024-03-01;101;7").placa, "");
 }
 

@@ -11,13 +11,13 @@
 #include "tests/returns/visilog_stand_in.h"
 #include "tests/support/host_database.h"
 #include "tests/support/qt_test.h"
+#include "tests/support/test_services.h"
 #include "tests/support/ui_messages.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace zenta {
@@ -33,7 +33,7 @@ protected:
         m_fake.start();
         m_settings = Settings::parse(test::visilogSettings(m_fake));
         m_host.run("CALL pkg_zenta.set_empresa(2)");
-        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_host.db(), m_settings);
+        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_services);
         m_form->state().setUi(m_ui);
         attachRouteReturns(*m_form);
         m_form->FormShow();
@@ -51,20 +51,18 @@ protected:
     void processarRetorno() {
         m_title.clear();
         m_rows = -1;
-        m_closer = [this] {
-            const auto shown = m_form->findChildren<TF_ImportacaoRotas*>();
-            if (shown.size() != 1 || !shown[0]->isVisible()) {
-                QTimer::singleShot(10, m_closer);
-                return;
-            }
-            m_title = shown[0]->windowTitle();
-            m_rows = shown[0]->findChild<QTableWidget*>("cxGridPendentes")->rowCount();
-            shown[0]->close();
-        };
         m_ui.clear();
-        // Only a rejected import opens the window; the closer waits for it otherwise.
+        // Only a rejected import opens the window.
         if (m_expectWindow)
-            QTimer::singleShot(0, m_closer);
+            test::closeWhenShown(
+                [this]() -> QWidget* {
+                    const auto shown = m_form->findChildren<TF_ImportacaoRotas*>();
+                    return shown.size() == 1 && shown[0]->isVisible() ? shown[0] : nullptr;
+                },
+                [this](QWidget& window) {
+                    m_title = window.windowTitle();
+                    m_rows = window.findChild<QTableWidget*>("cxGridPendentes")->rowCount();
+                });
         m_form->findChild<QPushButton*>("B_ProcessarRetorno")->click();
     }
     std::vector<std::string> messages() const { return test::messageTexts(m_ui); }
@@ -73,8 +71,8 @@ protected:
     fake::FakePlatforms m_fake;
     Settings m_settings;
     ScriptedUi m_ui;
+    test::TestServices m_services{m_host.db(), m_ui, m_settings};
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_form;
-    std::function<void()> m_closer;
     bool m_expectWindow = false;
     QString m_title;
     int m_rows = -1;

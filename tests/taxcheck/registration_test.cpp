@@ -1,18 +1,27 @@
 #include "taxcheck/core/registration.h"
+#include "tests/support/table_cases.h"
 
 #include <gtest/gtest.h>
 
 namespace zenta {
 namespace {
 
-TEST(GetValueTag, TextBetweenTheFirstOpeningAndTheFirstClosingTag) {
-    struct Case {
-        const char* name;
-        const char* tag;
-        const char* xml;
-        const char* expected;
-    };
-    const Case cases[] = {
+struct TagCase {
+    const char* name;
+    const char* tag;
+    const char* xml;
+    const char* expected;
+};
+
+class GetValueTagText : public testing::TestWithParam<TagCase> {};
+
+TEST_P(GetValueTagText, BetweenTheFirstOpeningAndTheFirstClosingTag) {
+    EXPECT_EQ(GetValueTag(GetParam().tag, GetParam().xml), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GetValueTagText,
+    testing::ValuesIn(std::vector<TagCase>{
         {"simple", "cStat", "<a><cStat>111</cStat></a>", "111"},
         {"first of several", "IE", "<IE>1</IE><IE>2</IE>", "1"},
         {"longer names are other tags", "IE", "<IEUnica>9</IEUnica><IE>1</IE>", "1"},
@@ -23,34 +32,44 @@ TEST(GetValueTag, TextBetweenTheFirstOpeningAndTheFirstClosingTag) {
         {"attributes are not matched", "infCad", "<infCad id=\"1\">a</infCad>", ""},
         {"nested block", "infCad", "<r><infCad><IE>1</IE></infCad></r>", "<IE>1</IE>"},
         {"case matters", "cstat", "<cStat>111</cStat>", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(GetValueTag(c.tag, c.xml), c.expected) << c.name;
+    }),
+    test::RowName());
+
+TEST(FindString, CaseSensitive) {
     EXPECT_TRUE(FindString("EXCEPTION", "java.EXCEPTION"));
     EXPECT_FALSE(FindString("EXCEPTION", "java.Exception"));
 }
 
-TEST(DecodeHtmlEntities, NamedAndNumericReferences) {
-    struct Case {
-        const char* input;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"A &amp; B", "A & B"},
-        {"S&atilde;o Jo&atilde;o", "São João"},
-        {"&Ccedil;&Aacute;&Uacute;&ecirc;", "ÇÁÚê"},
-        {"&lt;&gt;&quot;&apos;", "<>\"'"},
-        {"&#231;&#xE3;&#X41;", "çãA"},
-        {"a&nbsp;b", "a\xC2\xA0" "b"},
-        {"&euro;10", "€10"},
-        {"&amp;amp;", "&amp;"},
-        {"AT&T e M&M;S", "AT&T e M&M;S"},
-        {"&naoexiste; &#0; &#xD800; &#12x;", "&naoexiste; &#0; &#xD800; &#12x;"},
-        {"fim &", "fim &"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(decodeHtmlEntities(c.input), c.expected) << c.input;
+struct EntityCase {
+    const char* name;
+    const char* input;
+    const char* expected;
+};
+
+class DecodeHtmlEntities : public testing::TestWithParam<EntityCase> {};
+
+TEST_P(DecodeHtmlEntities, NamedAndNumericReferences) {
+    EXPECT_EQ(decodeHtmlEntities(GetParam().input), GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, DecodeHtmlEntities,
+                         testing::ValuesIn(std::vector<EntityCase>{
+                             {"xml ampersand", "A &amp; B", "A & B"},
+                             {"latin letters", "S&atilde;o Jo&atilde;o", "São João"},
+                             {"upper case letters", "&Ccedil;&Aacute;&Uacute;&ecirc;", "ÇÁÚê"},
+                             {"xml specials", "&lt;&gt;&quot;&apos;", "<>\"'"},
+                             {"numeric references", "&#231;&#xE3;&#X41;", "çãA"},
+                             {"no-break space", "a&nbsp;b",
+                              "a\xC2\xA0"
+                              "b"},
+                             {"euro sign", "&euro;10", "€10"},
+                             {"decoded once", "&amp;amp;", "&amp;"},
+                             {"bare ampersands", "AT&T e M&M;S", "AT&T e M&M;S"},
+                             {"unknown and invalid references", "&naoexiste; &#0; &#xD800; &#12x;",
+                              "&naoexiste; &#0; &#xD800; &#12x;"},
+                             {"ampersand at the end", "fim &", "fim &"},
+                         }),
+                         test::RowName());
 
 TEST(CepHyphen, BeforeTheSixthCharacter) {
     EXPECT_EQ(withCepHyphen("30110010"), "30110-010");
@@ -78,7 +97,7 @@ TEST(RegistrationBlock, FieldsAndTheirDecoding) {
     EXPECT_EQ(digits.Endereco, "RUA 1"); // no ", " for an empty complement
     EXPECT_EQ(digits.Numero, "S/N");
     EXPECT_EQ(digits.Bairro, "CENTRO");
-    EXPECT_EQ(digits.Cidade, "");        // no xMun: the caller looks cMun up
+    EXPECT_EQ(digits.Cidade, ""); // no xMun: the caller looks cMun up
     EXPECT_EQ(digits.CEP, "30110010");
     EXPECT_EQ(digits.UF, "MG");
     EXPECT_EQ(digits.RegimeApuracao, "SIMPLES");
@@ -114,7 +133,7 @@ TEST(TextLines, SplitAsAStringListAndJoinedWithCrLf) {
 TEST(AnswerAsUtf8, LatinOneBodiesAreConverted) {
     EXPECT_EQ(answerAsUtf8("S\xE3o Jos\xE9"), "São José");
     EXPECT_EQ(answerAsUtf8("São José"), "São José");
-    EXPECT_EQ(answerAsUtf8("\xC3"), "Ã");           // a lone lead byte is not UTF-8
+    EXPECT_EQ(answerAsUtf8("\xC3"), "Ã");                         // a lone lead byte is not UTF-8
     EXPECT_EQ(answerAsUtf8("\xED\xA0\x80"), "í\xC2\xA0\xC2\x80"); // nor is a surrogate
 }
 

@@ -4,6 +4,7 @@
 
 #include "host/core/database.h"
 #include "host/core/row_set.h"
+#include "host/core/services.h"
 #include "host/core/settings.h"
 #include "host/core/ui.h"
 
@@ -80,6 +81,8 @@ struct Context {
     std::ostream& out;
     std::ostream& err;
     int language = 1; // the session's active language, as the attachment read it
+    // Built once for the run: the operations' HTTP client and clocks, with this Ui.
+    const Services& services;
     RowWriter rows() const { return RowWriter(out, options.json); }
 };
 

@@ -31,7 +31,7 @@ int list(Context& context, const std::vector<std::string>& args) {
         throw UsageError("list precisa de uma lista: pending, inconsistent, sent ou routed");
     const OrderPage page = pageNamed(args[0], std::size(kPages));
 
-    RoutingConsole console(context.db, context.ui);
+    RoutingConsole console(context.services);
     openConsole(context, console);
     console.search(MainPage::Pedidos, page);
 
@@ -57,7 +57,7 @@ int exportGrid(Context& context, const std::vector<std::string>& arguments) {
         throw UsageError("export-grid precisa de uma lista (pending, inconsistent, sent) e --out");
     const OrderPage page = pageNamed(args[0], 3);
 
-    RoutingConsole console(context.db, context.ui);
+    RoutingConsole console(context.services);
     openConsole(context, console);
     console.search(MainPage::Pedidos, page);
     const RowSetView grid(console.list(page).rows(), listColumns(page));

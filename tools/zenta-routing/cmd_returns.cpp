@@ -2,11 +2,10 @@
 // cross-docking, return-file and undo-return, as the console's "Processar Retorno" and its
 // "Roteirizados" page do them.
 
-#include "export/core/visilog_routes.h"
 #include "host/core/helpers.h"
 #include "returns/core/return_driver.h"
 #include "returns/core/returns_page.h"
-#include "returns/core/visilog_driver.h"
+#include "returns/core/visilog_routes.h"
 #include "tools/zenta-routing/cli.h"
 #include "tools/zenta-routing/console_session.h"
 
@@ -19,7 +18,7 @@ using namespace zenta::returns;
 
 // The console as a command opens it, with the company's sales parameters for the returns.
 struct ConsoleState {
-    explicit ConsoleState(Context& context) : console(context.db, context.ui) {
+    explicit ConsoleState(Context& context) : console(context.services) {
         openConsole(context, console);
         company = console.selectedCompany().value_or(0);
         parameters = ReturnParameters::read(console);
@@ -44,30 +43,17 @@ void printInconsistencies(RowWriter rows, const RowSet& log) {
 // The inconsistency window of a rejected import is its rows on standard output.
 class TerminalDriverPort : public ReturnDriverPort {
 public:
-    TerminalDriverPort(Context& context, const ConsoleState& console, bool check)
-        : m_context(context), m_console(console), m_check(check) {}
+    TerminalDriverPort(Context& context, bool check) : m_context(context), m_check(check) {}
     void showInconsistencies(Importer, const InconsistencyLog& log) override {
         if (!m_check)
             printInconsistencies(m_context.rows(), log.rows());
     }
     void refreshReturns() override {}
     void focusCompany() override {}
-    // The route query for the console's period, with the company's credentials as its
-    // parameters row holds them at the moment of the call.
-    void processaRetornoVisilog() override {
-        m_visilog = returns::processaRetornoVisilog(
-            m_context.db, m_context.ui, m_console.parameters, m_console.company,
-            [this] { return consultaRotasVisilog(m_console.console, m_context.settings); }, *this,
-            m_check ? RunMode::Check : RunMode::Import);
-    }
-    // What the Visilog import did, when it ran.
-    const std::optional<ImportOutcome>& visilogOutcome() const { return m_visilog; }
 
 private:
     Context& m_context;
-    const ConsoleState& m_console;
     bool m_check;
-    std::optional<ImportOutcome> m_visilog;
 };
 
 // What a checked file would create, and every inconsistency, as one list.
@@ -123,13 +109,15 @@ int importReturn(Context& context, const std::vector<std::string>& arguments) {
     if (!args.empty())
         context.ui.queueFile(args.front());
     ConsoleState session(context);
-    TerminalDriverPort port(context, session, checkMode);
-    auto outcome = processReturns(
-        context.db, context.ui, session.parameters,
+    TerminalDriverPort port(context, checkMode);
+    // The file answers the dialog; Visilog is asked for the console's period with the
+    // company's credentials as its parameters row holds them at the moment of the call.
+    DialogReturnFileSource arquivo(context.ui);
+    VisilogRouteSource visilog(context.services.http, context.settings, session.console);
+    const auto outcome = processReturns(
+        context.services, session.parameters,
         session.console.selectedCompany() ? Value(*session.console.selectedCompany()) : Value(),
-        port, checkMode ? RunMode::Check : RunMode::Import);
-    if (!outcome)
-        outcome = port.visilogOutcome();
+        {&arquivo, &visilog, nullptr}, port, checkMode ? RunMode::Check : RunMode::Import);
     if (checkMode && outcome && outcome->result != kRunFailed)
         printCheck(context.rows(), *outcome);
     return 0;

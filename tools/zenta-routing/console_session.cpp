@@ -1,6 +1,5 @@
 #include "tools/zenta-routing/console_session.h"
 
-#include "host/core/curl_http.h"
 #include "host/core/helpers.h"
 #include "taxcheck/core/tax_check_batch.h"
 
@@ -34,9 +33,7 @@ void tickOrders(RowSet& rows, const std::vector<double>& orders, std::string_vie
 }
 
 RowSet checkTaxRegistrations(Context& context, RowSet& pending) {
-    CurlHttpClient http(HttpSettings::from(context.settings));
-    TaxCheckBatch batch(context.db, context.ui, http, pending,
-                        TaxCheckOptions::from(context.settings));
+    TaxCheckBatch batch(context.services, pending, TaxCheckOptions::from(context.settings));
     batch.gerenciaConsultaClienteSefaz(runWithoutWindow);
     return batch.lines();
 }

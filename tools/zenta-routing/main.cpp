@@ -136,7 +136,9 @@ int main(int argc, char** argv) {
         HostConnection connection = hostLogin({options.conninfo, options.company, 1}, settings);
         // Attach exactly as the plug-in does when the desktop host calls DBSync.
         const int language = attachHostSession(db, connection.get());
-        Context context{options, settings, db, ui, std::cout, std::cerr, language};
+        HostServices services(db, settings, ui);
+        Context context{options,   settings,  db,       ui,
+                        std::cout, std::cerr, language, services.services()};
         const int status = command->run(context, args);
         db.release();
         return status;

@@ -88,10 +88,15 @@ std::string retConsCad(const nlohmann::json& answer, const std::string& queried,
     xml += element("CNPJ", queried);
     xml += element("dhCons", text(answer, "dhCons", "2024-05-02T10:00:00-03:00"));
     xml += element("cUF", stateCode(uf));
-    for (const auto& reg : registrations)
-        xml += "\n" + registrationBlock(reg, queried, uf);
-    if (const int filler = answer.value("filler", 0); filler > 0)
-        xml += "\n<!--" + std::string(static_cast<std::size_t>(filler), '-') + "-->";
+    for (const auto& reg : registrations) {
+        xml += '\n';
+        xml += registrationBlock(reg, queried, uf);
+    }
+    if (const int filler = answer.value("filler", 0); filler > 0) {
+        xml += "\n<!--";
+        xml.append(static_cast<std::size_t>(filler), '-');
+        xml += "-->";
+    }
     return xml + "\n</infCons></retConsCad>";
 }
 

@@ -1,4 +1,6 @@
-#include "export/core/cp1252.h"
+#include "host/core/cp1252.h"
+
+#include "host/core/text.h"
 
 #include <array>
 #include <cstdint>
@@ -7,8 +9,9 @@ namespace zenta {
 
 namespace {
 
-// Code points of bytes 0x80..0x9F. The five bytes Windows-1252 leaves undefined map to the C1
-// controls of the same value, as the Windows conversion tables do.
+// Code points of bytes 0x80..0x9F. The five bytes Windows-1252 leaves undefined (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D) stand for the C1 controls of the same value, as Windows' own conversion
+// does: they go through unchanged both ways.
 constexpr std::array<char32_t, 32> kHighBlock = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -75,6 +78,21 @@ std::string toWindows1252(std::string_view utf8) {
         }
         out += encode(cp);
         i += length;
+    }
+    return out;
+}
+
+std::string fromWindows1252(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x80)
+            out += ch;
+        else if (byte < 0xA0)
+            appendUtf8(out, kHighBlock[byte - 0x80]);
+        else
+            appendUtf8(out, byte);
     }
     return out;
 }

@@ -1,10 +1,10 @@
-// Runs the fuzz target over the files named on the command line (the starting corpus), so that the
-// target is built and exercised where libFuzzer is not available.
+// Runs a fuzz target over the files named on the command line (its starting corpus), so that
+// the target is built and exercised in every build, libFuzzer or not.
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -16,8 +16,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot read %s\n", argv[i]);
             return 1;
         }
-        const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+        std::ostringstream contents;
+        contents << in.rdbuf();
+        const std::string bytes = contents.str();
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
     return 0;

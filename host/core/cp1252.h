@@ -1,5 +1,5 @@
 #pragma once
-// The single-byte code page of the route planners' text files.
+// Windows-1252, the single-byte code page of the route planners' text files, both ways.
 
 #include <string>
 #include <string_view>
@@ -10,5 +10,8 @@ namespace zenta {
 // malformed UTF-8, becomes "?" (no best-fit substitution: a planner must see that something
 // was lost rather than a look-alike letter).
 std::string toWindows1252(std::string_view utf8);
+
+// Windows-1252 bytes as UTF-8. Every byte has a character, so nothing is lost.
+std::string fromWindows1252(std::string_view bytes);
 
 } // namespace zenta

@@ -1,10 +1,11 @@
 // The Visilog route service client against the stand-in service: the request as it leaves (body
 // and SOAPAction byte for byte), the authentication text, the success mark, faults and errors.
 
-#include "export/core/visilog_routes.h"
+#include "returns/core/visilog_routes.h"
 #include "host/core/curl_http.h"
 #include "host/core/settings.h"
 #include "host/core/ui.h"
+#include "tests/support/table_cases.h"
 #include "tools/fake-platforms/fake_platforms.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,8 @@ TEST_F(VisilogService, SuccessMarkIsTakenOffAndAnyOtherAnswerPassesWhole) {
     };
     const Case cases[] = {
         {"no routes", {{"routes", json::array()}}, "[]"},
-        {"routes", {{"routes", json::array({{{"ROT_PLACA", "ABC1234"}}})}},
+        {"routes",
+         {{"routes", json::array({{{"ROT_PLACA", "ABC1234"}}})}},
          R"([{"ROT_PLACA":"ABC1234"}])"},
         {"another mark character", {{"text", "T;[]"}}, "[]"},
         {"a mark of two bytes", {{"text", "Tç[]"}}, "[]"},
@@ -146,9 +148,9 @@ TEST_F(VisilogService, SettingsGiveAccountLocalAddressAndNamespace) {
     EXPECT_EQ(defaults.address, "");
     EXPECT_EQ(defaults.targetNamespace, "");
 
-    m_settings = VisilogSettings::from(Settings::parse(
-        "[visilog]\naddress = " + m_fake.baseUrl() + visilog::kServicePath +
-        "\nnamespace = " + kNamespace + "\naccount = 999\nlocal = 007\n"));
+    m_settings = VisilogSettings::from(
+        Settings::parse("[visilog]\naddress = " + m_fake.baseUrl() + visilog::kServicePath +
+                        "\nnamespace = " + kNamespace + "\naccount = 999\nlocal = 007\n"));
     script(json::array(), {{"account", 999}, {"local", "007"}});
     EXPECT_EQ(consulta(), "[]");
     EXPECT_NE(m_fake.requests().back().body.find(R"([{"AUT_CONTA":999,"AUT_LOCAL":"007",)"),
@@ -197,13 +199,25 @@ TEST_F(VisilogService, FaultsAndFailuresReachTheCaller) {
     }
 }
 
-TEST(SoapAnswer, ResultTextAndFaults) {
-    struct Case {
-        const char* name;
-        const char* answer;
-        const char* result; // null: a fault or an unreadable answer
-    };
-    const Case cases[] = {
+struct SoapAnswerCase {
+    const char* name;
+    const char* answer;
+    const char* result; // null: a fault or an unreadable answer
+};
+
+class SoapAnswer : public testing::TestWithParam<SoapAnswerCase> {};
+
+TEST_P(SoapAnswer, ResultTextOrFault) {
+    const SoapAnswerCase& c = GetParam();
+    if (c.result)
+        EXPECT_EQ(soapResultText(c.answer), c.result);
+    else
+        EXPECT_ANY_THROW(soapResultText(c.answer));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SoapAnswer,
+    testing::ValuesIn(std::vector<SoapAnswerCase>{
         {"prefixes of the service's choice",
          "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
          "<r:getRotasPerResponse xmlns:r=\"urn:x\"><r:getRotasPerResult>T|[1]"
@@ -211,19 +225,16 @@ TEST(SoapAnswer, ResultTextAndFaults) {
          "T|[1]"},
         {"text in CDATA and entities",
          "<Envelope><Body><R><X>&lt;a&gt;<![CDATA[&b]]></X></R></Body></Envelope>", "<a>&b"},
+        {"text of nested elements in document order",
+         "<Envelope><Body><R><X>a<Y>b<Z>c</Z><Z/>d</Y>e<Y>f</Y></X><X>g</X></R></Body></Envelope>",
+         "abcdef"},
         {"no result element", "<Envelope><Body><R/></Body></Envelope>", ""},
         {"not XML", "Service Unavailable", nullptr},
         {"no body", "<Envelope/>", nullptr},
         {"a fault", "<Envelope><Body><Fault><faultcode>c</faultcode></Fault></Body></Envelope>",
          nullptr},
-    };
-    for (const auto& c : cases) {
-        if (c.result)
-            EXPECT_EQ(soapResultText(c.answer), c.result) << c.name;
-        else
-            EXPECT_ANY_THROW(soapResultText(c.answer)) << c.name;
-    }
-}
+    }),
+    test::RowName());
 
 // The stand-in refuses what the real service would not understand, so that a client that
 // drifts from the contract fails its tests.
@@ -244,24 +255,25 @@ TEST_F(VisilogService, StandInRefusesRequestsOffTheContract) {
          "Server did not recognize the value of HTTP Header SOAPAction"},
         {"action without quotes", std::string(kNamespace) + "getRotasPer", valid,
          "Server did not recognize the value of HTTP Header SOAPAction"},
-        {"another namespace", "", getRotasPerEnvelope("urn:outro", seacAut, "", "", "",
-                                                      "01/03/2024", "31/03/2024"),
+        {"another namespace", "",
+         getRotasPerEnvelope("urn:outro", seacAut, "", "", "", "01/03/2024", "31/03/2024"),
          "The body does not hold one getRotasPer element"},
         {"blanks in the authentication", "",
-         getRotasPerEnvelope(kNamespace, R"([{"AUT_CONTA": 212,"AUT_LOCAL":"001",)"
-                                         R"("AUT_SENHA":"s","AUT_USUARIO":"u"}])",
+         getRotasPerEnvelope(kNamespace,
+                             R"([{"AUT_CONTA": 212,"AUT_LOCAL":"001",)"
+                             R"("AUT_SENHA":"s","AUT_USUARIO":"u"}])",
                              "", "", "", "01/03/2024", "31/03/2024"),
          "SeacAut is not written without blanks."},
         {"keys out of order", "",
-         getRotasPerEnvelope(kNamespace, R"([{"AUT_LOCAL":"001","AUT_CONTA":212,)"
-                                         R"("AUT_SENHA":"s","AUT_USUARIO":"u"}])",
+         getRotasPerEnvelope(kNamespace,
+                             R"([{"AUT_LOCAL":"001","AUT_CONTA":212,)"
+                             R"("AUT_SENHA":"s","AUT_USUARIO":"u"}])",
                              "", "", "", "01/03/2024", "31/03/2024"),
          "SeacAut keys are not"},
         {"date in another format", "",
          getRotasPerEnvelope(kNamespace, seacAut, "", "", "", "2024-03-01", "31/03/2024"),
          "dateI is not a dd/mm/yyyy date"},
-        {"a parameter missing", "",
-         std::string(valid).replace(valid.find("<Lote></Lote>"), 13, ""),
+        {"a parameter missing", "", std::string(valid).replace(valid.find("<Lote></Lote>"), 13, ""),
          "Parameter Lote is missing or out of order."},
     };
     for (const auto& c : cases) {

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace zenta::returns;
     const std::string_view contents(reinterpret_cast<const char*>(data), size);
     for (const std::string& line : splitLines(contents)) {
-        (void)fromWindows1252(line);
+        (void)zenta::fromWindows1252(line);
         try {
             if (pathfind::isHeader(line))
                 (void)pathfind::readHeader(line);

@@ -1,0 +1,66 @@
+// The code page of the route planners' files, both ways: one row per kind of text, and whether
+// the row must also come back unchanged when the bytes are read.
+
+#include "host/core/cp1252.h"
+
+#include <gtest/gtest.h>
+
+namespace zenta {
+namespace {
+
+struct CodePageCase {
+    const char* name;
+    std::string utf8;
+    std::string bytes;
+    bool roundTrip; // false: the text loses characters on the way to the file
+    friend void PrintTo(const CodePageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Windows1252 : public testing::TestWithParam<CodePageCase> {};
+
+TEST_P(Windows1252, EncodesOrMarksTheLoss) {
+    EXPECT_EQ(toWindows1252(GetParam().utf8), GetParam().bytes);
+}
+
+TEST_P(Windows1252, DecodesWhatItCanHold) {
+    if (!GetParam().roundTrip)
+        GTEST_SKIP() << "lossy on the way out";
+    EXPECT_EQ(fromWindows1252(GetParam().bytes), GetParam().utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Windows1252,
+    testing::Values(
+        CodePageCase{"Ascii", "AV BRASIL, 100", "AV BRASIL, 100", true},
+        CodePageCase{"ControlsPass", std::string("a\tb\0c", 5), std::string("a\tb\0c", 5), true},
+        CodePageCase{"Latin1Letters", "JOÃO Ç ú ÿ São", "JO\xC3O \xC7 \xFA \xFF S\xE3o", true},
+        CodePageCase{"NoBreakSpaceAndDegree", "\u00A0\u00BA", "\xA0\xBA", true},
+        CodePageCase{"EuroAndQuotes", "€ “x” ‘y’ – — … ™",
+                     "\x80 \x93x\x94 \x91y\x92 \x96 \x97 \x85 \x99", true},
+        CodePageCase{"HighBlockLetters", "Š š Ž ž Œ œ Ÿ ƒ ˆ ˜",
+                     "\x8A \x9A \x8E \x9E \x8C \x9C \x9F \x83 \x88 \x98", true},
+        CodePageCase{"UndefinedBytesKeepTheirControls", "\u0081\u008D\u008F\u0090\u009D",
+                     "\x81\x8D\x8F\x90\x9D", true},
+        CodePageCase{"OtherC1ControlsAreLost", "\u0080\u0085", "??", false},
+        CodePageCase{"LatinExtendedIsLostNotApproximated", "Āă ł", "?? ?", false},
+        CodePageCase{"CjkAndEmojiOneMarkPerCharacter", "a中b😀c", "a?b?c", false},
+        CodePageCase{"StrayContinuationByte",
+                     "a\x80"
+                     "b",
+                     "a?b", false},
+        CodePageCase{"TruncatedSequenceAtEnd", "ab\xC3", "ab?", false},
+        CodePageCase{"OverlongSlash", "\xC0\xAF", "??", false},
+        CodePageCase{"Surrogate", "\xED\xA0\x80", "???", false},
+        CodePageCase{"BeyondUnicode", "\xF4\x90\x80\x80", "????", false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Every byte reads as one character and writes back as itself.
+TEST(Windows1252Bytes, EveryByteComesBackUnchanged) {
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    EXPECT_EQ(toWindows1252(fromWindows1252(all)), all);
+}
+
+} // namespace
+} // namespace zenta
