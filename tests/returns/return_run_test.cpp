@@ -227,7 +227,7 @@ LANGUAGE plpgsql AS $$
 BEGIN
     RAISE EXCEPTION 'romaneio % bloqueado', p_sequencial_romaneio;
 END $$)SQL");
-    ReturnRun run(db(), m_ui, Importer::Roadnet, 1);
+    ReturnRun run(db(), m_ui, m_services.clock(), Importer::Roadnet, 1);
     const double id = run.execute([&] { return ReturnRun::Source{"rotas.txt", Bytes{'a'}}; },
                                   [&](ReturnRun& r) {
                                       r.insereRomaneio(manifest(303));
