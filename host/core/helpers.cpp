@@ -62,8 +62,13 @@ double NextSequenceValue(Database& db, const std::string& sequence) {
         return db.scalar("SELECT nextval(lower(:sequencia)::regclass) SEQUENCIAL FROM DUAL",
                          {{"sequencia", name}})
             .toDouble();
-    } catch (const std::exception&) {
-        throw UserError("Sequence " + name + " não existe!");
+    } catch (const DatabaseError& e) {
+        // Only a name that resolves to nothing is the missing sequence; a lost connection, an
+        // exhausted sequence or a refused right is the database's own sentence.
+        const std::string& state = e.sqlState();
+        if (state == "42P01" || state == "3F000" || state == "42602" || state == "42809")
+            throw UserError("Sequence " + name + " não existe!");
+        throw;
     }
 }
 

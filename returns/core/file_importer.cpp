@@ -16,7 +16,7 @@ double FileReturnImporter::runFile(
     std::vector<std::string> lines;
     const double result = run.execute(
         [&] {
-            ReturnFile file = readReturnFile(caminho);
+            ReturnFile file = readReturnFile(caminho, m_parameters.maiorArquivo);
             lines = std::move(file.lines);
             const std::string name = fileNameOf(caminho);
             m_ui.progressShow();

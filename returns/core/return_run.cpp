@@ -173,19 +173,31 @@ double ReturnRun::finish(const Source& source) {
         m_ui.information(messages::kImportado);
         return m_id;
     }
-    // Committed: what follows can no longer undo the manifests, only report its failure.
+    // Committed: the manifests exist and a second import of the file would be refused, so the
+    // import is done whatever follows; a follow-up that fails is told as such, and each is tried.
+    std::vector<std::string> failed;
     try {
         if (source.arquivo)
             m_db.execute("UPDATE ZENTA_VEN.RETORNO_ROTEIRIZADOR\n"
                          "SET ARQUIVO = :ARQUIVO\n"
                          "WHERE ID_RETORNO_ROTEIRIZADOR = :ID_RETORNO_ROTEIRIZADOR",
                          {{"ARQUIVO", *source.arquivo}, {"ID_RETORNO_ROTEIRIZADOR", m_id}});
+    } catch (const std::exception& error) {
+        failed.push_back(messages::kArquivoNaoGuardado + std::string(error.what()));
+    }
+    try {
         AjustaOrdemPedidos();
     } catch (const std::exception& error) {
-        m_ui.error(std::string(messages::kErroImportacao) + error.what());
-        return kRunFailed;
+        failed.push_back(messages::kOrdemNaoAjustada + std::string(error.what()));
     }
-    m_ui.information(messages::kImportado);
+    if (failed.empty()) {
+        m_ui.information(messages::kImportado);
+        return m_id;
+    }
+    std::string text = messages::kImportadoComFalha + formatNumber(m_id) + ").";
+    for (const auto& step : failed)
+        text += "\n" + step;
+    m_ui.warning(text);
     return m_id;
 }
 

@@ -45,6 +45,14 @@ inline constexpr const char* kRejeitado =
 inline constexpr const char* kImportado = "Arquivo importado com sucesso!";
 inline constexpr const char* kErroImportacao =
     "Não foi possível importar o arquivo. Ocorreu o seguinte erro: ";
+// The import was committed but a step after it failed (+ the return's id, then one line per
+// failed step with its error).
+inline constexpr const char* kImportadoComFalha =
+    "O arquivo foi importado e os romaneios foram criados (retorno ";
+inline constexpr const char* kArquivoNaoGuardado =
+    "Não foi possível guardar o arquivo junto ao retorno: ";
+inline constexpr const char* kOrdemNaoAjustada =
+    "Não foi possível ajustar a ordem de carregamento dos pedidos: ";
 } // namespace messages
 
 // Results of a run, besides the id of the committed return record.

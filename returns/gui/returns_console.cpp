@@ -1,6 +1,7 @@
 #include "returns/gui/returns_console.h"
 
 #include "console/gui/console_form.h"
+#include "host/core/forwarding_ui.h"
 #include "returns/core/visilog_routes.h"
 #include "returns/gui/inconsistency_window.h"
 #include "returns/gui/roteirizados_detalhes.h"
@@ -19,32 +20,12 @@ namespace {
 // The Ui of an import run: everything as the console's, except that letting pending window
 // messages run leaves the user's input waiting, so that no other action starts inside the run's
 // transaction.
-class RunUi : public Ui {
+class RunUi : public ForwardingUi {
 public:
-    explicit RunUi(Ui& ui) : m_ui(ui) {}
-    void message(MessageKind kind, const std::string& text, const std::string& title) override {
-        m_ui.message(kind, text, title);
-    }
-    bool confirm(const std::string& text, const std::string& title) override {
-        return m_ui.confirm(text, title);
-    }
-    std::optional<std::filesystem::path> chooseFileToOpen(const FileDialogRequest& r) override {
-        return m_ui.chooseFileToOpen(r);
-    }
-    std::optional<std::filesystem::path> chooseFileToSave(const FileDialogRequest& r) override {
-        return m_ui.chooseFileToSave(r);
-    }
-    void progressShow() override { m_ui.progressShow(); }
-    void progressCaption(const std::string& caption) override { m_ui.progressCaption(caption); }
-    void progressMaximum(int maximum) override { m_ui.progressMaximum(maximum); }
-    void progressPosition(int position) override { m_ui.progressPosition(position); }
-    void progressHide() override { m_ui.progressHide(); }
+    using ForwardingUi::ForwardingUi;
     void processEvents() override {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-
-private:
-    Ui& m_ui;
 };
 
 // The stored row the user stands on in the console's route list. Like the list's cursor, it
@@ -119,7 +100,9 @@ TF_RoteirizadosDetalhes* attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& co
         VisilogRouteSource visilog(state.http(), state.settings(), state);
         const std::unique_ptr<returns::RouteRetrieval> retrieval =
             monitoramento ? monitoramento(console) : nullptr;
-        processarRetorno(state.services(), returns::ReturnParameters::read(state), company,
+        auto parameters = returns::ReturnParameters::read(state);
+        parameters.maiorArquivo = returns::ReturnParameters::maiorArquivoDe(state.settings());
+        processarRetorno(state.services(), parameters, company,
                          {&arquivo, &visilog, retrieval.get()}, port);
     };
     actions.detalhesRota = [&console, &state, detalhes] {

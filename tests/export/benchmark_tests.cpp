@@ -53,10 +53,7 @@ TEST(ExportBenchmark, FiveThousandOrdersOfFiveItems) {
         db.query(sql::qryRemessaCliente(), company);
         db.query(sql::qryRemessaProduto(), company);
         orders = db.query(sql::qryRemessaPedido(), company);
-        for (int r = 0; r < orders.rowCount(); ++r)
-            db.query(sql::qryRemessaItensPedido(),
-                     {{"CODIGO_EMPRESA", Value(7.0)},
-                      {"SEQUENCIAL_PEDIDO", Value(orders.value(r, "SEQUENCIAL_PEDIDO").toInt())}});
+        db.query(sql::qryRemessaItensPedidos(), company);
         databaseSeconds = secondsSince(start);
     }
     ASSERT_EQ(orders.rowCount(), kOrders);
@@ -67,7 +64,7 @@ TEST(ExportBenchmark, FiveThousandOrdersOfFiveItems) {
     Statement clientes{sql::qryRemessaCliente(), {}};
     Statement produtos{sql::qryRemessaProduto(), {}};
     Statement pedidos{sql::qryRemessaPedido(), {}};
-    Statement itens{sql::qryRemessaItensPedido(), {}};
+    Statement itens{sql::qryRemessaItensPedidos(), {}};
     const std::string folder = (dir.path() / "bench").string();
     const auto start = std::chrono::steady_clock::now();
     escreveRemessaClientes(env, folder, 7, clientes);

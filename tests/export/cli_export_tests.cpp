@@ -162,7 +162,8 @@ TEST_F(ExportCommand, RoadnetPedidoAndProdutoFiles) {
                               "information: Arquivos gerados com sucesso!"}));
     EXPECT_EQ(fileLines(folder(5) / dated("Pedido")),
               (Lines{cp("5001;101;10;Carlos Menezes Representações Ltda;325,500;25,500;35,50"),
-                     cp("5003;103;30;Roberto; Souza & Filhos Representações;300,000;0,000;"
+                     // The name's ";" would open a field of its own in this file.
+                     cp("5003;103;30;Roberto Souza & Filhos Representações;300,000;0,000;"
                         "30,00")}));
     EXPECT_EQ(fileLines(folder(5) / dated("Produto")),
               (Lines{"5001;1001;25,500;25,500;26,00;1", "5001;2001;300,000;0,000;10,00;2",

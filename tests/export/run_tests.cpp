@@ -335,6 +335,24 @@ TEST_F(GenericRun, WritesCliAndPedAndRecordsTheBareName) {
     EXPECT_EQ(m_ui.progressCaptions().back(), "Gerando Arquivo " + ped + "...");
 }
 
+// A line break in a list text cannot open another record of the fixed-width files.
+TEST_F(GenericRun, LineBreaksInTextsStayInTheirField) {
+    FakeConsole& c = console(1);
+    std::filesystem::create_directories(folder());
+    addGenericRow(c.pendentes(), 123, 4567, 1, 1);
+    c.pendentes().setValue(0, "RAZAO_SOCIAL", Value("JOAO\r\n999 INJETADO"));
+    c.pendentes().setValue(0, "ENDERECO", Value("RUA\nA"));
+    m_ui.answerConfirm(true);
+    geraArquivosRoteirizacao(c);
+
+    const Lines files = folderFiles(folder());
+    ASSERT_EQ(files.size(), 2u);
+    const Lines cli = fileLines(folder() + "/" + files[0]);
+    ASSERT_EQ(cli.size(), 1u);
+    EXPECT_EQ(cli[0].substr(15, 60), test::pad("JOAO 999 INJETADO", 60));
+    EXPECT_EQ(cli[0].substr(75, 50), test::pad("RUA A", 50));
+}
+
 TEST_F(GenericRun, MissingFolderEndsSilently) {
     FakeConsole& c = console(1);
     c.setFolder(folder() + "/nao/existe");

@@ -11,6 +11,7 @@
 #include "tests/support/ui_messages.h"
 
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 
 namespace zenta {
@@ -30,6 +31,8 @@ using test::partePedido;
 using test::zeros;
 
 const std::string kRep = "JOSÉ CONCEICAO; REPRESENTACOES";
+// The Roadnet files separate fields with ";": the name loses it.
+const std::string kRepRoadnet = "JOSÉ CONCEICAO REPRESENTACOES";
 
 Lines clientes(bool roadnet) {
     auto coordinate = [&](std::string text) { return roadnet ? ReplaceAll(text, ".", ",") : text; };
@@ -123,12 +126,12 @@ TEST_F(RemittanceWriters, RoadnetSetByteForByte) {
     const auto orders = escreveArquivosPedidosRoadnet(m_env, folder(), 7, m_pedidos, m_itens);
     EXPECT_EQ(orders, expectedFile("Pedido"));
     EXPECT_EQ(fileLines(customers), clientes(true));
-    EXPECT_EQ(fileLines(orders),
-              (Lines{cp("7005;201;10;" + kRep + ";0,000;0,000;1,00"),
-                     cp("7001;201;10;" + kRep + ";62,500;50,000;13,25"),
-                     "7002;202;;;,480;0,000;,50", cp("7003;203;10;" + kRep + ";20,000;0,000;2,00"),
-                     cp("7004;204;10;" + kRep + ";5,000;5,000;1,00"),
-                     cp("7007;205;10;" + kRep + ";3,000;0,000;2,00")}));
+    EXPECT_EQ(fileLines(orders), (Lines{cp("7005;201;10;" + kRepRoadnet + ";0,000;0,000;1,00"),
+                                        cp("7001;201;10;" + kRepRoadnet + ";62,500;50,000;13,25"),
+                                        "7002;202;;;,480;0,000;,50",
+                                        cp("7003;203;10;" + kRepRoadnet + ";20,000;0,000;2,00"),
+                                        cp("7004;204;10;" + kRepRoadnet + ";5,000;5,000;1,00"),
+                                        cp("7007;205;10;" + kRepRoadnet + ";3,000;0,000;2,00")}));
     // Numbered across the orders, not per order.
     EXPECT_EQ(fileLines(expectedFile("Produto")),
               (Lines{"7005;1003;0,000;0,000;1,00;1", "7001;1001;50,000;50,000;10,00;2",
@@ -137,6 +140,26 @@ TEST_F(RemittanceWriters, RoadnetSetByteForByte) {
                      "7004;1001;5,000;5,000;1,00;7", "7007;1004;3,000;0,000;3,00;8"}));
     EXPECT_EQ(messages(), (Lines{"information: Arquivo gerado com sucesso!",
                                  "information: Arquivos gerados com sucesso!"}));
+}
+
+// The run reads the items of all its orders in one statement; the files are those that one
+// statement per order writes.
+TEST_F(RemittanceWriters, ItemsReadAtOnceWriteTheSameFiles) {
+    auto bytes = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    Statement all{sql::qryRemessaItensPedidos(), {}};
+    const auto perOrder = escreveRemessaPedidos(m_env, folder(), 7, m_pedidos, m_itens);
+    const auto atOnce = escreveRemessaPedidos(m_env, folder(), 7, m_pedidos, all);
+    EXPECT_NE(perOrder, atOnce);
+    EXPECT_EQ(bytes(atOnce), bytes(perOrder));
+
+    const auto roadnetPerOrder =
+        escreveArquivosPedidosRoadnet(m_env, folder(), 7, m_pedidos, m_itens);
+    const auto roadnetAtOnce = escreveArquivosPedidosRoadnet(m_env, folder(), 7, m_pedidos, all);
+    EXPECT_EQ(bytes(roadnetAtOnce), bytes(roadnetPerOrder));
+    EXPECT_EQ(bytes(expectedFile("Produto", "_1")), bytes(expectedFile("Produto")));
 }
 
 TEST_F(RemittanceWriters, SameDayFilesAreNumberedPerBase) {

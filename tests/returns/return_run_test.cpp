@@ -211,6 +211,42 @@ TEST_F(ReturnRules, AcceptedRunCommitsStoresTheFileAndRenumbers) {
     EXPECT_EQ(m.value(0, "data"), m.value(0, "data_saida"));
 }
 
+// After the commit the manifests exist: a step that fails then is told as a warning naming it,
+// and the import counts as done (a second import of the file would be refused).
+TEST_F(ReturnRules, FollowUpFailureAfterCommitIsAWarningAndTheImportIsDone) {
+    db().execute(R"SQL(
+CREATE FUNCTION zenta_ven.recusa_arquivo() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    RAISE EXCEPTION 'sem espaço para o arquivo';
+END $$)SQL");
+    db().execute("CREATE TRIGGER recusa_arquivo BEFORE UPDATE ON zenta_ven.retorno_roteirizador "
+                 "FOR EACH ROW EXECUTE FUNCTION zenta_ven.recusa_arquivo()");
+    db().execute(R"SQL(
+CREATE OR REPLACE PROCEDURE pkg_romaneio.ajusta_sequencia_pedidos(p_sequencial_romaneio numeric)
+LANGUAGE plpgsql AS $$
+BEGIN
+    RAISE EXCEPTION 'romaneio % bloqueado', p_sequencial_romaneio;
+END $$)SQL");
+    ReturnRun run(db(), m_ui, m_services.clock(), Importer::Roadnet, 1);
+    const double id = run.execute([&] { return ReturnRun::Source{"rotas.txt", Bytes{'a'}}; },
+                                  [&](ReturnRun& r) {
+                                      r.insereRomaneio(manifest(303));
+                                      accept(r, 303, 101, "ABC1234");
+                                  });
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(m_ui.messages(),
+              (std::vector<Message>{
+                  {MessageKind::Warning,
+                   "O arquivo foi importado e os romaneios foram criados (retorno " +
+                       formatNumber(id) +
+                       ").\nNão foi possível guardar o arquivo junto ao retorno: sem espaço para "
+                       "o arquivo\nNão foi possível ajustar a ordem de carregamento dos pedidos: "
+                       "romaneio 303 bloqueado",
+                   ""}}));
+    EXPECT_EQ(count("zenta_ven.romaneio"), 1);
+    EXPECT_EQ(count("zenta_ven.retorno_roteirizador"), 1);
+}
+
 TEST_F(ReturnRules, RejectedRunRollsEverythingBackAndJoinsAnOpenTransaction) {
     db().begin();
     db().execute("UPDATE zenta_fin.cliente SET razao_social = 'mudou' WHERE codigo_cliente = 10");

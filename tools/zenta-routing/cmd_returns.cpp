@@ -22,6 +22,7 @@ struct ConsoleState {
         openConsole(context, console);
         company = console.selectedCompany().value_or(0);
         parameters = ReturnParameters::read(console);
+        parameters.maiorArquivo = ReturnParameters::maiorArquivoDe(context.settings);
     }
     RoutingConsole console;
     int company = 0;

@@ -3,7 +3,7 @@
 #include "host/core/helpers.h"
 #include "taxcheck/core/tax_check_batch.h"
 
-#include <algorithm>
+#include <unordered_set>
 
 namespace zenta::cli {
 
@@ -22,17 +22,19 @@ void openConsole(Context& context, RoutingConsole& console) {
 }
 
 void tickOrders(RowSet& rows, const std::vector<double>& orders, std::string_view notListed) {
-    for (const double order : orders) {
-        bool listed = false;
-        for (int row = 0; row < rows.rowCount() && !listed; ++row)
-            listed = rows.value(row, "SEQUENCIAL_PEDIDO").toDouble() == order;
-        if (!listed)
+    // Each row is looked at once whatever the number of orders: a day's list holds thousands.
+    const int column = rows.fieldIndex("SEQUENCIAL_PEDIDO");
+    std::vector<double> numbers(static_cast<std::size_t>(rows.rowCount()));
+    for (int row = 0; column >= 0 && row < rows.rowCount(); ++row)
+        numbers[static_cast<std::size_t>(row)] =
+            rows.row(row)[static_cast<std::size_t>(column)].toDouble();
+    const std::unordered_set<double> listed(numbers.begin(), numbers.end());
+    for (const double order : orders)
+        if (column < 0 || !listed.count(order))
             throw UsageError("o pedido " + formatNumber(order) + " " + std::string(notListed));
-    }
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        const double order = rows.value(row, "SEQUENCIAL_PEDIDO").toDouble();
-        rows.setTicked(row, std::find(orders.begin(), orders.end(), order) != orders.end());
-    }
+    const std::unordered_set<double> wanted(orders.begin(), orders.end());
+    for (int row = 0; row < rows.rowCount(); ++row)
+        rows.setTicked(row, wanted.count(numbers[static_cast<std::size_t>(row)]) > 0);
 }
 
 RowSet checkTaxRegistrations(Context& context, RowSet& pending) {
