@@ -5,6 +5,7 @@ SET client_min_messages = warning;
 \ir demo/10_host.sql
 \ir demo/20_console.sql
 \ir demo/30_export.sql
+\ir demo/35_initial_load.sql
 \ir demo/40_returns.sql
 \ir demo/50_monitoring.sql
 \ir demo/55_ravex.sql

@@ -1,12 +1,15 @@
 #include "plugin/plugin.h"
 
 #include "console/gui/console_form.h"
+#include "export/gui/carga_inicial_page.h"
 #include "export/gui/gerar_action.h"
 #include "host/core/helpers.h"
+#include "host/core/services.h"
 #include "host/core/session.h"
 #include "host/gui/data_module.h"
 #include "host/gui/error_form.h"
 #include "host/gui/error_handler.h"
+#include "host/gui/qt_translations.h"
 #include "host/gui/qt_ui.h"
 #include "returns/gui/returns_console.h"
 
@@ -21,11 +24,21 @@ namespace zenta::plugin {
 
 namespace {
 
+bool g_stateAlive = false;
+
 struct State {
-    State() = default;
+    State() { g_stateAlive = true; }
     State(const State&) = delete;
     State& operator=(const State&) = delete;
     ~State() {
+        releaseWindows();
+        g_stateAlive = false;
+    }
+
+    void releaseWindows() {
+        qtTranslations.remove();
+        services.reset();
+        hostUi.reset();
         errorForm.reset();
         dataModule.reset();
         if (!ownApplication) {
@@ -38,6 +51,7 @@ struct State {
         // and the application object stay with the process.
         for (auto& window : consoles)
             (void)window.release();
+        consoles.clear();
         (void)ownApplication.release();
     }
 
@@ -45,10 +59,15 @@ struct State {
     std::unique_ptr<QApplication> ownApplication;
     std::unique_ptr<TDataModule_Library> dataModule;
     std::unique_ptr<TF_Erro> errorForm;
+    QtTranslations qtTranslations;
     // Non-modal consoles live as long as the library, as children of its application object.
     std::vector<std::unique_ptr<TF_IntegracaoPedidosRoteirizacao>> consoles;
     QPointer<TF_IntegracaoPedidosRoteirizacao> console;
-    std::function<DateTime()> localClock;
+    // The services every console is handed, built once when the library starts; their Ui is
+    // the one of a window without owner (the clock warning), each console shows its own.
+    std::unique_ptr<QtUi> hostUi;
+    std::unique_ptr<HostServices> services;
+    Clock* clock = nullptr;
     Ui* warningUi = nullptr;
     std::function<void(QWidget*)> modalProbe;
 };
@@ -56,6 +75,14 @@ struct State {
 State& state() {
     static State s;
     return s;
+}
+
+// Unloading runs this before the library's static objects are destroyed, whatever order they
+// were made in: the windows still read some of them (the base forms' state) as they go. In a
+// program that links the library, the static objects go first and the state has gone too.
+[[gnu::destructor]] void releaseWindowsOnUnload() {
+    if (g_stateAlive)
+        state().releaseWindows();
 }
 
 std::filesystem::path hostExecutableFolder() {
@@ -84,6 +111,9 @@ void start() {
     s.dataModule = std::make_unique<TDataModule_Library>(Settings::load(Settings::defaultFile()));
     s.errorForm = std::make_unique<TF_Erro>(s.dataModule->Database1);
     s.dataModule->DataModuleCreate(hostExecutableFolder());
+    s.hostUi = std::make_unique<QtUi>(nullptr);
+    s.services = std::make_unique<HostServices>(s.dataModule->Database1,
+                                                s.dataModule->settings(), *s.hostUi);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
@@ -96,14 +126,18 @@ void dbSync(pg_conn* hostConnection) {
     });
     s.dataModule->siLangDispatcher_Main.activeLanguage =
         attachHostSession(s.dataModule->Database1, hostConnection);
+    s.qtTranslations.install(s.dataModule->siLangDispatcher_Main.activeLanguage);
 }
 
 void openConsole(bool modal) {
     State& s = state();
-    auto console = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(s.dataModule->Database1,
-                                                                       s.dataModule->settings());
+    const Services& host = s.services->services();
+    const Services services{host.db, host.http, host.settings, s.clock ? *s.clock : host.clock,
+                            s.warningUi ? *s.warningUi : host.ui};
+    auto console = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(services);
     s.console = console.get();
     conectaGerar(*console);
+    conectaCargaInicial(*console);
     attachRouteReturns(*console);
 
     if (!modal) {
@@ -113,12 +147,8 @@ void openConsole(bool modal) {
         return;
     }
 
-    const DateTime server = ServerDateTime(s.dataModule->Database1);
-    const DateTime local = s.localClock ? s.localClock() : DateTime::localNow();
-    if (!clocksAgree(server, local)) {
-        QtUi fallback(nullptr);
-        Ui& ui = s.warningUi ? *s.warningUi : static_cast<Ui&>(fallback);
-        ui.warning(kClockMismatchMessage);
+    if (!clocksAgree(services.clock.serverNow(), services.clock.localNow())) {
+        services.ui.warning(kClockMismatchMessage);
     } else {
         console->FormShow();
         if (s.modalProbe)
@@ -132,6 +162,9 @@ void openConsole(bool modal) {
 void exit() {
     State& s = state();
     setUnhandledErrorHandler(nullptr);
+    s.qtTranslations.remove();
+    s.services.reset();
+    s.hostUi.reset();
     s.errorForm.reset();
     s.dataModule.reset();
 }
@@ -141,7 +174,7 @@ TDataModule_Library* dataModule() { return state().dataModule.get(); }
 TF_Erro* errorForm() { return state().errorForm.get(); }
 TF_IntegracaoPedidosRoteirizacao* console() { return state().console.data(); }
 
-void setLocalClock(std::function<DateTime()> clock) { state().localClock = std::move(clock); }
+void setClock(Clock* clock) { state().clock = clock; }
 void setWarningUi(Ui* ui) { state().warningUi = ui; }
 void setModalProbe(std::function<void(QWidget*)> probe) { state().modalProbe = std::move(probe); }
 

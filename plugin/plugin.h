@@ -14,6 +14,7 @@ namespace zenta {
 class TDataModule_Library;
 class TF_IntegracaoPedidosRoteirizacao;
 class TF_Erro;
+class Clock;
 class Ui;
 
 namespace plugin {
@@ -33,8 +34,9 @@ TDataModule_Library* dataModule();
 TF_Erro* errorForm();
 TF_IntegracaoPedidosRoteirizacao* console();
 
-// Seams for tests: the workstation's clock, and the Ui that shows the clock warning.
-void setLocalClock(std::function<DateTime()> clock);
+// Seams for tests: the clocks the guard and the consoles read (the system's when null), and
+// the Ui that shows the clock warning.
+void setClock(Clock* clock);
 void setWarningUi(Ui* ui);
 // When set, a modal console is closed as soon as it shows (tests only).
 void setModalProbe(std::function<void(QWidget*)> probe);

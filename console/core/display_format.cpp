@@ -63,6 +63,10 @@ std::string displayText(const Value& value, const ColumnInfo& column,
         return text;
     }
     if (auto date = value.toDateTime(); date && value.kind() == Value::Kind::Timestamp) {
+        if (column.displayFormat == kShortDateFormat)
+            return date->format(regional.shortDateFormat);
+        if (!column.displayFormat.empty())
+            return date->format(column.displayFormat);
         return *date == date->date()
                    ? date->format(regional.shortDateFormat)
                    : date->format(regional.shortDateFormat + " " + regional.longTimeFormat);

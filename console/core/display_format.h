@@ -15,8 +15,11 @@ namespace zenta {
 // point. The result uses the regional separators; halves round away from zero.
 std::string FormatFloat(std::string_view pattern, double value, const RegionalSettings& regional);
 
-// A cell's display text: its column's display format for numbers, the date alone when the
-// time is midnight, the date and time otherwise.
+// The display format of a date column shown as the regional short date, whatever its time.
+inline constexpr const char* kShortDateFormat = "ddddd";
+
+// A cell's display text: its column's display format for numbers and dates; without one, the
+// date alone when the time is midnight, the date and time otherwise.
 std::string displayText(const Value& value, const ColumnInfo& column,
                         const RegionalSettings& regional);
 

@@ -1,5 +1,7 @@
 #include "console/core/order_lists.h"
 
+#include "console/core/display_format.h"
+
 #include <stdexcept>
 
 namespace zenta {
@@ -8,8 +10,8 @@ namespace {
 
 // The three order statements share their shape: an inner union picks the company's orders
 // whose date, chosen by ROTEIRIZAR_PEDIDOS_FILTRO, lies in the period; the outer query adds
-// customer, delivery place, region, representative and sector, one row per order with at
-// least one item that is not a label line.
+// customer, delivery place, region, representative and sector, and the item totals, one row
+// per order with at least one item that is not a label line.
 
 // One branch per date the parameters may filter; `condition` is what the list asks of the
 // order. ENVIAR_CANCELAMENTO marks orders that are listed to send their cancellation.
@@ -76,60 +78,9 @@ const std::string& commonColumns() {
         "       SUBSTR(COALESCE(PED.OBSERVACAO_PEDIDO, C.NOME_FANTAZIA), 1, 20) "
         "OBSERVACAO_PEDIDO,\n"
         "       COALESCE(PED.HORA_FINAL - PED.HORA_INICIAL, 20) TEMPO_SERVICO,\n"
-        // Volumes: shipped quantity, units, or the weight over the unit weight (at least 1).
-        // A product without unit weight counts one volume instead of failing the list.
-        "       (SELECT SUM(CASE WHEN IT.EXPEDIDO = 1\n"
-        "                        THEN CASE WHEN COALESCE(IT.QUANTIDADE_EXPEDIDO, 0) = 0\n"
-        "                                  THEN IT.QUANTIDADE ELSE IT.QUANTIDADE_EXPEDIDO END\n"
-        "                        WHEN IT.TIPO_UNIDADE_MEDIDA = 'U'\n"
-        "                        THEN COALESCE(IT.QUANTIDADE, 1)\n"
-        "                        WHEN IT.QUANTIDADE / NULLIF(COALESCE(IT.PESO_MEDIO_ESTOQUE,\n"
-        "                                 COALESCE(PR.PESO_LIQUIDO, 0)), 0) >= 1\n"
-        "                        THEN IT.QUANTIDADE / NULLIF(COALESCE(IT.PESO_MEDIO_ESTOQUE,\n"
-        "                                 COALESCE(PR.PESO_LIQUIDO, 0)), 0)\n"
-        "                        ELSE 1 END)\n"
-        "          FROM ZENTA_VEN.ITEM_PEDIDO IT\n"
-        "          JOIN ZENTA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO\n"
-        "         WHERE IT.SEQUENCIAL_PEDIDO = PED.SEQUENCIAL_PEDIDO) TOTAL_QTDE,\n"
-        "       (SELECT SUM(CASE WHEN IT.EXPEDIDO = 1 AND IT.MODO_EMBARQUE <> 'B'\n"
-        "                        THEN CASE WHEN COALESCE(IT.QUANTIDADE_PESO, 0) = 0\n"
-        "                                  THEN IT.QUANTIDADE ELSE IT.QUANTIDADE_PESO END\n"
-        "                        WHEN IT.TIPO_UNIDADE_MEDIDA = 'U'\n"
-        "                        THEN IT.QUANTIDADE * COALESCE(IT.PESO_MEDIO_ESTOQUE,\n"
-        "                                                      COALESCE(PR.PESO_LIQUIDO, 0))\n"
-        "                        ELSE COALESCE(IT.QUANTIDADE, 0) END)\n"
-        "          FROM ZENTA_VEN.ITEM_PEDIDO IT\n"
-        "          JOIN ZENTA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO\n"
-        "         WHERE IT.SEQUENCIAL_PEDIDO = PED.SEQUENCIAL_PEDIDO) TOTAL_PESO,\n"
-        "       (SELECT SUM(COALESCE(ROUND(\n"
-        "                 CASE WHEN IT.EXPEDIDO = 1 THEN\n"
-        "                      CASE WHEN IT.TIPO_UNIDADE_MEDIDA = 'U'\n"
-        "                            AND COALESCE(PR.CODIGO_UNIDADE_PESO,\n"
-        "                                         PR.CODIGO_UNIDADE_MEDIDA) = 'KG'\n"
-        "                           THEN CASE WHEN COALESCE(IT.QUANTIDADE_PESO, 0) = 0\n"
-        "                                     THEN IT.QUANTIDADE * PR.PESO_LIQUIDO\n"
-        "                                     ELSE IT.QUANTIDADE_PESO END * IT.VALOR_UNITARIO\n"
-        "                           WHEN IT.TIPO_UNIDADE_MEDIDA = 'U'\n"
-        "                           THEN CASE WHEN COALESCE(IT.QUANTIDADE_EXPEDIDO, 0) = 0\n"
-        "                                     THEN IT.QUANTIDADE\n"
-        "                                     ELSE IT.QUANTIDADE_EXPEDIDO END * IT.VALOR_UNITARIO\n"
-        "                           ELSE CASE WHEN COALESCE(IT.QUANTIDADE_PESO, 0) = 0\n"
-        "                                     THEN IT.QUANTIDADE\n"
-        "                                     ELSE IT.QUANTIDADE_PESO END * IT.VALOR_UNITARIO\n"
-        "                      END\n"
-        "                 ELSE\n"
-        "                      CASE WHEN IT.TIPO_UNIDADE_MEDIDA = 'U'\n"
-        "                            AND COALESCE(PR.CODIGO_UNIDADE_PESO,\n"
-        "                                         PR.CODIGO_UNIDADE_MEDIDA) = 'KG'\n"
-        "                           THEN IT.QUANTIDADE * PR.PESO_LIQUIDO * IT.VALOR_UNITARIO\n"
-        "                           WHEN IT.TIPO_UNIDADE_MEDIDA = 'U'\n"
-        "                           THEN IT.QUANTIDADE * IT.VALOR_UNITARIO\n"
-        "                           ELSE COALESCE(IT.QUANTIDADE, 0) * IT.VALOR_UNITARIO\n"
-        "                      END\n"
-        "                 END, 2), 0))\n"
-        "          FROM ZENTA_VEN.ITEM_PEDIDO IT\n"
-        "          JOIN ZENTA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO\n"
-        "         WHERE IT.SEQUENCIAL_PEDIDO = PED.SEQUENCIAL_PEDIDO) VALOR_TOTAL,\n"
+        "       ITS.TOTAL_QTDE,\n"
+        "       ITS.TOTAL_PESO,\n"
+        "       ITS.VALOR_TOTAL,\n"
         "       C.CODIGO_CLIENTE,\n"
         "       C.RAZAO_SOCIAL,\n"
         "       C.NOME_FANTAZIA,\n"
@@ -150,10 +101,8 @@ const std::string& commonColumns() {
         "       SUBSTR(ZENTA.SO_NUMERO(" +
         fromPlace("L.CEP", "C.CEP") +
         "), 1, 10) CEP,\n"
-        "       SUBSTR(ZENTA.SO_NUMERO(PKG_ENTIDADE.TELEFONE_ENTIDADE(C.ID_ENTIDADE, NULL)),"
-        " 1, 20) TELEFONE,\n"
-        "       SUBSTR(ZENTA.SO_NUMERO(PKG_ENTIDADE.TELEFONE_ENTIDADE(C.ID_ENTIDADE, NULL)),"
-        " 1, 20) FAX,\n"
+        "       FONE.NUMERO TELEFONE,\n"
+        "       FONE.NUMERO FAX,\n"
         "       'A' ID_ENTRADA,\n"
         "       R.SEQUENCIAL_REGIAO_VENDA,\n"
         "       R.NOME,\n"
@@ -174,33 +123,88 @@ struct OrderStatementParts {
     std::string innerUnion;
     std::string extraJoins;
     std::string where;
-    std::string extraGroup;
 };
 
+// The order's items are read once, in one pass that sums what the list shows and counts the
+// lines that are not labels (an order needs one to be listed).
+const char* const kItemTotals =
+    "  JOIN LATERAL (\n"
+    // Volumes: shipped quantity, units, or the weight over the unit weight (at least 1).
+    // A product without unit weight counts one volume instead of failing the list.
+    "       SELECT SUM(CASE WHEN IT.EXPEDIDO = 1\n"
+    "                       THEN CASE WHEN COALESCE(IT.QUANTIDADE_EXPEDIDO, 0) = 0\n"
+    "                                 THEN IT.QUANTIDADE ELSE IT.QUANTIDADE_EXPEDIDO END\n"
+    "                       WHEN IT.TIPO_UNIDADE_MEDIDA = 'U'\n"
+    "                       THEN COALESCE(IT.QUANTIDADE, 1)\n"
+    "                       WHEN IT.QUANTIDADE / NULLIF(COALESCE(IT.PESO_MEDIO_ESTOQUE,\n"
+    "                                COALESCE(PR.PESO_LIQUIDO, 0)), 0) >= 1\n"
+    "                       THEN IT.QUANTIDADE / NULLIF(COALESCE(IT.PESO_MEDIO_ESTOQUE,\n"
+    "                                COALESCE(PR.PESO_LIQUIDO, 0)), 0)\n"
+    "                       ELSE 1 END) TOTAL_QTDE,\n"
+    "              SUM(CASE WHEN IT.EXPEDIDO = 1 AND IT.MODO_EMBARQUE <> 'B'\n"
+    "                       THEN CASE WHEN COALESCE(IT.QUANTIDADE_PESO, 0) = 0\n"
+    "                                 THEN IT.QUANTIDADE ELSE IT.QUANTIDADE_PESO END\n"
+    "                       WHEN IT.TIPO_UNIDADE_MEDIDA = 'U'\n"
+    "                       THEN IT.QUANTIDADE * COALESCE(IT.PESO_MEDIO_ESTOQUE,\n"
+    "                                                     COALESCE(PR.PESO_LIQUIDO, 0))\n"
+    "                       ELSE COALESCE(IT.QUANTIDADE, 0) END) TOTAL_PESO,\n"
+    "              SUM(COALESCE(ROUND(\n"
+    "                CASE WHEN IT.EXPEDIDO = 1 THEN\n"
+    "                     CASE WHEN IT.TIPO_UNIDADE_MEDIDA = 'U'\n"
+    "                           AND COALESCE(PR.CODIGO_UNIDADE_PESO,\n"
+    "                                        PR.CODIGO_UNIDADE_MEDIDA) = 'KG'\n"
+    "                          THEN CASE WHEN COALESCE(IT.QUANTIDADE_PESO, 0) = 0\n"
+    "                                    THEN IT.QUANTIDADE * PR.PESO_LIQUIDO\n"
+    "                                    ELSE IT.QUANTIDADE_PESO END * IT.VALOR_UNITARIO\n"
+    "                          WHEN IT.TIPO_UNIDADE_MEDIDA = 'U'\n"
+    "                          THEN CASE WHEN COALESCE(IT.QUANTIDADE_EXPEDIDO, 0) = 0\n"
+    "                                    THEN IT.QUANTIDADE\n"
+    "                                    ELSE IT.QUANTIDADE_EXPEDIDO END * IT.VALOR_UNITARIO\n"
+    "                          ELSE CASE WHEN COALESCE(IT.QUANTIDADE_PESO, 0) = 0\n"
+    "                                    THEN IT.QUANTIDADE\n"
+    "                                    ELSE IT.QUANTIDADE_PESO END * IT.VALOR_UNITARIO\n"
+    "                     END\n"
+    "                ELSE\n"
+    "                     CASE WHEN IT.TIPO_UNIDADE_MEDIDA = 'U'\n"
+    "                           AND COALESCE(PR.CODIGO_UNIDADE_PESO,\n"
+    "                                        PR.CODIGO_UNIDADE_MEDIDA) = 'KG'\n"
+    "                          THEN IT.QUANTIDADE * PR.PESO_LIQUIDO * IT.VALOR_UNITARIO\n"
+    "                          WHEN IT.TIPO_UNIDADE_MEDIDA = 'U'\n"
+    "                          THEN IT.QUANTIDADE * IT.VALOR_UNITARIO\n"
+    "                          ELSE COALESCE(IT.QUANTIDADE, 0) * IT.VALOR_UNITARIO\n"
+    "                     END\n"
+    "                END, 2), 0)) VALOR_TOTAL,\n"
+    "              COUNT(*) FILTER (WHERE IT.ROTULO IS NULL) LINHAS_SEM_ROTULO\n"
+    "         FROM ZENTA_VEN.ITEM_PEDIDO IT\n"
+    "         JOIN ZENTA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO\n"
+    "        WHERE IT.SEQUENCIAL_PEDIDO = PED.SEQUENCIAL_PEDIDO\n"
+    "       ) ITS ON ITS.LINHAS_SEM_ROTULO > 0\n";
+
+// The customer's telephone, looked up once for both columns that show it (OFFSET 0 keeps the
+// planner from copying the call into each).
+const char* const kTelephone =
+    "\n  CROSS JOIN LATERAL (\n"
+    "       SELECT SUBSTR(ZENTA.SO_NUMERO(PKG_ENTIDADE.TELEFONE_ENTIDADE(C.ID_ENTIDADE, NULL)),"
+    " 1, 20) NUMERO\n"
+    "       OFFSET 0\n"
+    "       ) FONE";
+
+// Every other table joins on its key, so each order gives one row.
 std::string orderStatement(const OrderStatementParts& parts) {
     return commonColumns() + parts.extraColumns + "\n  FROM (\n" + parts.innerUnion +
-           "\n       ) PED\n"
+           "\n       ) PED\n" + kItemTotals +
            "  JOIN ZENTA_FIN.CLIENTE C\n"
            "    ON C.CODIGO_CLIENTE = COALESCE(PED.CODIGO_CLIENTE_REMESSA, PED.CODIGO_CLIENTE)\n"
            "  JOIN ZENTA_MAT.ESTADO ET ON ET.UF = C.UF\n"
            "  LEFT JOIN ZENTA_FIN.REGIAO_VENDA R\n"
            "    ON R.SEQUENCIAL_REGIAO_VENDA = C.SEQUENCIAL_REGIAO_VENDA\n"
-           "  JOIN ZENTA_VEN.ITEM_PEDIDO IP\n"
-           "    ON IP.SEQUENCIAL_PEDIDO = PED.SEQUENCIAL_PEDIDO AND IP.ROTULO IS NULL\n"
            "  LEFT JOIN ZENTA_FIN.LOCAL_ENTREGA L\n"
            "    ON L.SEQUENCIAL_LOCAL_ENTREGA = PED.SEQUENCIAL_LOCAL_ENTREGA\n"
            "  LEFT JOIN ZENTA_MAT.ESTADO ETL ON ETL.UF = L.UF\n"
            "  JOIN ZENTA_FIN.REPRESENTANTE RP ON RP.CODIGO_REPRESENTANTE = "
            "PED.CODIGO_REPRESENTANTE\n"
            "  LEFT JOIN ZENTA_VEN.SETOR_ENTREGA SE ON SE.ID_SETOR_ENTREGA = C.ID_SETOR_ENTREGA" +
-           parts.extraJoins + parts.where +
-           "\n GROUP BY PED.SEQUENCIAL_PEDIDO, PED.SITUACAO, PED.DATA_EMISSAO, PED.DATA_ENTREGA,\n"
-           "          PED.OBSERVACAO_PEDIDO, PED.HORA_INICIAL, PED.HORA_FINAL,"
-           " PED.SITUACAO_SINTEGRA,\n"
-           "          PED.SEQUENCIAL_ROMANEIO, PED.CODIGO_EMPRESA, C.CODIGO_CLIENTE, ET.UF,\n"
-           "          R.SEQUENCIAL_REGIAO_VENDA, L.SEQUENCIAL_LOCAL_ENTREGA, ETL.UF,\n"
-           "          RP.CODIGO_REPRESENTANTE, SE.ID_SETOR_ENTREGA" +
-           parts.extraGroup + "\n ORDER BY PED.SEQUENCIAL_PEDIDO";
+           parts.extraJoins + kTelephone + parts.where + "\n ORDER BY PED.SEQUENCIAL_PEDIDO";
 }
 
 // Orders in the routing situation, and cancellations still to be sent; the tax-registration
@@ -228,7 +232,6 @@ const std::string& pendingStatement() {
         "  LEFT JOIN ZENTA_FIN.TIPO_CLIENTE TC\n"
         "    ON TC.SEQUENCIAL_TIPO_CLIENTE = C.SEQUENCIAL_TIPO_CLIENTE",
         std::string(kToRouteFilter) + "\n   AND COALESCE(PED.SITUACAO_SINTEGRA, 'N') <> 'B'",
-        ",\n          CP.SEQUENCIAL_CATEGORIA_PEDIDO, TC.SEQUENCIAL_TIPO_CLIENTE",
     });
     return text;
 }
@@ -241,7 +244,6 @@ const std::string& inconsistentStatement() {
         toRouteUnion(),
         "",
         std::string(kToRouteFilter) + "\n   AND COALESCE(PED.SITUACAO_SINTEGRA, 'N') = 'B'",
-        "",
     });
     return text;
 }
@@ -253,7 +255,6 @@ const std::string& sentStatement() {
         "\n  JOIN ZENTA_VEN.PEDIDO_INTEGRACAO PI\n"
         "    ON PI.SEQUENCIAL_PEDIDO = PED.SEQUENCIAL_PEDIDO AND PI.SITUACAO_INTEGRACAO = 'E'",
         "",
-        ", PI.ID_PEDIDO_INTEGRACAO",
     });
     return text;
 }
@@ -319,7 +320,8 @@ const std::vector<ColumnInfo>& listColumns(OrderPage page) {
                        column("NOME_FANTAZIA", "Nome Fantasia"), column("BAIRRO", "Bairro"),
                        column("CIDADE", "Cidade"), column("REPRESENTANTE", "Vendedor"),
                        column("DESCRICAO_SETOR_ENTREGA", "Setor Entrega"),
-                       column("DATA_EMISSAO", "Emissão"), column("DATA_ENTREGA", "Entrega"),
+                       column("DATA_EMISSAO", "Emissão", kShortDateFormat),
+                       column("DATA_ENTREGA", "Entrega", kShortDateFormat),
                        column("TOTAL_PESO", "Peso", kPesoFormat),
                        column("TOTAL_QTDE", "Volumes", kVolumesFormat),
                        column("NOME", "Região Venda")})
@@ -345,8 +347,8 @@ const std::vector<ColumnInfo>& listColumns(OrderPage page) {
         column("CIDADE", "Cidade"),
         column("REPRESENTANTE", "Vendedor"),
         column("DESCRICAO_SETOR_ENTREGA", "Setor Entrega"),
-        column("DATA_EMISSAO", "Emissão"),
-        column("DATA_ENTREGA", "Entrega"),
+        column("DATA_EMISSAO", "Emissão", kShortDateFormat),
+        column("DATA_ENTREGA", "Entrega", kShortDateFormat),
         column("TOTAL_PESO", "Peso", kPesoFormat),
         column("TOTAL_QTDE", "Volumes", kVolumesFormat),
         column("NOME_ARQUIVO", "Arquivo"),

@@ -42,8 +42,9 @@ void ConsoleList::open(RowSet rows) {
     m_open = true;
 }
 
-RoutingConsole::RoutingConsole(Database& db, Ui& ui)
-    : m_db(db), m_ui(&ui), m_serverClock([&db] { return ServerDateTime(db); }) {}
+RoutingConsole::RoutingConsole(const Services& services)
+    : m_db(services.db), m_ui(&services.ui), m_http(services.http),
+      m_settings(services.settings), m_clock(services.clock) {}
 
 void RoutingConsole::openEmpresas() {
     m_empresas = RowSet::fromResult(m_db.query(kEmpresaStatement));
@@ -101,7 +102,7 @@ void RoutingConsole::setCustomerPeriod(DateTime from, DateTime to) {
 }
 
 void RoutingConsole::applyDefaultPeriods() {
-    const DateTime today = m_serverClock().date();
+    const DateTime today = m_clock.serverNow().date();
     setPeriod(today.addDays(-30), today);
     setCustomerPeriod(today.addDays(-360), today);
 }

@@ -9,6 +9,7 @@
 #include "console/core/routing_layout.h"
 #include "host/core/database.h"
 #include "host/core/row_set.h"
+#include "host/core/services.h"
 #include "host/core/ui.h"
 
 #include <functional>
@@ -52,13 +53,19 @@ public:
 
 class RoutingConsole {
 public:
-    RoutingConsole(Database& db, Ui& ui);
+    // The console speaks to the user through the services' Ui until told another.
+    explicit RoutingConsole(const Services& services);
     RoutingConsole(const RoutingConsole&) = delete;
     RoutingConsole& operator=(const RoutingConsole&) = delete;
 
     Database& db() const { return m_db; }
     Ui& ui() const { return *m_ui; }
     void setUi(Ui& ui) { m_ui = &ui; }
+    HttpClient& http() const { return m_http; }
+    const Settings& settings() const { return m_settings; }
+    Clock& clock() const { return m_clock; }
+    // What the operations started from the console are handed: its Ui and the host's services.
+    Services services() const { return {m_db, m_http, m_settings, m_clock, *m_ui}; }
 
     // Q_Empresa: CODIGO_EMPRESA and the display text RAZAO_SOCIAL (" 03 - NAME") of the
     // companies the session's user may work for.
@@ -89,7 +96,6 @@ public:
     // From the server clock: the last 30 days for the orders, the last 360 for the
     // initial-load customers.
     void applyDefaultPeriods();
-    void setServerClock(std::function<DateTime()> clock) { m_serverClock = std::move(clock); }
 
     ConsoleList& list(OrderPage page);
     const ConsoleList& list(OrderPage page) const;
@@ -112,11 +118,13 @@ private:
 
     Database& m_db;
     Ui* m_ui;
+    HttpClient& m_http;
+    const Settings& m_settings;
+    Clock& m_clock;
     RowSet m_empresas;
     std::optional<int> m_company;
     Result m_parametros;
     DateTime m_dataInicial, m_dataFinal, m_cargaDataInicial, m_cargaDataFinal;
-    std::function<DateTime()> m_serverClock;
     ConsoleList m_lists[4];
     ListObserver* m_observer = nullptr;
 };

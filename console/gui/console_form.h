@@ -3,12 +3,15 @@
 // initial-load pages and the progress panel that long operations drive.
 
 #include "console/core/routing_console.h"
+#include "console/gui/grid_print.h"
 #include "console/gui/order_list_view.h"
 #include "host/core/database.h"
+#include "host/core/services.h"
 #include "host/core/settings.h"
 #include "host/gui/base_forms.h"
 #include "host/gui/qt_ui.h"
 
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -47,8 +50,8 @@ class TF_IntegracaoPedidosRoteirizacao : public TF_Single_Form5,
                                          private ListObserver {
     Q_OBJECT
 public:
-    TF_IntegracaoPedidosRoteirizacao(Database& db, const Settings& settings,
-                                     QWidget* parent = nullptr);
+    // The console shows its messages and progress itself; the rest comes from the services.
+    explicit TF_IntegracaoPedidosRoteirizacao(const Services& services, QWidget* parent = nullptr);
     ~TF_IntegracaoPedidosRoteirizacao() override;
 
     // The console's state: company, Q_Parametros, periods, lists and the Ui whose progress
@@ -80,8 +83,14 @@ public:
 
     // The lists as the user sees them (filters, sort, column order).
     const OrderListGrid& grid(OrderPage page) const;
+    // Title, company and period of the inconsistent list's printed report.
+    ReportHeading reportHeading() const;
     QTableView* listView(OrderPage page) const;
     OrderListProxy* listProxy(OrderPage page) const;
+    // While an operation changes a list's rows step by step, the user keeps seeing the list as
+    // it stood: a picture of it covers the view until the list is thawed.
+    void freezeList(OrderPage page, bool frozen);
+    bool listFrozen(OrderPage page) const;
     // Whether the vehicle list shows its "ID Ravex" column (layout 4).
     bool vehicleIdRavexVisible() const { return m_vehicleIdRavexVisible; }
 
@@ -93,7 +102,15 @@ public:
     void hidePanel() override;
 
 private:
-    struct ListPage;
+    // One order list's page: its view, model, proxy and the grid that exports and prints read.
+    struct ListPage {
+        OrderPage page;
+        QTableView* view = nullptr;
+        OrderListModel* model = nullptr;
+        OrderListProxy* proxy = nullptr;
+        std::unique_ptr<OrderListGrid> grid;
+        QPointer<QLabel> frozenPicture;
+    };
 
     void buildToolBar();
     QWidget* buildPedidosPage();

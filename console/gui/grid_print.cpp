@@ -2,13 +2,14 @@
 
 #include "console/core/display_format.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace zenta {
@@ -17,6 +18,55 @@ namespace {
 
 constexpr double kMarginMm = 12.7;
 constexpr double kBandMm = 6.35;
+constexpr int kTextFlags = Qt::TextWordWrap | Qt::AlignVCenter;
+
+struct Cell {
+    QString text;
+    bool number = false;
+};
+
+// Natural widths are kept while they fit; otherwise the widest columns give way to the same
+// cap, so that short columns stay whole and long texts wrap.
+std::vector<double> fitWidths(std::vector<double> widths, double available, double minimum) {
+    const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+    if (total <= available || widths.empty())
+        return widths;
+    std::vector<double> sorted = widths;
+    std::sort(sorted.begin(), sorted.end());
+    double cap = available / static_cast<double>(widths.size());
+    double fixed = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const double rest = static_cast<double>(sorted.size() - i);
+        const double candidate = (available - fixed) / rest;
+        if (sorted[i] > candidate) {
+            cap = candidate;
+            break;
+        }
+        fixed += sorted[i];
+    }
+    cap = std::max(cap, minimum);
+    for (double& w : widths)
+        w = std::min(w, cap);
+    return widths;
+}
+
+class ReportPainter {
+public:
+    ReportPainter(QPainter& painter, std::vector<PrintedText>* trace)
+        : m_painter(painter), m_trace(trace) {}
+
+    void text(const QRectF& box, const QString& text, int flags, bool right = false) {
+        m_painter.drawText(box, flags | (right ? Qt::AlignRight : Qt::AlignLeft), text);
+        if (m_trace)
+            m_trace->push_back({m_page, box, text, right});
+    }
+    void setPage(int page) { m_page = page; }
+
+private:
+    QPainter& m_painter;
+    std::vector<PrintedText>* m_trace;
+    int m_page = 1;
+};
 
 } // namespace
 
@@ -27,84 +77,143 @@ void setUpListPrinter(QPrinter& printer) {
                            QPageLayout::Millimeter);
 }
 
-int printGrid(QPrinter& printer, const GridView& grid, const RegionalSettings& regional) {
+int printGrid(QPrinter& printer, const GridView& grid, const RegionalSettings& regional,
+              const ReportHeading& heading, std::vector<PrintedText>* trace) {
     const std::vector<ColumnInfo> columns = grid.visibleColumns();
     QPainter painter;
     if (!painter.begin(&printer))
         return 0;
-    QFont font(QStringLiteral("Verdana"), 8);
-    painter.setFont(font);
-    const QFontMetrics metrics(font, &printer);
+    const QFont font(QStringLiteral("Verdana"), 8);
+    QFont bold = font;
+    bold.setBold(true);
+    QFont titleFont = font;
+    titleFont.setPointSize(12);
+    titleFont.setBold(true);
+    const QFontMetricsF metrics(font, &printer);
+    const QFontMetricsF boldMetrics(bold, &printer);
+    const QFontMetricsF titleMetrics(titleFont, &printer);
+
     const double dotsPerMm = printer.resolution() / 25.4;
-    // The page's margins are already outside the paint area; the bands sit inside it.
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const QRect area(0, static_cast<int>(kBandMm * dotsPerMm), page.width(),
-                     page.height() - static_cast<int>(2 * kBandMm * dotsPerMm));
+    // The page's margins are already outside the paint area; the footer band sits inside it.
+    const QRectF page(QPointF(0, 0),
+                      printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    const double band = kBandMm * dotsPerMm;
+    const double padding = metrics.averageCharWidth();
 
-    // Natural widths, then scaled so that all columns fit the page width.
+    // The cells as the screen writes them.
+    const int rowCount = grid.displayRowCount();
+    std::vector<std::vector<Cell>> cells(static_cast<std::size_t>(rowCount));
+    for (int r = 0; r < rowCount; ++r)
+        for (const ColumnInfo& c : columns) {
+            const Value value = grid.displayValue(r, c);
+            cells[static_cast<std::size_t>(r)].push_back(
+                {QString::fromStdString(displayText(value, c, regional)), value.isNumber()});
+        }
+
     std::vector<double> widths;
-    for (const ColumnInfo& c : columns) {
-        int w = metrics.horizontalAdvance(QString::fromStdString(c.caption));
-        for (int r = 0; r < grid.displayRowCount(); ++r)
-            w = std::max(w, metrics.horizontalAdvance(QString::fromStdString(
-                                displayText(grid.displayValue(r, c), c, regional))));
-        widths.push_back(w + 2.0 * metrics.averageCharWidth());
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        double w = boldMetrics.horizontalAdvance(QString::fromStdString(columns[c].caption));
+        for (const auto& row : cells)
+            w = std::max(w, metrics.horizontalAdvance(row[c].text));
+        widths.push_back(std::ceil(w + 2 * padding + 1));
     }
-    const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
-    if (total > 0)
-        for (double& w : widths)
-            w = w * area.width() / total;
+    widths = fitWidths(std::move(widths), page.width(), 6 * metrics.averageCharWidth());
 
-    const int rowHeight = metrics.height() + metrics.height() / 2;
-    auto drawRow = [&](int top, auto textOf, bool header) {
-        double left = area.left();
+    // Heights: a row is as tall as its most wrapped cell.
+    const double lineGap = metrics.height() / 3;
+    auto rowHeight = [&](const QFontMetricsF& m, auto textOf) {
+        double h = m.height();
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            h = std::max(h, m.boundingRect(QRectF(0, 0, widths[c] - 2 * padding, 1e6),
+                                           kTextFlags, textOf(c))
+                                .height());
+        return h + lineGap;
+    };
+    const double headerHeight = rowHeight(
+        boldMetrics, [&](std::size_t c) { return QString::fromStdString(columns[c].caption); });
+    std::vector<double> heights;
+    for (const auto& row : cells)
+        heights.push_back(rowHeight(metrics, [&](std::size_t c) { return row[c].text; }));
+
+    const double headingHeight = titleMetrics.height() + 2 * metrics.height() + lineGap;
+    const double tableTop = headingHeight;
+    const double tableBottom = page.height() - band;
+
+    // Rows per page, then the pages.
+    std::vector<std::vector<int>> pages(1);
+    double y = tableTop + headerHeight;
+    for (int r = 0; r < rowCount; ++r) {
+        const double h = heights[static_cast<std::size_t>(r)];
+        if (y + h > tableBottom && !pages.back().empty()) {
+            pages.emplace_back();
+            y = tableTop + headerHeight;
+        }
+        pages.back().push_back(r);
+        y += h;
+    }
+    const int pageCount = static_cast<int>(pages.size());
+
+    ReportPainter out(painter, trace);
+    auto drawRow = [&](double top, double height, auto cellOf, bool header) {
+        double left = page.left();
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            const QRectF cell(left, top, widths[c], rowHeight);
+            const QRectF box(left, top, widths[c], height);
             if (header)
-                painter.fillRect(cell, QColor(0xD4, 0xD0, 0xC8));
+                painter.fillRect(box, QColor(0xD4, 0xD0, 0xC8));
             painter.setPen(QColor(0x80, 0x80, 0x80));
-            painter.drawRect(cell);
+            painter.drawRect(box);
             painter.setPen(Qt::black);
-            const QString text = textOf(c);
-            painter.drawText(
-                cell.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                metrics.elidedText(text, Qt::ElideRight, static_cast<int>(widths[c]) - 4));
+            const Cell cell = cellOf(c);
+            out.text(box.adjusted(padding, 0, -padding, 0), cell.text, kTextFlags, cell.number);
             left += widths[c];
         }
     };
-    auto header = [&](int top) {
-        drawRow(
-            top, [&](std::size_t c) { return QString::fromStdString(columns[c].caption); }, true);
-        return top + rowHeight;
-    };
 
-    int pages = 1;
-    int top = header(area.top());
-    for (int r = 0; r < grid.displayRowCount(); ++r) {
-        if (top + rowHeight > area.bottom()) {
+    for (int p = 0; p < pageCount; ++p) {
+        if (p > 0)
             printer.newPage();
-            ++pages;
-            top = header(area.top());
-        }
+        out.setPage(p + 1);
+        painter.setFont(titleFont);
+        out.text(QRectF(page.left(), 0, page.width(), titleMetrics.height()), heading.title,
+                 Qt::AlignVCenter);
+        painter.setFont(font);
+        const double infoTop = titleMetrics.height();
+        out.text(QRectF(page.left(), infoTop, page.width(), metrics.height()),
+                 QStringLiteral("Empresa: ") + heading.company, Qt::AlignVCenter);
+        out.text(QRectF(page.left(), infoTop + metrics.height(), page.width(), metrics.height()),
+                 QString::fromUtf8("Período: ") + heading.period, Qt::AlignVCenter);
+
+        painter.setFont(bold);
         drawRow(
-            top,
-            [&](std::size_t c) {
-                return QString::fromStdString(
-                    displayText(grid.displayValue(r, columns[c]), columns[c], regional));
-            },
-            false);
-        top += rowHeight;
+            tableTop, headerHeight,
+            [&](std::size_t c) { return Cell{QString::fromStdString(columns[c].caption), false}; },
+            true);
+        painter.setFont(font);
+        double top = tableTop + headerHeight;
+        for (const int r : pages[static_cast<std::size_t>(p)]) {
+            const double h = heights[static_cast<std::size_t>(r)];
+            drawRow(
+                top, h, [&](std::size_t c) { return cells[static_cast<std::size_t>(r)][c]; },
+                false);
+            top += h;
+        }
+        out.text(QRectF(page.left(), page.height() - band, page.width(), band),
+                 QString::fromUtf8("Página %1 de %2").arg(p + 1).arg(pageCount),
+                 Qt::AlignVCenter, true);
     }
     painter.end();
-    return pages;
+    return pageCount;
 }
 
-void showPrintPreview(QWidget* parent, const GridView& grid, const RegionalSettings& regional) {
+void showPrintPreview(QWidget* parent, const GridView& grid, const RegionalSettings& regional,
+                      const ReportHeading& heading) {
     QPrinter printer(QPrinter::HighResolution);
     setUpListPrinter(printer);
+    printer.setDocName(heading.title);
     QPrintPreviewDialog preview(&printer, parent);
+    preview.setWindowTitle(QString::fromUtf8("Visualizar Impressão - ") + heading.title);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
-                     [&](QPrinter* target) { printGrid(*target, grid, regional); });
+                     [&](QPrinter* target) { printGrid(*target, grid, regional, heading); });
     preview.setWindowState(Qt::WindowMaximized);
     preview.exec();
 }

@@ -38,8 +38,14 @@ QVariant nativeVariant(const Value& value) {
 
 OrderListModel::OrderListModel(ConsoleList& list, OrderPage page, RegionalSettings regional,
                                QObject* parent)
-    : QAbstractTableModel(parent), m_list(list), m_page(page), m_regional(std::move(regional)),
-      m_columns(listColumns(page)) {
+    : OrderListModel(list, listColumns(page), std::move(regional), parent) {
+    m_page = page;
+}
+
+OrderListModel::OrderListModel(ConsoleList& list, std::vector<ColumnInfo> columns,
+                               RegionalSettings regional, QObject* parent)
+    : QAbstractTableModel(parent), m_list(list), m_regional(std::move(regional)),
+      m_columns(std::move(columns)) {
     for (std::size_t c = 0; c < m_columns.size(); ++c)
         if (m_columns[c].field == RowSet::kTick)
             m_tickColumn = static_cast<int>(c);
@@ -95,8 +101,9 @@ QVariant OrderListModel::data(const QModelIndex& index, int role) const {
     case kNativeValueRole:
         return nativeVariant(value);
     case Qt::ForegroundRole:
-        return rowColour(m_page, rows, index.row()) == FontColour::Red ? QBrush(Qt::red)
-                                                                       : QBrush(Qt::black);
+        return m_page && rowColour(*m_page, rows, index.row()) == FontColour::Red
+                   ? QBrush(Qt::red)
+                   : QBrush(Qt::black);
     case Qt::TextAlignmentRole:
         return value.isNumber() ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                 : QVariant(Qt::AlignLeft | Qt::AlignVCenter);

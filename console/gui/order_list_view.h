@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
+#include <optional>
 
 class QTableView;
 
@@ -17,6 +18,9 @@ class OrderListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     OrderListModel(ConsoleList& list, OrderPage page, RegionalSettings regional,
+                   QObject* parent = nullptr);
+    // Any other list of the console, with its own columns; its rows are all drawn in black.
+    OrderListModel(ConsoleList& list, std::vector<ColumnInfo> columns, RegionalSettings regional,
                    QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -39,9 +43,9 @@ public:
 
 private:
     ConsoleList& m_list;
-    OrderPage m_page;
+    std::optional<OrderPage> m_page;
     RegionalSettings m_regional;
-    const std::vector<ColumnInfo>& m_columns;
+    std::vector<ColumnInfo> m_columns;
     int m_tickColumn = -1;
 };
 

@@ -5,8 +5,8 @@ namespace zenta {
 RoutingConsoleExport::RoutingConsoleExport(RoutingConsole& console,
                                            const RegionalSettings& regional, MainPage mainPage,
                                            OrderPage orderPage)
-    : m_console(console), m_env{console.db(), console.ui(), regional}, m_mainPage(mainPage),
-      m_orderPage(orderPage) {}
+    : m_console(console), m_env{console.db(), console.ui(), regional, console.clock()},
+      m_mainPage(mainPage), m_orderPage(orderPage) {}
 
 double RoutingConsoleExport::codigoEmpresa() const {
     return m_console.selectedCompany().value_or(0);

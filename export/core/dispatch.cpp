@@ -42,8 +42,9 @@ void generateOrSend(ExportConsole& console, const GerarContext& context) {
         if (context.pagina == OrderPage::Pendentes) {
             if (context.consultaClienteSefaz)
                 context.consultaClienteSefaz();
-            geraArquivosRoteirizacao(console, context.workbooks);
-            console.localizar();
+            // A run that recorded states has searched already.
+            if (!geraArquivosRoteirizacao(console, context.workbooks))
+                console.localizar();
         } else if (context.pagina == OrderPage::Enviados) {
             geraArquivosEnviados(console, context.workbooks);
         }

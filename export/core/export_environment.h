@@ -2,6 +2,7 @@
 // What the export operations need from their surroundings, and the console statements they
 // are handed.
 
+#include "host/core/clock.h"
 #include "host/core/database.h"
 #include "host/core/settings.h"
 #include "host/core/ui.h"
@@ -15,6 +16,8 @@ struct ExportEnvironment {
     Database& db;
     Ui& ui;
     RegionalSettings regional;
+    // The server's date in the files' names and dates.
+    Clock& clock;
 };
 
 // A statement of the console: its text and the binds it keeps from one opening to the next

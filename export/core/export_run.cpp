@@ -2,20 +2,68 @@
 
 #include "console/core/routing_console.h"
 #include "export/core/field_format.h"
+#include "export/core/file_names.h"
 #include "export/core/generic_writer.h"
+#include "export/core/integration_states.h"
 #include "export/core/messages.h"
 #include "export/core/remittance_writers.h"
 #include "export/core/statements.h"
+#include "host/core/forwarding_ui.h"
 #include "host/core/helpers.h"
 #include "host/core/text.h"
 
+#include <algorithm>
 #include <set>
+#include <system_error>
 
 namespace zenta {
 
 namespace {
 
 enum class Run { Export, Reexport };
+
+// The writers tell their success as they finish, but a run has succeeded only once its states
+// are committed: their information boxes wait here until then. Anything else passes at once
+// (a warning or an error first lets the waiting boxes out, so that the order stays as told).
+class HeldSuccess final : public ForwardingUi {
+public:
+    using ForwardingUi::ForwardingUi;
+
+    void message(MessageKind kind, const std::string& text, const std::string& title) override {
+        if (kind == MessageKind::Information) {
+            m_held.push_back({text, title});
+            return;
+        }
+        release();
+        ForwardingUi::message(kind, text, title);
+    }
+    bool confirm(const std::string& text, const std::string& title) override {
+        release();
+        return ForwardingUi::confirm(text, title);
+    }
+
+    void release() {
+        auto held = std::move(m_held);
+        m_held.clear();
+        for (const auto& [text, title] : held)
+            forwardedTo().information(text, title);
+    }
+    void discard() { m_held.clear(); }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_held;
+};
+
+// What a run wrote and must record, and the message that closes it once recorded.
+struct Outcome {
+    std::vector<ClienteIntegrado> clientes;
+    std::string arquivoClientes;
+    std::vector<PedidoIntegrado> pedidos;
+    std::string arquivoPedidos;
+    // The files that would claim orders as sent: removed when their states cannot be recorded.
+    std::vector<std::filesystem::path> arquivos;
+    const char* sucesso = nullptr;
+};
 
 // The ticked rows the user sees, in display order.
 std::vector<int> tickedDisplayed(const OrderListView& list) {
@@ -33,6 +81,8 @@ struct ListRow {
     int row;
     const Value& value(const char* column) const { return rows.value(row, column); }
     std::string text(const char* column) const { return value(column).toString(); }
+    // A text for the generic files: nothing in it may end a record.
+    std::string fileText(const char* column) const { return textoDeArquivo(text(column)); }
     std::string left(const char* column, std::size_t characters) const {
         return leftCharacters(text(column), characters);
     }
@@ -40,9 +90,9 @@ struct ListRow {
 
 TPedidoRoteirizador pedidoRoteirizador(const ListRow& row, const RegionalSettings& regional) {
     TPedidoRoteirizador r;
-    r.idCliente = alinhaDireita(row.text("CODIGO_CLIENTE"), 15);
-    r.numeroPedido = alinhaDireita(row.text("SEQUENCIAL_PEDIDO"), 15);
-    r.pedidoInativo = alinhaEsquerda(row.text("PEDIDO_INATIVO"), 1);
+    r.idCliente = alinhaDireita(row.fileText("CODIGO_CLIENTE"), 15);
+    r.numeroPedido = alinhaDireita(row.fileText("SEQUENCIAL_PEDIDO"), 15);
+    r.pedidoInativo = alinhaEsquerda(row.fileText("PEDIDO_INATIVO"), 1);
     r.peso = formatNumberPattern(row.value("TOTAL_PESO").toDouble(), "000000000.000000", regional);
     r.volume =
         formatNumberPattern(row.value("TOTAL_QTDE").toDouble(), "000000000.000000", regional);
@@ -51,11 +101,14 @@ TPedidoRoteirizador pedidoRoteirizador(const ListRow& row, const RegionalSetting
 }
 
 TClienteRoteirizador clienteRoteirizador(const ListRow& row) {
-    return {
-        alinhaDireita(row.text("CODIGO_CLIENTE"), 15), alinhaEsquerda(row.text("RAZAO_SOCIAL"), 60),
-        alinhaEsquerda(row.text("ENDERECO"), 50),      alinhaEsquerda(row.text("CIDADE"), 30),
-        alinhaEsquerda(row.text("ESTADO"), 20),        alinhaDireita(row.text("CEP"), 10),
-        alinhaDireita(row.text("TELEFONE"), 20),       alinhaDireita(row.text("FAX"), 20)};
+    return {alinhaDireita(row.fileText("CODIGO_CLIENTE"), 15),
+            alinhaEsquerda(row.fileText("RAZAO_SOCIAL"), 60),
+            alinhaEsquerda(row.fileText("ENDERECO"), 50),
+            alinhaEsquerda(row.fileText("CIDADE"), 30),
+            alinhaEsquerda(row.fileText("ESTADO"), 20),
+            alinhaDireita(row.fileText("CEP"), 10),
+            alinhaDireita(row.fileText("TELEFONE"), 20),
+            alinhaDireita(row.fileText("FAX"), 20)};
 }
 
 // The re-export keeps the house number within the planner's 15 characters.
@@ -113,26 +166,26 @@ std::string exportFolderSetting(const ExportConsole& console) {
 
 // Layouts 3, 5 and any other code (and layout 5 in the re-export): the fixed-width set, or the
 // Roadnet set for a layout-5 export.
-void fixedWidthRun(ExportConsole& console, const OrderListView& list, RoutingLayout codigoLayout,
-                   Run run) {
-    ExportEnvironment& env = console.environment();
+Outcome fixedWidthRun(ExportConsole& console, ExportEnvironment& env, const OrderListView& list,
+                      const std::vector<int>& ticked, RoutingLayout codigoLayout, Run run) {
     const std::string folder = exportFolderSetting(console);
     exigeCaminhoExportacao(env, folder);
     const bool roadnet = codigoLayout == RoutingLayout::Roadnet && run == Run::Export;
     // These files take their data from the remittance statements; the state update needs only
     // the order number and the two statuses of each ticked row.
-    std::vector<PedidoIntegrado> states;
+    Outcome outcome;
     std::vector<long long> staged;
-    for (int r : tickedDisplayed(list)) {
+    for (int r : ticked) {
         const ListRow row{*list.rows, r};
-        states.push_back({row.text("SEQUENCIAL_PEDIDO"), row.text("SITUACAO"), "E"});
+        outcome.pedidos.push_back(
+            {row.value("SEQUENCIAL_PEDIDO").toDouble(), row.text("SITUACAO"), "E"});
         staged.push_back(row.value("SEQUENCIAL_PEDIDO").toInt());
     }
     // The statements read the staged orders. Staging exactly the orders that get a state row
     // keeps the files and the states in step: a ticked order hidden by the list's filter is
     // neither written nor recorded, and stays pending.
     StageOrders(env.db, staged);
-    if (states.empty()) {
+    if (outcome.pedidos.empty()) {
         env.ui.error(msg::kSelecionePedido);
         env.ui.progressHide();
         throw SilentCancel();
@@ -141,7 +194,7 @@ void fixedWidthRun(ExportConsole& console, const OrderListView& list, RoutingLay
     const double company = console.codigoEmpresa();
     Statement clientes{sql::qryRemessaCliente(), {}};
     Statement pedidos{sql::qryRemessaPedido(), {}};
-    Statement itens{sql::qryRemessaItensPedido(), {}};
+    Statement itens{sql::qryRemessaItensPedidos(), {}};
     std::filesystem::path orderFile;
     if (roadnet) {
         escreveRemessaClientesRoadnet(env, folder, company, clientes);
@@ -152,37 +205,41 @@ void fixedWidthRun(ExportConsole& console, const OrderListView& list, RoutingLay
         escreveRemessaProdutos(env, folder, company, ModoProdutos::Exportacao, produtos);
         orderFile = escreveRemessaPedidos(env, folder, company, pedidos, itens);
     }
-    gravaPedidoIntegracao(console, states, orderFile.string());
+    outcome.arquivoPedidos = orderFile.string();
+    outcome.arquivos.push_back(orderFile);
+    return outcome;
 }
 
-void genericRun(ExportConsole& console, const OrderListView& list) {
-    ExportEnvironment& env = console.environment();
+Outcome genericRun(ExportConsole& console, ExportEnvironment& env, const OrderListView& list,
+                   const std::vector<int>& ticked) {
     std::vector<TPedidoRoteirizador> orders;
     std::vector<TClienteRoteirizador> customers;
     std::set<std::string> known;
-    for (int r : tickedDisplayed(list)) {
+    for (int r : ticked) {
         const ListRow row{*list.rows, r};
         orders.push_back(pedidoRoteirizador(row, env.regional));
         if (known.insert(orders.back().idCliente).second)
             customers.push_back(clienteRoteirizador(row));
     }
+    Outcome outcome;
     if (orders.empty())
-        return;
+        return outcome;
     const std::string folder = exportFolderSetting(console);
     if (!customers.empty())
         geraArquivoRoteirizador(env, folder, customers);
-    const std::string name = geraArquivoRoteirizador(env, folder, orders);
-    gravaPedidoIntegracao(console, estados(orders), name);
-    env.ui.information(msg::kArquivoGerado);
+    outcome.arquivoPedidos = geraArquivoRoteirizador(env, folder, orders);
+    outcome.pedidos = estados(orders);
+    outcome.arquivos.push_back(exportFolder(folder) / outcome.arquivoPedidos);
+    outcome.sucesso = msg::kArquivoGerado;
+    return outcome;
 }
 
-void visilogRun(ExportConsole& console, const OrderListView& list, Run run,
-                const WorkbookFactory& workbooks) {
-    ExportEnvironment& env = console.environment();
+Outcome visilogRun(ExportConsole& console, ExportEnvironment& env, const OrderListView& list,
+                   const std::vector<int>& ticked, Run run, const WorkbookFactory& workbooks) {
     std::vector<TPedidoRastreador> orders;
     std::vector<TClienteRastreador> customers;
     std::set<std::string> taken;
-    for (int r : tickedDisplayed(list)) {
+    for (int r : ticked) {
         const ListRow row{*list.rows, r};
         orders.push_back(pedidoRastreador(row, run));
         const std::string code = row.text("CODIGO_CLIENTE");
@@ -202,102 +259,144 @@ void visilogRun(ExportConsole& console, const OrderListView& list, Run run,
             taken.insert(code);
         }
     }
+    Outcome outcome;
     if (orders.empty())
-        return;
+        return outcome;
     const std::string folder = exportFolderSetting(console);
     if (!customers.empty()) {
         // A declined overwrite writes nothing, so nothing is recorded for that workbook.
         if (const auto name = geraPlanilhaVisilog(env, folder, customers, workbooks)) {
-            std::vector<ClienteIntegrado> sent;
             for (const auto& c : customers)
-                sent.push_back(c.integracao());
-            gravaClienteIntegracao(console, sent, *name);
+                outcome.clientes.push_back(c.integracao());
+            outcome.arquivoClientes = *name;
         }
     }
     if (const auto name = geraPlanilhaVisilog(env, folder, orders, workbooks)) {
-        gravaPedidoIntegracao(console, estados(orders), *name);
-        env.ui.information(msg::kArquivoGerado);
+        outcome.pedidos = estados(orders);
+        outcome.arquivoPedidos = *name;
+        outcome.arquivos.push_back(exportFolder(folder) / *name);
+        outcome.sucesso = msg::kArquivoGerado;
     }
+    return outcome;
 }
 
 RoutingLayout layoutOf(const ExportConsole& console) {
     return routingLayout(console.parametro("LAYOUT_EXPORTACAO_DADOS").toInt());
 }
 
-double orderNumber(const std::string& text) {
-    const std::string digits = trim(text);
-    std::size_t used = 0;
-    double number = 0;
-    try {
-        number = std::stod(digits, &used);
-    } catch (const std::exception&) {
-        used = 0;
+// The ticked rows that are still to be sent. Another run may have sent some of them since
+// the list was read (it held the company's export until its states were committed): those are
+// told and left out, and a run left with none stops.
+std::vector<int> pedidosASeremEnviados(ExportEnvironment& env, const OrderListView& list, Run run) {
+    std::vector<int> rows = tickedDisplayed(list);
+    if (run == Run::Reexport || rows.empty())
+        return rows;
+    std::vector<double> numbers;
+    for (int r : rows)
+        numbers.push_back(list.rows->value(r, "SEQUENCIAL_PEDIDO").toDouble());
+    const std::vector<double> sent = pedidosJaEnviados(env.db, numbers);
+    if (sent.empty())
+        return rows;
+    std::string names;
+    for (double order : sent)
+        names += (names.empty() ? "" : ", ") + formatNumber(order);
+    std::erase_if(rows, [&](int r) {
+        const double order = list.rows->value(r, "SEQUENCIAL_PEDIDO").toDouble();
+        return std::find(sent.begin(), sent.end(), order) != sent.end();
+    });
+    if (rows.empty()) {
+        env.ui.warning(msg::kTodosJaEnviados + names + ".");
+        env.ui.progressHide();
+        throw SilentCancel();
     }
-    if (digits.empty() || used != digits.size())
-        throw std::invalid_argument("'" + text + "' is not a valid floating point value");
-    return number;
+    env.ui.warning(msg::kAlgunsJaEnviados + names + ".");
+    return rows;
+}
+
+// States that could not be recorded leave no file claiming their orders as sent.
+void removeUnrecorded(ExportEnvironment& env, const Outcome& outcome) {
+    std::string removed;
+    for (const auto& file : outcome.arquivos) {
+        std::error_code ignored;
+        if (std::filesystem::remove(file, ignored))
+            removed += (removed.empty() ? "" : ", ") + file.string();
+    }
+    env.ui.error(std::string(msg::kEstadosNaoGravados) +
+                 (removed.empty() ? "" : std::string(msg::kArquivoApagado) + removed + "."));
+}
+
+void refreshAfterFailure(ExportConsole& console) {
+    try {
+        console.localizar();
+    } catch (const std::exception&) {
+        // The failure that ended the run is the one to tell (a lost connection fails both).
+    }
 }
 
 // The export reads the pending list, the re-export the sent list; both branch on the layout.
-void runOn(ExportConsole& console, Run run, const WorkbookFactory& workbooks) {
+// The whole run holds the company's export, and its states are committed together: the
+// success is told, and the lists searched again, only once they are. Returns whether the lists
+// were searched.
+bool runOn(ExportConsole& console, Run run, const WorkbookFactory& workbooks) {
     ExportEnvironment& env = console.environment();
     if (!env.ui.confirm(run == Run::Export ? msg::kConfirmaGeracao : msg::kConfirmaReenvio))
-        return;
+        return false;
     const RoutingLayout codigoLayout = layoutOf(console);
     const OrderListView list =
         run == Run::Export ? console.pedidosPendentes() : console.pedidosEnviados();
+
+    HeldSuccess held(env.ui);
+    ExportEnvironment runEnv{env.db, held, env.regional};
+    Transaction unit(env.db);
+    reservaExportacao(env.db, console.codigoEmpresa(), [&env] {
+        env.ui.progressCaption(msg::kAguardandoExportacao);
+        env.ui.processEvents();
+    });
+    const std::vector<int> ticked = pedidosASeremEnviados(runEnv, list, run);
+    Outcome outcome;
     if (codigoLayout == RoutingLayout::Generic)
-        genericRun(console, list);
+        outcome = genericRun(console, runEnv, list, ticked);
     else if (codigoLayout == RoutingLayout::Visilog)
-        visilogRun(console, list, run, workbooks);
+        outcome = visilogRun(console, runEnv, list, ticked, run, workbooks);
     else
-        fixedWidthRun(console, list, codigoLayout, run);
+        outcome = fixedWidthRun(console, runEnv, list, ticked, codigoLayout, run);
+
+    if (outcome.clientes.empty() && outcome.pedidos.empty()) {
+        unit.commit();
+        held.release();
+        return false;
+    }
+    try {
+        if (!outcome.clientes.empty())
+            gravaClienteIntegracao(env.db, outcome.clientes, outcome.arquivoClientes);
+        gravaPedidoIntegracao(env.db, outcome.pedidos, outcome.arquivoPedidos);
+        unit.commit();
+    } catch (...) {
+        held.discard();
+        // The unit is undone before the lists are read again, whatever it was that failed.
+        try {
+            unit.rollback();
+        } catch (const std::exception&) {
+        }
+        removeUnrecorded(env, outcome);
+        refreshAfterFailure(console);
+        throw;
+    }
+    console.localizar();
+    held.release();
+    if (outcome.sucesso)
+        env.ui.information(outcome.sucesso);
+    return true;
 }
 
 } // namespace
 
-void geraArquivosRoteirizacao(ExportConsole& console, const WorkbookFactory& workbooks) {
-    runOn(console, Run::Export, workbooks);
+bool geraArquivosRoteirizacao(ExportConsole& console, const WorkbookFactory& workbooks) {
+    return runOn(console, Run::Export, workbooks);
 }
 
 void geraArquivosEnviados(ExportConsole& console, const WorkbookFactory& workbooks) {
     runOn(console, Run::Reexport, workbooks);
-}
-
-void gravaPedidoIntegracao(ExportConsole& console, const std::vector<PedidoIntegrado>& records,
-                           const std::string& nomeArquivo) {
-    Database& db = console.environment().db;
-    try {
-        for (const auto& record : records) {
-            // A number is drawn for every order, also one that already has its row.
-            const double id = NextSequenceValue(db, "ZENTA_VEN.SQ_PEDIDO_INTEGRACAO");
-            const Params params = {{"ID_PEDIDO_INTEGRACAO", Value(id)},
-                                   {"NOME_ARQUIVO", Value(nomeArquivo)},
-                                   {"SEQUENCIAL_PEDIDO", Value(orderNumber(record.numeroPedido))},
-                                   {"SITUACAO_PEDIDO", Value(record.situacaoPedido)},
-                                   {"SITUACAO_INTEGRACAO", Value(record.situacaoIntegracao)}};
-            if (db.execute(sql::kAtualizaPedidoIntegracao, params) == 0)
-                db.execute(sql::kInserePedidoIntegracao, params);
-        }
-    } catch (...) {
-        console.localizar();
-        throw;
-    }
-    console.localizar();
-}
-
-void gravaClienteIntegracao(ExportConsole& console, const std::vector<ClienteIntegrado>& records,
-                            const std::string& nomeArquivo) {
-    Database& db = console.environment().db;
-    for (const auto& record : records) {
-        const double id = NextSequenceValue(db, "ZENTA_VEN.SQ_CLIENTE_INTEGRACAO");
-        const Params params = {{"ID_CLIENTE_INTEGRACAO", Value(id)},
-                               {"NOME_ARQUIVO", Value(nomeArquivo)},
-                               {"CODIGO_CLIENTE", Value(record.codigoCliente)},
-                               {"SITUACAO_INTEGRACAO", Value(record.situacaoIntegracao)}};
-        if (db.execute(sql::kAtualizaClienteIntegracao, params) == 0)
-            db.execute(sql::kInsereClienteIntegracao, params);
-    }
 }
 
 } // namespace zenta

@@ -89,8 +89,28 @@ DecimalDigits roundedDigits(double value, int decimals) {
 
 } // namespace
 
+std::string textoDeArquivo(std::string_view value, char delimiter) {
+    std::string out;
+    out.reserve(value.size());
+    bool inControls = false;
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < ' ' || byte == 0x7F) {
+            if (!inControls)
+                out += ' ';
+            inControls = true;
+            continue;
+        }
+        inControls = false;
+        if (delimiter != '\0' && c == delimiter)
+            continue;
+        out += c;
+    }
+    return out;
+}
+
 std::string formataCampo(std::string_view value, FieldKind kind, int width) {
-    const std::string text = trimControls(value);
+    const std::string text = textoDeArquivo(trimControls(value));
     const std::string fill = padding(characterCount(text), width, kind == FieldKind::A ? ' ' : '0');
     return cut(kind == FieldKind::A ? text + fill : fill + text, width);
 }

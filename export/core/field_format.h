@@ -12,7 +12,13 @@ namespace zenta {
 // Kind of a fixed-width field: A pads with blanks on the right, N with zeros on the left.
 enum class FieldKind { A, N };
 
-// The value without surrounding blanks and control characters, padded to `width` characters
+// A text as a routing file may carry it: every run of line breaks, tabs or other control
+// characters becomes one blank, and the file's field delimiter (when it has one) is dropped, so
+// that no value can end its record or start a field of its own.
+std::string textoDeArquivo(std::string_view value, char delimiter = '\0');
+
+// The value without surrounding blanks and control characters (those within become blanks,
+// as textoDeArquivo makes them), padded to `width` characters
 // and cut to its first `width` characters. Kind N does no numeric check on purpose: the
 // planners read the text as the files have always carried it ("12.5" as N5 is "012.5").
 std::string formataCampo(std::string_view value, FieldKind kind, int width);

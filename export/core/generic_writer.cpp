@@ -48,7 +48,7 @@ std::string iniciaArquivoGenerico(ExportEnvironment& env, std::string_view folde
     env.ui.progressMaximum(static_cast<int>(records));
     env.ui.processEvents();
     const std::string name =
-        nomeArquivoGenerico(prefix, ServerDateTime(env.db), env.regional) + extension;
+        nomeArquivoGenerico(prefix, env.clock.serverNow(), env.regional) + extension;
     env.ui.progressCaption(msg::kGerandoArquivoGenerico + name + "...");
     return name;
 }

@@ -33,7 +33,23 @@ inline constexpr const char* kSobrescrever =
 inline constexpr const char* kErroAbrirPlanilha = "Erro ao abrir o Excel";
 inline constexpr const char* kErroSalvarPlanilha = "Erro ao Salvar o arquivo no caminho ";
 
+// Another run of the same company sent some or all of the ticked orders meanwhile (+ their
+// numbers and ".").
+inline constexpr const char* kTodosJaEnviados =
+    "Os pedidos selecionados já foram enviados por outra exportação, nenhum arquivo foi gerado. "
+    "Pedidos: ";
+inline constexpr const char* kAlgunsJaEnviados =
+    "Pedidos já enviados por outra exportação ficaram fora destes arquivos: ";
+// The states of a run could not be committed: no order was marked as sent.
+inline constexpr const char* kEstadosNaoGravados =
+    "Não foi possível gravar a situação de integração dos pedidos; nenhum pedido foi marcado "
+    "como enviado.";
+inline constexpr const char* kArquivoApagado =
+    " Para não enviar pedidos sem registro, foi apagado: ";
+
 // Progress captions.
+inline constexpr const char* kAguardandoExportacao =
+    "Aguardando o fim de outra exportação desta empresa...";
 inline constexpr const char* kProgressoInicial = "...";
 inline constexpr const char* kGerandoArquivo = "Gerando arquivo ";         // + full path + "..."
 inline constexpr const char* kGerandoArquivoGenerico = "Gerando Arquivo "; // + bare name + "..."

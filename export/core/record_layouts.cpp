@@ -37,6 +37,14 @@ std::string decimalComma(std::string_view text) {
     return ReplaceChar(text, ".", ",");
 }
 
+// A field of the Roadnet files, which separate fields with ";".
+std::string campo(std::string_view text) {
+    return textoDeArquivo(text, ';');
+}
+std::string campo(const RowText& row, std::string_view column) {
+    return campo(row.text(column));
+}
+
 } // namespace
 
 std::string remessaCliente(const RowText& row, bool roadnet) {
@@ -119,22 +127,22 @@ std::string remessaVeiculo(const RowText& row) {
 }
 
 std::string pedidoRoadnet(const RowText& order, const RegionalSettings& regional) {
-    return order.text("SEQUENCIAL_PEDIDO") + ";" + order.text("CODIGO_CLIENTE") + ";" +
-           order.text("CODIGO_REPRESENTANTE") + ";" + order.text("NOME_REPRESENTANTE") + ";" +
-           decimalComma(order.text("TOTAL_PESO")) + ";" +
-           formatNumberPattern(order.value("PESO_CCO").toDouble(), ",0.000", regional) + ";" +
-           decimalComma(order.text("TOTAL_QTDE"));
+    return campo(order, "SEQUENCIAL_PEDIDO") + ";" + campo(order, "CODIGO_CLIENTE") + ";" +
+           campo(order, "CODIGO_REPRESENTANTE") + ";" + campo(order, "NOME_REPRESENTANTE") + ";" +
+           campo(decimalComma(order.text("TOTAL_PESO"))) + ";" +
+           campo(formatNumberPattern(order.value("PESO_CCO").toDouble(), ",0.000", regional)) +
+           ";" + campo(decimalComma(order.text("TOTAL_QTDE")));
 }
 
 std::string produtoRoadnet(const RowText& item, int lineNumber, const RegionalSettings& regional) {
-    return item.text("SEQUENCIAL_PEDIDO") + ";" + item.text("CODIGO_PRODUTO") + ";" +
-           decimalComma(item.text("PESO_BRUTO")) + ";" +
-           formatNumberPattern(item.value("PESO_CCO").toDouble(), ",0.000", regional) + ";" +
-           decimalComma(item.text("QUANTIDADE_CAIXA")) + ";" + std::to_string(lineNumber);
+    return campo(item, "SEQUENCIAL_PEDIDO") + ";" + campo(item, "CODIGO_PRODUTO") + ";" +
+           campo(decimalComma(item.text("PESO_BRUTO"))) + ";" +
+           campo(formatNumberPattern(item.value("PESO_CCO").toDouble(), ",0.000", regional)) + ";" +
+           campo(decimalComma(item.text("QUANTIDADE_CAIXA"))) + ";" + std::to_string(lineNumber);
 }
 
 std::string remessaProdutoRoadnet(const RowText& row) {
-    return row.text("CODIGO_PRODUTO") + ";" + row.text("DESCRICAO") + ";";
+    return campo(row, "CODIGO_PRODUTO") + ";" + campo(row, "DESCRICAO") + ";";
 }
 
 std::string ped(const TPedidoRoteirizador& order) {

@@ -2,25 +2,13 @@
 // The records an export run builds from the ticked rows of an order list, one kind per routing
 // layout, and the part of them that the integration-state update reads.
 
+#include "export/core/integration_states.h"
 #include "host/core/value.h"
 
 #include <optional>
 #include <string>
 
 namespace zenta {
-
-// What the state update records for one exported order.
-struct PedidoIntegrado {
-    std::string numeroPedido;       // as the record holds it (may carry alignment blanks)
-    std::string situacaoPedido;     // the order's own status at export time
-    std::string situacaoIntegracao; // "E"
-};
-
-// What the customer state update records for one exported customer.
-struct ClienteIntegrado {
-    std::string codigoCliente;
-    std::string situacaoIntegracao;
-};
 
 // Generic routing layout (and the order side of the fixed-width set). The PED file writes
 // idCliente..volume; the fields are aligned when the record is filled.
@@ -34,7 +22,7 @@ struct TPedidoRoteirizador {
     std::string situacaoIntegracao = "E";
 
     PedidoIntegrado integracao() const {
-        return {numeroPedido, situacaoPedido, situacaoIntegracao};
+        return {numeroPedidoIntegrado(numeroPedido), situacaoPedido, situacaoIntegracao};
     }
 };
 
@@ -79,7 +67,9 @@ struct TPedidoRastreador {
     std::string situacaoPedido;
     std::string situacaoIntegracao = "E";
 
-    PedidoIntegrado integracao() const { return {documento, situacaoPedido, situacaoIntegracao}; }
+    PedidoIntegrado integracao() const {
+        return {numeroPedidoIntegrado(documento), situacaoPedido, situacaoIntegracao};
+    }
 };
 
 // Visilog customer workbook row.

@@ -6,6 +6,9 @@
 #include "export/core/text_file.h"
 #include "host/core/helpers.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace zenta {
 
 namespace {
@@ -47,7 +50,7 @@ template <class Line>
 std::filesystem::path writeLines(ExportEnvironment& env, const Result& rows,
                                  const std::filesystem::path& folder, std::string_view base,
                                  Line&& line) {
-    TextFile file(nomeArquivoRemessa(folder, base, ServerDateTime(env.db), env.regional));
+    TextFile file(nomeArquivoRemessa(folder, base, env.clock.serverNow(), env.regional));
     startProgress(env, rows.rowCount(), file.path());
     RowProgress progress(env.ui);
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -74,6 +77,45 @@ Result openProducts(ExportEnvironment& env, Statement& statement, double company
     return modo == ModoProdutos::Exportacao ? openWithCompany(env, statement, company)
                                             : statement.open(env.db);
 }
+
+// The items of the orders being written. A statement that binds SEQUENCIAL_PEDIDO is run once
+// per order; any other reads the items of every staged order at once (one round trip instead
+// of one per order), with a SEQUENCIAL_PEDIDO column, and is split here by order.
+class OrderItems {
+public:
+    OrderItems(ExportEnvironment& env, Statement& statement, double company)
+        : m_env(env), m_statement(statement), m_company(company) {
+        const auto binds = sql::translateBinds(statement.sql).names;
+        m_perOrder = std::find(binds.begin(), binds.end(), "SEQUENCIAL_PEDIDO") != binds.end();
+        if (m_perOrder)
+            return;
+        m_all = openWithCompany(env, statement, company);
+        const int column = m_all.columnIndex("SEQUENCIAL_PEDIDO");
+        for (int r = 0; r < m_all.rowCount(); ++r)
+            m_rows[m_all.value(r, column).toInt()].push_back(r);
+    }
+
+    template <class Each> void forEach(std::int64_t order, Each&& each) {
+        if (m_perOrder) {
+            m_statement.bind("SEQUENCIAL_PEDIDO", Value(order));
+            const Result items = openWithCompany(m_env, m_statement, m_company);
+            for (int i = 0; i < items.rowCount(); ++i)
+                each(ResultRow(items, i));
+            return;
+        }
+        if (const auto found = m_rows.find(order); found != m_rows.end())
+            for (int r : found->second)
+                each(ResultRow(m_all, r));
+    }
+
+private:
+    ExportEnvironment& m_env;
+    Statement& m_statement;
+    double m_company;
+    bool m_perOrder = true;
+    Result m_all;
+    std::unordered_map<std::int64_t, std::vector<int>> m_rows;
+};
 
 void finishProducts(ExportEnvironment& env, bool tellSuccess) {
     env.ui.progressHide();
@@ -121,19 +163,19 @@ std::filesystem::path escreveRemessaPedidos(ExportEnvironment& env, std::string_
                                             double company, Statement& pedidos, Statement& itens) {
     auto written = reportingFailure(env.ui, msg::kFalhaPedidos, [&] {
         const Result orders = openWithCompany(env, pedidos, company);
+        OrderItems items(env, itens, company);
         const auto path = prepareFolder(folder);
         TextFile file(
-            nomeArquivoRemessa(path, "REMESSA_PEDIDO", ServerDateTime(env.db), env.regional));
+            nomeArquivoRemessa(path, "REMESSA_PEDIDO", env.clock.serverNow(), env.regional));
         startProgress(env, orders.rowCount(), file.path());
         RowProgress progress(env.ui);
         for (int r = 0; r < orders.rowCount(); ++r) {
             progress.position(r);
             const ResultRow order(orders, r);
             file.write(linha::remessaPedidoParte(order));
-            itens.bind("SEQUENCIAL_PEDIDO", Value(order.value("SEQUENCIAL_PEDIDO").toInt()));
-            const Result items = openWithCompany(env, itens, company);
-            for (int i = 0; i < items.rowCount(); ++i)
-                file.write(linha::remessaPedidoItem(ResultRow(items, i)));
+            items.forEach(order.value("SEQUENCIAL_PEDIDO").toInt(), [&](const ResultRow& item) {
+                file.write(linha::remessaPedidoItem(item));
+            });
             // Every order line ends, even one whose items all vanished since it was listed:
             // the next order must not run on into it.
             file.endLine();
@@ -151,8 +193,9 @@ std::filesystem::path escreveArquivosPedidosRoadnet(ExportEnvironment& env, std:
                                                     Statement& itens) {
     auto written = reportingFailure(env.ui, msg::kFalhaPedidos, [&] {
         const Result orders = openWithCompany(env, pedidos, company);
+        OrderItems items(env, itens, company);
         const auto path = prepareFolder(folder);
-        const DateTime today = ServerDateTime(env.db);
+        const DateTime today = env.clock.serverNow();
         TextFile orderFile(nomeArquivoRemessa(path, "Pedido", today, env.regional));
         TextFile itemFile(nomeArquivoRemessa(path, "Produto", today, env.regional));
         startProgress(env, orders.rowCount(), orderFile.path());
@@ -162,11 +205,9 @@ std::filesystem::path escreveArquivosPedidosRoadnet(ExportEnvironment& env, std:
             progress.position(r);
             const ResultRow order(orders, r);
             orderFile.writeLine(linha::pedidoRoadnet(order, env.regional));
-            itens.bind("SEQUENCIAL_PEDIDO", Value(order.value("SEQUENCIAL_PEDIDO").toInt()));
-            const Result items = openWithCompany(env, itens, company);
-            for (int i = 0; i < items.rowCount(); ++i)
-                itemFile.writeLine(
-                    linha::produtoRoadnet(ResultRow(items, i), ++itemLine, env.regional));
+            items.forEach(order.value("SEQUENCIAL_PEDIDO").toInt(), [&](const ResultRow& item) {
+                itemFile.writeLine(linha::produtoRoadnet(item, ++itemLine, env.regional));
+            });
         }
         // The item file first: an order file that stays must never lack its items.
         itemFile.close();

@@ -225,28 +225,48 @@ const std::string& qryRemessaPedido() {
     return text;
 }
 
+// The item columns of one order's items, and their order within the order.
+#define ZENTA_ITENS_COLUNAS                                                                    \
+    "SELECT P.SEQUENCIAL_PEDIDO,\n"                                                             \
+    "       PR.CODIGO_PRODUTO,\n"                                                               \
+    "       " ZENTA_TEXTO_2(                                                                   \
+        "ROUND(" ZENTA_ITEM_QUANTIDADE(PR, " AND I.MODO_EMBARQUE <> 'B'") ", 0)")              \
+    " QUANTIDADE_CAIXA,\n"                                                                     \
+    "       " ZENTA_TEXTO_3(ZENTA_ITEM_PESO(PR)) " PESO_BRUTO,\n"                                \
+    "       " ZENTA_TEXTO_2("ROUND(" ZENTA_ITEM_VALOR(PR) ", 2)") " VALOR_TOTAL,\n"              \
+    "       0 VOLUME,\n"                                                                        \
+    "       CASE WHEN PR.TIPO_CLASSIFICACAO = 'CCO' THEN " ZENTA_ITEM_PESO(PR) " ELSE 0 END"   \
+    " PESO_CCO,\n"
+#define ZENTA_ITENS_ORIGEM                                                                     \
+    "  FROM ZENTA_VEN.PEDIDO P\n"                                                               \
+    "  JOIN ZENTA_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"             \
+    "  LEFT JOIN ZENTA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
+
 const std::string& qryRemessaItensPedido() {
     static const std::string text =
-        "-- PRODUTOS.TXT\n"
-        "SELECT P.SEQUENCIAL_PEDIDO,\n"
-        "       PR.CODIGO_PRODUTO,\n"
-        "       " ZENTA_TEXTO_2(
-            "ROUND(" ZENTA_ITEM_QUANTIDADE(PR, " AND I.MODO_EMBARQUE <> 'B'") ", 0)")
-        " QUANTIDADE_CAIXA,\n"
-        "       " ZENTA_TEXTO_3(ZENTA_ITEM_PESO(PR)) " PESO_BRUTO,\n"
-        "       " ZENTA_TEXTO_2("ROUND(" ZENTA_ITEM_VALOR(PR) ", 2)") " VALOR_TOTAL,\n"
-        "       0 VOLUME,\n"
-        "       CASE WHEN PR.TIPO_CLASSIFICACAO = 'CCO' THEN " ZENTA_ITEM_PESO(PR) " ELSE 0 END"
-        " PESO_CCO,\n"
+        "-- PRODUTOS.TXT\n" ZENTA_ITENS_COLUNAS
         "       ROW_NUMBER() OVER (ORDER BY PR.CODIGO_PRODUTO, I.SEQUENCIAL_ITEM_PEDIDO) SEQ\n"
-        "  FROM ZENTA_VEN.PEDIDO P\n"
-        "  JOIN ZENTA_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-        "  LEFT JOIN ZENTA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
+        ZENTA_ITENS_ORIGEM
         " WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
         "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
         " ORDER BY PR.CODIGO_PRODUTO, I.SEQUENCIAL_ITEM_PEDIDO";
     return text;
 }
+
+const std::string& qryRemessaItensPedidos() {
+    static const std::string text =
+        "-- PRODUTOS.TXT\n" ZENTA_ITENS_COLUNAS
+        "       ROW_NUMBER() OVER (PARTITION BY P.SEQUENCIAL_PEDIDO\n"
+        "                          ORDER BY PR.CODIGO_PRODUTO, I.SEQUENCIAL_ITEM_PEDIDO) SEQ\n"
+        ZENTA_ITENS_ORIGEM
+        " WHERE I.SEQUENCIAL_PEDIDO IN " ZENTA_PEDIDOS_MARCADOS "\n"
+        "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+        " ORDER BY P.SEQUENCIAL_PEDIDO, PR.CODIGO_PRODUTO, I.SEQUENCIAL_ITEM_PEDIDO";
+    return text;
+}
+
+#undef ZENTA_ITENS_COLUNAS
+#undef ZENTA_ITENS_ORIGEM
 
 const std::string& qryRemessaVeiculo() {
     static const std::string text =
@@ -304,6 +324,18 @@ const char* const kInsereClienteIntegracao =
     "  (ID_CLIENTE_INTEGRACAO, CODIGO_CLIENTE, SITUACAO_INTEGRACAO, NOME_ARQUIVO)\n"
     "VALUES\n"
     "  (:ID_CLIENTE_INTEGRACAO, :CODIGO_CLIENTE, :SITUACAO_INTEGRACAO, :NOME_ARQUIVO)";
+const char* const kTentaReservarExportacao =
+    "SELECT CASE WHEN pg_try_advisory_xact_lock(CAST(:CLASSE AS INTEGER),"
+    " CAST(:EMPRESA AS INTEGER)) THEN 1 ELSE 0 END RESERVADA";
+const char* const kReservaExportacao =
+    "SELECT pg_advisory_xact_lock(CAST(:CLASSE AS INTEGER), CAST(:EMPRESA AS INTEGER))";
+const char* const kPedidosJaEnviados =
+    "SELECT PI.SEQUENCIAL_PEDIDO\n"
+    "  FROM ZENTA_VEN.PEDIDO_INTEGRACAO PI\n"
+    "  LEFT JOIN ZENTA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = PI.SEQUENCIAL_PEDIDO\n"
+    " WHERE PI.SEQUENCIAL_PEDIDO = ANY (CAST(:PEDIDOS AS NUMERIC[]))\n"
+    "   AND NOT COALESCE(P.SITUACAO = 'C' AND PI.SITUACAO_PEDIDO <> 'C', FALSE)\n"
+    " ORDER BY array_position(CAST(:PEDIDOS AS NUMERIC[]), PI.SEQUENCIAL_PEDIDO)";
 const char* const kVerificaClienteIntegrado =
     "SELECT SITUACAO_INTEGRACAO FROM ZENTA_VEN.CLIENTE_INTEGRACAO\n"
     " WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE";

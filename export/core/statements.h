@@ -20,6 +20,9 @@ const std::string& qryCargaInicialProduto();
 const std::string& qryRemessaPedido();
 // Items of one order; bind CODIGO_EMPRESA and SEQUENCIAL_PEDIDO.
 const std::string& qryRemessaItensPedido();
+// Items of every staged order (key 1), by order, each order's as qryRemessaItensPedido gives
+// them; bind CODIGO_EMPRESA.
+const std::string& qryRemessaItensPedidos();
 // The staged vehicles (key 2); no bind.
 const std::string& qryRemessaVeiculo();
 
@@ -29,5 +32,10 @@ extern const char* const kInserePedidoIntegracao;
 extern const char* const kAtualizaClienteIntegracao;
 extern const char* const kInsereClienteIntegracao;
 extern const char* const kVerificaClienteIntegrado;
+// The company's export lock (binds CLASSE and EMPRESA), held until the transaction ends.
+extern const char* const kTentaReservarExportacao; // 1 when taken at once, 0 when held elsewhere
+extern const char* const kReservaExportacao;       // waits for it
+// Of the orders bound as one array (PEDIDOS), those no longer pending, in order.
+extern const char* const kPedidosJaEnviados;
 
 } // namespace zenta::sql

@@ -8,7 +8,6 @@
 #include "taxcheck/gui/consulta_cliente_sefaz_form.h"
 
 #include <QPushButton>
-#include <QTableView>
 
 namespace zenta {
 
@@ -50,12 +49,11 @@ void conectaGerar(TF_IntegracaoPedidosRoteirizacao& console) {
             context.legendaGerar = button->text().toStdString();
         context.consultaClienteSefaz = [&console] {
             RoutingConsole& state = console.state();
-            gerenciaConsultaClienteSefaz(&console, state.db(), state.ui(), console.settings(),
+            gerenciaConsultaClienteSefaz(&console, state.services(),
                                          state.list(OrderPage::Pendentes).rows());
         };
         context.suspendeListaPendentes = [&console](bool suspend) {
-            if (QTableView* view = console.listView(OrderPage::Pendentes))
-                view->setUpdatesEnabled(!suspend);
+            console.freezeList(OrderPage::Pendentes, suspend);
         };
         context.enviarPedidos = [&console, &exportConsole] {
             enviarPedidosMonitoramento(exportConsole, [&console] {

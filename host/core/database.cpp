@@ -230,9 +230,11 @@ Result Database::run(std::string_view statement, const Params& params) {
         prepared = m_prepared.emplace(key, Prepared{name, std::move(translated->names)}).first;
     }
 
-    // Inside a transaction a failed statement undoes only itself, as on the host's own
-    // database, instead of leaving the whole transaction unusable.
-    const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    // A transaction the host opened is the host's work: outside the plug-in's own units of
+    // work a failed statement of ours undoes only itself, as on the host's own database, and
+    // leaves that work usable. Inside a unit a failure ends the unit, unless the caller asked
+    // for StatementRollback around the statements it recovers from.
+    const bool guarded = m_units == 0 && PQtransactionStatus(conn) == PQTRANS_INTRANS;
     if (guarded)
         runPlain("SAVEPOINT zenta_statement");
     PGresult* raw = PQexecPrepared(conn, prepared->second.name.c_str(),
@@ -287,6 +289,39 @@ std::string Database::parameter(std::string_view name) const {
     return {};
 }
 
+namespace {
+// Names only need to be unique among the savepoints open at once on this connection.
+std::string nextSavepointName() {
+    static unsigned long counter = 0;
+    return "zenta_unit_" + std::to_string(++counter);
+}
+} // namespace
+
+StatementRollback::StatementRollback(Database& db) : m_db(db) {
+    if (PQtransactionStatus(m_db.requireConnection()) == PQTRANS_INTRANS) {
+        m_savepoint = nextSavepointName();
+        m_db.runPlain(("SAVEPOINT " + m_savepoint).c_str());
+    }
+}
+
+StatementRollback::~StatementRollback() {
+    if (m_savepoint.empty())
+        return;
+    try {
+        m_db.runPlain(("ROLLBACK TO SAVEPOINT " + m_savepoint).c_str());
+        m_db.runPlain(("RELEASE SAVEPOINT " + m_savepoint).c_str());
+    } catch (...) {
+        // The connection is gone or the transaction already ended: nothing left to undo.
+    }
+}
+
+void StatementRollback::keep() {
+    if (m_savepoint.empty())
+        return;
+    const std::string name = std::exchange(m_savepoint, {});
+    m_db.runPlain(("RELEASE SAVEPOINT " + name).c_str());
+}
+
 Transaction::Transaction(Database& db, TransactionMode mode) : m_db(db), m_mode(mode) { open(); }
 
 void Transaction::open() {
@@ -295,12 +330,11 @@ void Transaction::open() {
     if (!m_joined) {
         m_db.begin();
     } else if (m_mode == TransactionMode::Nested) {
-        // Names only need to be unique among the savepoints open at once on this connection.
-        static unsigned long counter = 0;
-        m_savepoint = "zenta_unit_" + std::to_string(++counter);
+        m_savepoint = nextSavepointName();
         m_db.runPlain(("SAVEPOINT " + m_savepoint).c_str());
     }
     m_done = false;
+    ++m_db.m_units;
 }
 
 Transaction::~Transaction() {
@@ -313,8 +347,14 @@ Transaction::~Transaction() {
     }
 }
 
-void Transaction::commit() {
+void Transaction::finish() {
+    if (!m_done)
+        --m_db.m_units;
     m_done = true;
+}
+
+void Transaction::commit() {
+    finish();
     if (!m_savepoint.empty())
         m_db.runPlain(("RELEASE SAVEPOINT " + m_savepoint).c_str());
     else
@@ -322,7 +362,7 @@ void Transaction::commit() {
 }
 
 void Transaction::rollback() {
-    m_done = true;
+    finish();
     if (!m_savepoint.empty()) {
         m_db.runPlain(("ROLLBACK TO SAVEPOINT " + m_savepoint).c_str());
         m_db.runPlain(("RELEASE SAVEPOINT " + m_savepoint).c_str());

@@ -79,6 +79,8 @@ public:
     Value scalar(std::string_view sql, const Params& params = {});
 
     bool inTransaction() const;
+    // True while a unit of work of the plug-in (a Transaction guard) is open on this connection.
+    bool inUnitOfWork() const { return m_units > 0; }
     void begin();
     void commit();
     void rollback();
@@ -90,6 +92,7 @@ public:
 
 private:
     friend class Transaction;
+    friend class StatementRollback;
     pg_conn* requireConnection() const;
     Result run(std::string_view sql, const Params& params);
     void runPlain(const char* command);
@@ -105,6 +108,25 @@ private:
     std::unordered_map<std::string, Prepared> m_prepared; // statement text -> its prepared form
     std::string m_statementPrefix;
     std::vector<std::string> m_parameters;
+    int m_units = 0; // open Transaction guards
+};
+
+// Lets the statements run while it lives fail on their own, as a failed statement does on the
+// host's database: inside an open transaction their work is undone when it dies without keep(),
+// and the transaction stays usable for what follows. Outside a transaction every statement is
+// already its own unit and nothing is sent. Costs two commands, so it wraps only the statements
+// whose failure the caller recovers from.
+class StatementRollback {
+public:
+    explicit StatementRollback(Database& db);
+    StatementRollback(const StatementRollback&) = delete;
+    StatementRollback& operator=(const StatementRollback&) = delete;
+    ~StatementRollback();
+    void keep();
+
+private:
+    Database& m_db;
+    std::string m_savepoint;
 };
 
 // How a unit of work meets a transaction that is already open when it starts.
@@ -137,6 +159,7 @@ public:
 
 private:
     void open();
+    void finish(); // marks the unit ended before its closing command is sent
 
     Database& m_db;
     TransactionMode m_mode;

@@ -39,7 +39,7 @@ std::filesystem::path AskSpreadsheetFileName(Ui& ui) {
         return {};
     std::error_code ec;
     if (std::filesystem::exists(*chosen, ec) &&
-        !ui.confirm("Arquivo já existe. Deseja substituí-lo?"))
+        !ui.confirm(kReplaceSpreadsheetQuestion))
         return {};
     return *chosen;
 }

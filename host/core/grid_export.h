@@ -12,6 +12,8 @@ namespace zenta {
 inline constexpr const char* kUnsupportedSpreadsheetExtension =
     "Extensão de arquivo não suportada!";
 inline constexpr const char* kGridExportDone = "Exportação do grid concluída.";
+inline constexpr const char* kReplaceSpreadsheetQuestion =
+    "Arquivo já existe. Deseja substituí-lo?";
 
 // The save dialog with its overwrite question; empty when the user gave up.
 std::filesystem::path AskSpreadsheetFileName(Ui& ui);

@@ -62,8 +62,33 @@ double NextSequenceValue(Database& db, const std::string& sequence) {
         return db.scalar("SELECT nextval(lower(:sequencia)::regclass) SEQUENCIAL FROM DUAL",
                          {{"sequencia", name}})
             .toDouble();
-    } catch (const std::exception&) {
-        throw UserError("Sequence " + name + " não existe!");
+    } catch (const DatabaseError& e) {
+        // Only a name that resolves to nothing is the missing sequence; a lost connection, an
+        // exhausted sequence or a refused right is the database's own sentence.
+        const std::string& state = e.sqlState();
+        if (state == "42P01" || state == "3F000" || state == "42602" || state == "42809")
+            throw UserError("Sequence " + name + " não existe!");
+        throw;
+    }
+}
+
+long ExecuteDrawingSequence(Database& db, const std::string& sequence, std::string_view statement,
+                            Params params) {
+    const std::string name = trim(sequence);
+    for (auto& [bind, value] : params)
+        if (iequals(bind, "SEQUENCIA"))
+            value = Value(name);
+    try {
+        return db.execute(statement, params);
+    } catch (const DatabaseError& error) {
+        // The name is cast when the statement runs: an unknown one fails before any row.
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (error.sqlState() == "42P01" &&
+            std::string_view(error.what()).find('"' + lower + '"') != std::string::npos)
+            throw UserError("Sequence " + name + " não existe!");
+        throw;
     }
 }
 

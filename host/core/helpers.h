@@ -26,6 +26,11 @@ Value LookupValue(Database& db, const std::string& table, const std::string& col
                   const std::string& keyColumn, const Value& key,
                   const std::string& condition = {}, const Params& binds = {});
 double NextSequenceValue(Database& db, const std::string& sequence);
+// Runs a statement that draws its own number with nextval(lower(:SEQUENCIA)::regclass), bound
+// to `sequence`: one round trip instead of two, and a missing sequence is told the way
+// NextSequenceValue tells it.
+long ExecuteDrawingSequence(Database& db, const std::string& sequence, std::string_view statement,
+                            Params params);
 void ClearInClause(Database& db, int key);
 // The host's sentence for a technical error text; the text itself when the host cannot answer.
 std::string userMessage(Database& db, const std::string& technical);

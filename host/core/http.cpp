@@ -61,6 +61,36 @@ std::string queryString(const std::vector<std::pair<std::string, std::string>>& 
     return out;
 }
 
+namespace {
+
+// Query values can be secrets as well (a token, a key): only the names stay.
+std::string withoutQueryValues(std::string url) {
+    const auto query = url.find('?');
+    if (query == std::string::npos)
+        return url;
+    const auto fragment = url.find('#', query);
+    const std::string tail = fragment == std::string::npos ? "" : url.substr(fragment);
+    const std::string_view parameters = std::string_view(url).substr(
+        query + 1, fragment == std::string::npos ? std::string::npos : fragment - query - 1);
+    std::string masked = url.substr(0, query + 1);
+    std::size_t start = 0;
+    while (start <= parameters.size()) {
+        const auto end = std::min(parameters.find('&', start), parameters.size());
+        const std::string_view parameter = parameters.substr(start, end - start);
+        if (start > 0)
+            masked += '&';
+        const auto equals = parameter.find('=');
+        if (equals != std::string_view::npos)
+            masked += std::string(parameter.substr(0, equals)) + "=***";
+        else if (!parameter.empty())
+            masked += "***";
+        start = end + 1;
+    }
+    return masked + tail;
+}
+
+} // namespace
+
 std::string urlWithoutCredentials(std::string_view url) {
     const auto scheme = url.find("://");
     const std::size_t authorityStart = scheme == std::string_view::npos ? 0 : scheme + 3;
@@ -70,9 +100,9 @@ std::string urlWithoutCredentials(std::string_view url) {
                                                                : authorityEnd - authorityStart);
     const auto at = authority.rfind('@');
     if (at == std::string_view::npos)
-        return std::string(url);
-    return std::string(url.substr(0, authorityStart)) +
-           std::string(url.substr(authorityStart + at + 1));
+        return withoutQueryValues(std::string(url));
+    return withoutQueryValues(std::string(url.substr(0, authorityStart)) +
+                              std::string(url.substr(authorityStart + at + 1)));
 }
 
 void requireSuccess(const HttpResponse& response, const std::string& url) {

@@ -39,6 +39,8 @@ std::vector<std::string> designTimeParameters(const Settings& settings) {
 
 int attachHostSession(Database& db, pg_conn* hostConnection) {
     db.adopt(hostConnection);
+    // Every private row of the session carries its key: computed once here, not per row.
+    db.scalar("select zenta.fixa_sessao()");
 
     const Result rows = db.query("select * from zenta.zenta_session where name like '*BDE*%' "
                                  "order by n_value");

@@ -72,7 +72,13 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent) {
     sair1->setObjectName("Sair1");
     sair1->setShortcut(Qt::Key_Escape);
     sair1->setShortcutContext(Qt::WindowShortcut);
-    connect(sair1, &QAction::triggered, this, [this] { B_SairClick(); });
+    connect(sair1, &QAction::triggered, this, [this] {
+        // Esc belongs to the window in front: a modal window over this one keeps it.
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != this)
+            return;
+        B_SairClick();
+    });
     addAction(sair1);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
@@ -89,6 +95,19 @@ QPushButton* TF_Single_Form5::addToolButton(const QString& caption, const QStrin
     button->setFlat(true);
     ToolBar1()->addWidget(button);
     return button;
+}
+
+void TF_Single_Form5::setToolButtonVisible(QPushButton* button, bool visible) {
+    for (QAction* action : ToolBar1()->actions())
+        if (ToolBar1()->widgetForAction(action) == button)
+            action->setVisible(visible);
+}
+
+bool TF_Single_Form5::toolButtonVisible(const QPushButton* button) const {
+    for (QAction* action : ToolBar1()->actions())
+        if (ToolBar1()->widgetForAction(action) == button)
+            return action->isVisible();
+    return false;
 }
 
 void TF_Single_Form5::B_SairClick() { close(); }

@@ -45,6 +45,10 @@ public:
     QPushButton* B_Sair() const { return m_sair; }
     // Adds a tool-bar button after the ones already there.
     QPushButton* addToolButton(const QString& caption, const QString& hint);
+    // The tool bar lays its buttons out by their actions and shows every button whose action
+    // is visible: a button is hidden through its action, never by itself.
+    void setToolButtonVisible(QPushButton* button, bool visible);
+    bool toolButtonVisible(const QPushButton* button) const;
 
     void B_SairClick();
 

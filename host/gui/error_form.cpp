@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFrame>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -22,8 +23,20 @@ TF_Erro::TF_Erro(Database& db, QWidget* parent)
     setPalette(white);
     resize(460, 220);
 
-    auto* layout = new QVBoxLayout(this);
-    m_memo = new QPlainTextEdit(this);
+    // Without a window frame the form needs an edge of its own, or it floats unseen over a
+    // white list.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* border = new QFrame(this);
+    border->setObjectName("pnlBorda");
+    border->setFrameStyle(QFrame::Box | QFrame::Plain);
+    border->setLineWidth(2);
+    QPalette edge = border->palette();
+    edge.setColor(QPalette::WindowText, QColor(0x0A, 0x24, 0x6A));
+    border->setPalette(edge);
+    outer->addWidget(border);
+    auto* layout = new QVBoxLayout(border);
+    m_memo = new QPlainTextEdit(border);
     m_memo->setObjectName("Memo1");
     m_memo->setReadOnly(true);
     m_memo->setFrameShape(QFrame::NoFrame);
@@ -36,12 +49,15 @@ TF_Erro::TF_Erro(Database& db, QWidget* parent)
     m_memo->setFont(memoFont);
     layout->addWidget(m_memo, 1);
 
-    m_ok = new QPushButton(QStringLiteral("&OK"), this);
+    m_ok = new QPushButton(QStringLiteral("&OK"), border);
     m_ok->setObjectName("SpeedButton1");
-    m_ok->setFlat(true);
-    QFont bold = m_ok->font();
-    bold.setBold(true);
-    m_ok->setFont(bold);
+    m_ok->setDefault(true);
+    m_ok->setMinimumWidth(96);
+    m_ok->setStyleSheet(QStringLiteral(
+        "QPushButton { font-weight: bold; padding: 4px 16px; border: 1px solid #0A246A;"
+        " border-radius: 3px; background: #E8ECF5; }"
+        "QPushButton:hover { background: #D0D9EE; }"
+        "QPushButton:pressed { background: #B8C6E6; }"));
     layout->addWidget(m_ok, 0, Qt::AlignHCenter);
     connect(m_ok, &QPushButton::clicked, this, [this] { accept(); });
 

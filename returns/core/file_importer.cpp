@@ -4,19 +4,19 @@
 
 namespace zenta::returns {
 
-FileReturnImporter::FileReturnImporter(Database& db, Ui& ui, ReturnParameters parameters,
-                                       Importer importer, RunMode mode)
-    : m_db(db), m_ui(ui), m_parameters(std::move(parameters)), m_importer(importer), m_mode(mode) {
-}
+FileReturnImporter::FileReturnImporter(Database& db, Ui& ui, Clock& clock,
+                                       ReturnParameters parameters, Importer importer, RunMode mode)
+    : m_db(db), m_ui(ui), m_clock(clock), m_parameters(std::move(parameters)), m_importer(importer),
+      m_mode(mode) {}
 
 double FileReturnImporter::runFile(
     const std::filesystem::path& caminho, double codigo_empresa,
     const std::function<void(ReturnRun&, const std::vector<std::string>&)>& process) {
-    ReturnRun run(m_db, m_ui, m_importer, codigo_empresa, m_mode);
+    ReturnRun run(m_db, m_ui, m_clock, m_importer, codigo_empresa, m_mode);
     std::vector<std::string> lines;
     const double result = run.execute(
         [&] {
-            ReturnFile file = readReturnFile(caminho);
+            ReturnFile file = readReturnFile(caminho, m_parameters.maiorArquivo);
             lines = std::move(file.lines);
             const std::string name = fileNameOf(caminho);
             m_ui.progressShow();

@@ -16,8 +16,8 @@ namespace zenta::returns {
 
 class FileReturnImporter {
 public:
-    FileReturnImporter(Database& db, Ui& ui, ReturnParameters parameters, Importer importer,
-                       RunMode mode);
+    FileReturnImporter(Database& db, Ui& ui, Clock& clock, ReturnParameters parameters,
+                       Importer importer, RunMode mode);
     virtual ~FileReturnImporter() = default;
     FileReturnImporter(const FileReturnImporter&) = delete;
     FileReturnImporter& operator=(const FileReturnImporter&) = delete;
@@ -41,6 +41,7 @@ protected:
 
     Database& m_db;
     Ui& m_ui;
+    Clock& m_clock;
     ReturnParameters m_parameters;
 
 private:

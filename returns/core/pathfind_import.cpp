@@ -6,8 +6,9 @@ namespace zenta::returns {
 
 using pathfind::StopLayout;
 
-PathFindImporter::PathFindImporter(Database& db, Ui& ui, ReturnParameters parameters, RunMode mode)
-    : FileReturnImporter(db, ui, std::move(parameters), Importer::PathFind, mode) {}
+PathFindImporter::PathFindImporter(Database& db, Ui& ui, Clock& clock, ReturnParameters parameters,
+                                   RunMode mode)
+    : FileReturnImporter(db, ui, clock, std::move(parameters), Importer::PathFind, mode) {}
 
 double PathFindImporter::processaRetorno(const std::filesystem::path& caminho,
                                          int codigo_empresa) {
@@ -69,7 +70,7 @@ void PathFindImporter::headerStep(ReturnRun& run, std::string_view line, RunStat
     run.insereRomaneio(manifest, route.placa);
 
     if (m_parameters.tollExpenseType() > 0 && header.pedagio > 0)
-        gravaDespesaPedagio(run, state, route.placa, ServerDateTime(m_db).date(),
+        gravaDespesaPedagio(run, state, route.placa, m_clock.serverNow().date(),
                             header.pedagio, header.entregas, header.distancia, 0,
                             run.codigoEmpresa(), route.veiculo, route.romaneio);
 }
@@ -103,35 +104,39 @@ void PathFindImporter::stopStep(ReturnRun& run, std::string_view line, StopLayou
 
     run.insereRetornoPedido(stop.placa, stop.ordemCarregamento, stop.pedido);
     AddInClauseValue(m_db, staging::kProductFamilies, stop.pedido);
+    // The update hands back the order's place of delivery, which the import never changes.
+    Result order;
     if (layout == StopLayout::Plain)
-        m_db.execute("UPDATE ZENTA_VEN.PEDIDO\n"
-                     "SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
-                     "    USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
-                     "    DATA_INCLUSAO_ROMANEIO = LOCALTIMESTAMP(0)\n"
-                     "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
-                     {{"SEQUENCIAL_ROMANEIO", route.romaneio},
-                      {"USUARIO_INCLUSAO_ROMANEIO", textOrNull(run.usuario())},
-                      {"SEQUENCIAL_PEDIDO", stop.pedido}});
+        order = m_db.query("UPDATE ZENTA_VEN.PEDIDO\n"
+                           "SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
+                           "    USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
+                           "    DATA_INCLUSAO_ROMANEIO = LOCALTIMESTAMP(0)\n"
+                           "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+                           "RETURNING SEQUENCIAL_LOCAL_ENTREGA",
+                           {{"SEQUENCIAL_ROMANEIO", route.romaneio},
+                            {"USUARIO_INCLUSAO_ROMANEIO", textOrNull(run.usuario())},
+                            {"SEQUENCIAL_PEDIDO", stop.pedido}});
     else
-        m_db.execute("UPDATE ZENTA_VEN.PEDIDO\n"
-                     "SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
-                     "    USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
-                     "    DATA_INCLUSAO_ROMANEIO = LOCALTIMESTAMP(0),\n"
-                     "    ROTA_MONITORAMENTO_ID = :ROTA_MONITORAMENTO_ID,\n"
-                     "    ROTA_MONITORAMENTO_CODIGO = :ROTA_MONITORAMENTO_CODIGO,\n"
-                     "    ROTA_MONITORAMENTO_POI = :ROTA_MONITORAMENTO_POI\n"
-                     "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
-                     {{"SEQUENCIAL_ROMANEIO", route.romaneio},
-                      {"USUARIO_INCLUSAO_ROMANEIO", textOrNull(run.usuario())},
-                      {"ROTA_MONITORAMENTO_ID", textOrNull(state.idRoute)},
-                      {"ROTA_MONITORAMENTO_CODIGO", textOrNull(stop.codigoRota)},
-                      {"ROTA_MONITORAMENTO_POI", textOrNull(stop.poi)},
-                      {"SEQUENCIAL_PEDIDO", stop.pedido}});
-    atualizaCoordenadas(stop, empresa, state);
+        order = m_db.query("UPDATE ZENTA_VEN.PEDIDO\n"
+                           "SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
+                           "    USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
+                           "    DATA_INCLUSAO_ROMANEIO = LOCALTIMESTAMP(0),\n"
+                           "    ROTA_MONITORAMENTO_ID = :ROTA_MONITORAMENTO_ID,\n"
+                           "    ROTA_MONITORAMENTO_CODIGO = :ROTA_MONITORAMENTO_CODIGO,\n"
+                           "    ROTA_MONITORAMENTO_POI = :ROTA_MONITORAMENTO_POI\n"
+                           "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+                           "RETURNING SEQUENCIAL_LOCAL_ENTREGA",
+                           {{"SEQUENCIAL_ROMANEIO", route.romaneio},
+                            {"USUARIO_INCLUSAO_ROMANEIO", textOrNull(run.usuario())},
+                            {"ROTA_MONITORAMENTO_ID", textOrNull(state.idRoute)},
+                            {"ROTA_MONITORAMENTO_CODIGO", textOrNull(stop.codigoRota)},
+                            {"ROTA_MONITORAMENTO_POI", textOrNull(stop.poi)},
+                            {"SEQUENCIAL_PEDIDO", stop.pedido}});
+    atualizaCoordenadas(stop, empresa, order.empty() ? 0 : order.value(0, 0).toDouble(0), state);
 }
 
 void PathFindImporter::atualizaCoordenadas(const pathfind::Stop& stop, double empresa,
-                                           RunState& state) {
+                                           double localEntrega, RunState& state) {
     if (!state.atualizaCoordenadas)
         state.atualizaCoordenadas = m_db.scalar("select atualizar_coordenadas_cliente\n"
                                                 "  from zenta_ven.parametros\n"
@@ -140,12 +145,6 @@ void PathFindImporter::atualizaCoordenadas(const pathfind::Stop& stop, double em
                                         .toInt(0) == 1;
     if (!*state.atualizaCoordenadas)
         return;
-    // The import itself never changes the order's place of delivery.
-    const double localEntrega =
-        m_db.scalar("SELECT SEQUENCIAL_LOCAL_ENTREGA FROM ZENTA_VEN.PEDIDO\n"
-                    "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
-                    {{"SEQUENCIAL_PEDIDO", stop.pedido}})
-            .toDouble(0);
     // Blanks in the file clear the stored coordinates: the texts go as read.
     const Value latitude = textOrNull(stop.latitude);
     const Value longitude = textOrNull(stop.longitude);
@@ -229,6 +228,8 @@ void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, RunState& state,
                       {"SEQUENCIAL_ROMANEIO", romaneio}});
     } else {
         try {
+            // A refused expense is listed and the run goes on: only this write is undone.
+            StatementRollback expense(m_db);
             const Value proprietario =
                 LookupValue(m_db, "ZENTA_FRO.EQUIPAMENTO", "CODIGO_PROPRIETARIO",
                             "CODIGO_EQUIPAMENTO", codigoVeiculo);
@@ -250,6 +251,7 @@ void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, RunState& state,
                  {"KM_FINAL", distancia},
                  {"SEQUENCIAL_ROMANEIO", romaneio},
                  {"ID_CATEGORIA_VIAGEM", categoria}});
+            expense.keep();
         } catch (const DatabaseError& error) {
             reject(error.what());
         }
@@ -271,8 +273,8 @@ void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, RunState& state,
         fornecedor = 0;
     }
 
-    // The host's block: update the item of this type, or insert it when there is none. A failing
-    // statement undoes only itself, so the pair stays all-or-nothing inside the run.
+    // The host's block: update the item of this type, or insert it when there is none. A refused
+    // item is listed and the run goes on, with the pair undone as one.
     const Params item = {
         {"SEQUENCIAL_CONTROLE",
          lancamento.empty() ? Value() : lancamento.value(0, "SEQUENCIAL_CONTROLE")},
@@ -285,6 +287,7 @@ void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, RunState& state,
         {"SITUACAO_APROVACAO", tollType.aprovacao ? "P" : "A"},
     };
     try {
+        StatementRollback block(m_db);
         const long updated =
             m_db.execute("UPDATE ZENTA_FRO.ITEM_LANCAMENTO_DESPESA   ILD\n"
                          "   SET DATA_OCORRENCIA = :DATA_OCORRENCIA,\n"
@@ -310,6 +313,7 @@ void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, RunState& state,
                 "   :ID_GRUPO_DESPESA, :ORIGEM, :CODIGO_FORNECEDOR, :SITUACAO_APROVACAO,\n"
                 "   LOCALTIMESTAMP(0), upper(USER))",
                 item);
+        block.keep();
     } catch (const DatabaseError& error) {
         reject(error.what());
     }

@@ -26,7 +26,7 @@ inline constexpr const char* kSemFornecedor =
 
 class PathFindImporter : public FileReturnImporter {
 public:
-    PathFindImporter(Database& db, Ui& ui, ReturnParameters parameters,
+    PathFindImporter(Database& db, Ui& ui, Clock& clock, ReturnParameters parameters,
                      RunMode mode = RunMode::Import);
 
     // The plain layout.
@@ -63,7 +63,9 @@ private:
     void polylineStep(std::string_view line, const RunState& state);
     void stopStep(ReturnRun& run, std::string_view line, pathfind::StopLayout layout,
                   RunState& state);
-    void atualizaCoordenadas(const pathfind::Stop& stop, double empresa, RunState& state);
+    // `localEntrega` is the order's place of delivery (0 when it has none).
+    void atualizaCoordenadas(const pathfind::Stop& stop, double empresa, double localEntrega,
+                             RunState& state);
     // Records the toll of a manifest as an item of its trip expense. Failures are counted as
     // rejections of the run, with their inconsistencies.
     void gravaDespesaPedagio(ReturnRun& run, RunState& state, const std::string& placa,

@@ -2,16 +2,63 @@
 
 #include "returns/core/pathfind_import.h"
 #include "returns/core/roadnet_import.h"
+#include "returns/core/visilog_import.h"
 
 #include <memory>
 
 namespace zenta::returns {
 
-std::optional<ImportOutcome> processReturns(Database& db, Ui& ui,
-                                            const ReturnParameters& parameters,
-                                            const Value& codigoEmpresa, ReturnDriverPort& port,
+namespace {
+
+std::optional<ImportOutcome> importaArquivo(const Services& services,
+                                            const ReturnParameters& parameters, int empresa,
+                                            ReturnFileSource& source, ReturnDriverPort& port,
                                             RunMode mode) {
-    if (!ui.confirm(messages::kConfirmaRetorno))
+    const auto caminho = source.escolheArquivo();
+    if (!caminho)
+        return std::nullopt;
+    double result = 0;
+    std::unique_ptr<FileReturnImporter> importer;
+    if (parameters.layout() == RoutingLayout::PathFind) {
+        auto pathFind = std::make_unique<PathFindImporter>(services.db, services.ui, services.clock,
+                                                           parameters, mode);
+        result = parameters.pathFindMonitoring() ? pathFind->processaRetorno14_6(*caminho, empresa)
+                                                 : pathFind->processaRetorno(*caminho, empresa);
+        importer = std::move(pathFind);
+    } else {
+        auto roadnet = std::make_unique<RoadnetImporter>(services.db, services.ui, services.clock,
+                                                         parameters, mode);
+        result = roadnet->processaRetorno(*caminho, empresa);
+        importer = std::move(roadnet);
+    }
+    return reportOutcome(
+        port, {result, importer->importer(), importer->inconsistencias(), importer->summary()});
+}
+
+} // namespace
+
+std::optional<ImportOutcome> processaRetornoVisilog(const Services& services,
+                                                    const ReturnParameters& parameters,
+                                                    double codigoEmpresa, RouteAnswerSource& source,
+                                                    ReturnDriverPort& port, RunMode mode) {
+    VisilogImporter importer(services.db, services.ui, services.clock, parameters, codigoEmpresa,
+                             mode);
+    const std::string answer = source.consultaRotas();
+    // Only the bare empty array means "no routes"; any other text goes to the import.
+    if (answer == "[]") {
+        services.ui.warning(messages::kSemRotasVisilog);
+        return std::nullopt;
+    }
+    const double result = importer.processaRetorno(answer);
+    return reportOutcome(
+        port, {result, importer.importer(), importer.inconsistencias(), importer.summary()});
+}
+
+std::optional<ImportOutcome> processReturns(const Services& services,
+                                            const ReturnParameters& parameters,
+                                            const Value& codigoEmpresa, const RouteSources& sources,
+                                            ReturnDriverPort& port, RunMode mode) {
+    if (!services.ui.confirm(messages::kConfirmaRetorno))
         return std::nullopt;
     const RoutingLayout layout = parameters.layout();
     if (layout != RoutingLayout::Visilog && layout != RoutingLayout::PathFind &&
@@ -19,41 +66,27 @@ std::optional<ImportOutcome> processReturns(Database& db, Ui& ui,
         return std::nullopt;
     const int empresa = static_cast<int>(codigoEmpresa.toInt(0));
     if (empresa == 0) {
-        ui.information(messages::kSelecioneEmpresa);
+        services.ui.information(messages::kSelecioneEmpresa);
         port.focusCompany();
         return std::nullopt;
     }
-    if (layout == RoutingLayout::Visilog) {
-        port.processaRetornoVisilog();
+    switch (layout) {
+    case RoutingLayout::Visilog:
+        if (sources.visilog)
+            return processaRetornoVisilog(services, parameters, empresa, *sources.visilog, port,
+                                          mode);
+        return std::nullopt;
+    case RoutingLayout::Ravex:
+        if (sources.monitoramento) {
+            sources.monitoramento->processaRetorno(empresa);
+            port.refreshOrders();
+        }
+        return std::nullopt;
+    default:
+        if (sources.arquivo)
+            return importaArquivo(services, parameters, empresa, *sources.arquivo, port, mode);
         return std::nullopt;
     }
-    if (layout == RoutingLayout::Ravex) {
-        port.processaRetornoMonitoramento();
-        return std::nullopt;
-    }
-
-    FileDialogRequest dialog;
-    dialog.filters = {{messages::kFiltroArquivoTexto, "*.TXT"}};
-    dialog.defaultExtension = "txt";
-    const auto caminho = ui.chooseFileToOpen(dialog);
-    if (!caminho)
-        return std::nullopt;
-
-    double result = 0;
-    std::unique_ptr<FileReturnImporter> importer;
-    if (layout == RoutingLayout::PathFind) {
-        auto pathFind = std::make_unique<PathFindImporter>(db, ui, parameters, mode);
-        result = parameters.pathFindMonitoring()
-                     ? pathFind->processaRetorno14_6(*caminho, empresa)
-                     : pathFind->processaRetorno(*caminho, empresa);
-        importer = std::move(pathFind);
-    } else {
-        auto roadnet = std::make_unique<RoadnetImporter>(db, ui, parameters, mode);
-        result = roadnet->processaRetorno(*caminho, empresa);
-        importer = std::move(roadnet);
-    }
-    return reportOutcome(port, {result, importer->importer(), importer->inconsistencias(),
-                                importer->summary()});
 }
 
 ImportOutcome reportOutcome(ReturnDriverPort& port, ImportOutcome outcome) {

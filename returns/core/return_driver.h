@@ -1,10 +1,12 @@
 #pragma once
 // "Processar Retorno" of the console (processReturns): confirmation, layout and
-// company checks, the file dialog, the importer of the company's layout, its inconsistency
-// window when the import is rejected, and the refresh of the returns list.
+// company checks, the routes from the layout's source, the importer of the company's layout, its
+// inconsistency window when the import is rejected, and the refresh of the returns list.
 
+#include "host/core/services.h"
 #include "returns/core/file_importer.h"
 #include "returns/core/return_parameters.h"
+#include "returns/core/route_source.h"
 
 #include <optional>
 
@@ -14,7 +16,7 @@ namespace messages {
 inline constexpr const char* kConfirmaRetorno = "Deseja Confirmar o Processo de Retorno?";
 inline constexpr const char* kSelecioneEmpresa =
     "Atenção! Selecione a empresa que deseja fazer a importação.";
-inline constexpr const char* kFiltroArquivoTexto = "Arquivos de Texto (*.txt)";
+inline constexpr const char* kSemRotasVisilog = "Não foi Encontrada rotas Ativas nesse Período!";
 } // namespace messages
 
 // What the driver asks of the console and of the windows around it.
@@ -28,10 +30,8 @@ public:
     virtual void refreshReturns() = 0;
     // Moves the focus to the company selector when it can take it.
     virtual void focusCompany() = 0;
-    // The layouts whose returns come through a web service: Visilog (2) and the route retrieval
-    // of the trip-monitoring form (4). Called after the confirmation and the company check.
-    virtual void processaRetornoVisilog() {}
-    virtual void processaRetornoMonitoramento() {}
+    // Runs the console's order search again (after the route retrieval of layout 4).
+    virtual void refreshOrders() {}
 };
 
 // What one import did, for callers that report it (the command line).
@@ -46,12 +46,23 @@ struct ImportOutcome {
 // refresh of the returns list. Returns the outcome.
 ImportOutcome reportOutcome(ReturnDriverPort& port, ImportOutcome outcome);
 
-// One click. `codigoEmpresa` is the console's company (null counts as 0). Returns what the
-// import did, or nothing when no file import ran (no confirmation, another layout, no company,
-// the dialog cancelled).
-std::optional<ImportOutcome> processReturns(Database& db, Ui& ui,
-                                            const ReturnParameters& parameters,
-                                            const Value& codigoEmpresa, ReturnDriverPort& port,
-                                            RunMode mode = RunMode::Import);
+// One click. `codigoEmpresa` is the console's company (null counts as 0); the routes come from
+// the layout's source in `sources`. Returns what the import did, or nothing when no import ran
+// here (no confirmation, another layout, no company, no file chosen, no Visilog routes, the
+// route retrieval of layout 4). An error of the Visilog route query is left to the caller
+// (the application's error handling).
+std::optional<ImportOutcome>
+processReturns(const Services& services, const ReturnParameters& parameters,
+                        const Value& codigoEmpresa, const RouteSources& sources,
+                        ReturnDriverPort& port, RunMode mode = RunMode::Import);
+
+// The step of layout 2 once the click is confirmed and a company chosen: the route query, the
+// warning when it found no routes, the import of the answer and its report through the port.
+// Returns what the import did, or nothing when the service found no routes.
+std::optional<ImportOutcome> processaRetornoVisilog(const Services& services,
+                                                    const ReturnParameters& parameters,
+                                                    double codigoEmpresa, RouteAnswerSource& source,
+                                                    ReturnDriverPort& port,
+                                                    RunMode mode = RunMode::Import);
 
 } // namespace zenta::returns

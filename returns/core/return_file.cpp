@@ -17,7 +17,30 @@ bool isBlank(char c) {
 }
 
 std::string inQuotes(std::string_view text) {
-    return "'" + fromWindows1252(text) + "'";
+    return "'" + printable(fromWindows1252(text)) + "'";
+}
+
+bool validUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t length = byte < 0x80           ? 1
+                                   : (byte >> 5) == 0x6  ? 2
+                                   : (byte >> 4) == 0xE  ? 3
+                                   : (byte >> 3) == 0x1E ? 4
+                                                         : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string megabytes(std::uintmax_t bytes) {
+    return std::to_string(bytes / (1024 * 1024));
 }
 
 bool allDigits(std::string_view text) {
@@ -55,24 +78,68 @@ std::vector<std::string> splitLines(std::string_view contents) {
     return lines;
 }
 
-ReturnFile readReturnFile(const std::filesystem::path& file) {
+ReturnFile readReturnFile(const std::filesystem::path& file, std::uintmax_t maiorArquivo) {
+    const std::string path = file.string();
+    const std::string shown = printable(validUtf8(path) ? path : fromWindows1252(path));
+    std::error_code ignored;
+    if (std::filesystem::is_directory(file, ignored))
+        throw ReturnFileError("O caminho " + shown + " é uma pasta, não um arquivo de retorno.");
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        throw ReturnFileError("Não foi possível abrir o arquivo " + file.string() + ".");
+        throw ReturnFileError("Não foi possível abrir o arquivo " + shown + ".");
     ReturnFile result;
-    // Read in blocks: GCC 12 sees a null dereference in istreambuf_iterator's inlined code.
-    std::array<char, 64 * 1024> block{};
-    while (in.read(block.data(), block.size()) || in.gcount() > 0)
-        result.contents.insert(result.contents.end(), block.data(), block.data() + in.gcount());
+    std::array<char, 64 * 1024> chunk{};
+    std::size_t lineLength = 0;
+    std::size_t lineNumber = 1;
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0)
+            break;
+        if (result.contents.size() + got > maiorArquivo)
+            throw ReturnFileError("O arquivo " + shown + " passa de " + megabytes(maiorArquivo) +
+                                  " MB, o maior arquivo de retorno aceito (ajuste "
+                                  "[returns] max_file_megabytes se ele estiver correto).");
+        for (std::size_t i = 0; i < got; ++i) {
+            if (chunk[i] == '\n') {
+                lineLength = 0;
+                ++lineNumber;
+            } else if (++lineLength > kMaiorLinha) {
+                throw ReturnFileError("Linha " + std::to_string(lineNumber) + " do arquivo " +
+                                      shown + " passa de " + megabytes(kMaiorLinha) +
+                                      " MB: não é um arquivo de retorno.");
+            }
+        }
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(chunk.data());
+        result.contents.insert(result.contents.end(), bytes, bytes + got);
+    }
     if (in.bad())
-        throw ReturnFileError("Não foi possível ler o arquivo " + file.string() + ".");
+        throw ReturnFileError("Não foi possível ler o arquivo " + shown + ".");
     result.lines = splitLines(std::string_view(
         reinterpret_cast<const char*>(result.contents.data()), result.contents.size()));
     return result;
 }
 
 std::string fileNameOf(const std::filesystem::path& file) {
-    return file.filename().string();
+    const std::string name = file.filename().string();
+    return validUtf8(name) ? name : fromWindows1252(name);
+}
+
+std::string printable(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < ' ' || byte == 0x7F) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 std::string trimBlanks(std::string_view text) {

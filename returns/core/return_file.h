@@ -6,6 +6,7 @@
 #include "host/core/cp1252.h"
 #include "host/core/value.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -28,9 +29,26 @@ struct ReturnFile {
 // Lines end at LF; a CR before it belongs to the break (files come from Windows). A last line
 // without a break still counts; the break after the last line does not open another one.
 std::vector<std::string> splitLines(std::string_view contents);
-ReturnFile readReturnFile(const std::filesystem::path& file);
-// The file's own name, without its folder.
+
+// The largest return file read unless the settings say otherwise ([returns]
+// max_file_megabytes): many times a busy day's file.
+inline constexpr std::uintmax_t kMaiorArquivoPadrao = 64ull * 1024 * 1024;
+// The longest line of any return layout: a PathFind route's polyline; the fixed-width and
+// separated records are a few hundred characters.
+inline constexpr std::size_t kMaiorLinha = 4 * 1024 * 1024;
+
+// Reads the file as it comes, refusing a folder, a file past `maiorArquivo` bytes and a line
+// past kMaiorLinha before more of it is taken into memory (a device that never ends stops
+// there too).
+ReturnFile readReturnFile(const std::filesystem::path& file,
+                          std::uintmax_t maiorArquivo = kMaiorArquivoPadrao);
+// The file's own name, without its folder, as text: a name that is not UTF-8 is read as
+// Windows-1252, the code page of the files themselves.
 std::string fileNameOf(const std::filesystem::path& file);
+
+// A file text fit for a message: bytes that cannot be shown (NUL and the other controls) as
+// "\xNN", so that the message is never cut and shows what the file holds.
+std::string printable(std::string_view text);
 
 // Without the blanks and control characters at both ends.
 std::string trimBlanks(std::string_view text);

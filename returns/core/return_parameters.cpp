@@ -4,6 +4,12 @@
 
 namespace zenta::returns {
 
+std::uintmax_t ReturnParameters::maiorArquivoDe(const Settings& settings) {
+    const int megabytes = settings.intValue("returns", "max_file_megabytes", 0);
+    return megabytes > 0 ? static_cast<std::uintmax_t>(megabytes) * 1024 * 1024
+                         : kMaiorArquivoPadrao;
+}
+
 ReturnParameters
 ReturnParameters::read(const std::function<Value(std::string_view column)>& column) {
     ReturnParameters p;

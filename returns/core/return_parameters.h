@@ -4,6 +4,8 @@
 
 #include "console/core/routing_layout.h"
 #include "host/core/database.h"
+#include "host/core/settings.h"
+#include "returns/core/return_file.h"
 
 namespace zenta {
 class RoutingConsole;
@@ -22,6 +24,8 @@ struct ReturnParameters {
     Value layoutIntegracao;           // LAYOUT_INTEGRACAO
     Value fretePadrao;                // FRETE_PADRAO
     Value roteirizacaoCrossdocking;   // ROTEIRIZACAO_CROSSDOCKING
+    // Not a column: the deployment's limit on the size of a return file, in bytes.
+    std::uintmax_t maiorArquivo = kMaiorArquivoPadrao;
 
     // Null (no parameters row) reads as 0.
     RoutingLayout layout() const { return routingLayout(layoutExportacaoDados.toInt(0)); }
@@ -31,6 +35,9 @@ struct ReturnParameters {
         return utilizaMonitoramentoViagem.toInt(0) == 1 && layoutIntegracao.toString() == "P";
     }
     bool crossDocking() const { return roteirizacaoCrossdocking.toInt(0) == 1; }
+
+    // [returns] max_file_megabytes in bytes; the default when absent or not a positive number.
+    static std::uintmax_t maiorArquivoDe(const Settings& settings);
 
     // Reads the columns by name from whatever holds the row (a statement's result, a list).
     static ReturnParameters read(const std::function<Value(std::string_view column)>& column);

@@ -106,9 +106,10 @@ std::vector<ColumnInfo> InconsistencyLog::columns() {
             {"DESCRICAO_INCONSISTENCIA", "Mensagem", true, "", 0}};
 }
 
-ReturnRun::ReturnRun(Database& db, Ui& ui, Importer importer, double codigoEmpresa, RunMode mode)
-    : m_db(db), m_ui(ui), m_importer(importer), m_codigoEmpresa(codigoEmpresa), m_mode(mode),
-      m_rejectionMessage(messages::kRejeitado) {}
+ReturnRun::ReturnRun(Database& db, Ui& ui, Clock& clock, Importer importer, double codigoEmpresa,
+                     RunMode mode)
+    : m_db(db), m_ui(ui), m_clock(clock), m_importer(importer), m_codigoEmpresa(codigoEmpresa),
+      m_mode(mode), m_rejectionMessage(messages::kRejeitado) {}
 
 double ReturnRun::execute(const std::function<Source()>& open,
                           const std::function<void(ReturnRun&)>& process) {
@@ -125,7 +126,8 @@ double ReturnRun::execute(const std::function<Source()>& open,
     Source source;
     try {
         source = open();
-        Transaction transaction(m_db);
+        // Joins and ends: the host expects a return run to commit or roll back its session.
+        Transaction transaction(m_db, TransactionMode::JoinAndEnd);
         m_usuario = DatabaseUser(m_db);
         m_id = NextSequenceValue(m_db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR");
         m_summary.idRetorno = m_id;
@@ -137,7 +139,7 @@ double ReturnRun::execute(const std::function<Source()>& open,
                      "   :NOME_ARQUIVO, :SITUACAO)",
                      {{"ID_RETORNO_ROTEIRIZADOR", m_id},
                       {"CODIGO_EMPRESA", m_codigoEmpresa},
-                      {"DATA_IMPORTACAO", ServerDateTime(m_db)},
+                      {"DATA_IMPORTACAO", m_clock.serverNow()},
                       {"NOME_ARQUIVO", textOrNull(source.nomeArquivo)},
                       {"SITUACAO", "F"}});
         process(*this);
@@ -171,19 +173,31 @@ double ReturnRun::finish(const Source& source) {
         m_ui.information(messages::kImportado);
         return m_id;
     }
-    // Committed: what follows can no longer undo the manifests, only report its failure.
+    // Committed: the manifests exist and a second import of the file would be refused, so the
+    // import is done whatever follows; a follow-up that fails is told as such, and each is tried.
+    std::vector<std::string> failed;
     try {
         if (source.arquivo)
             m_db.execute("UPDATE ZENTA_VEN.RETORNO_ROTEIRIZADOR\n"
                          "SET ARQUIVO = :ARQUIVO\n"
                          "WHERE ID_RETORNO_ROTEIRIZADOR = :ID_RETORNO_ROTEIRIZADOR",
                          {{"ARQUIVO", *source.arquivo}, {"ID_RETORNO_ROTEIRIZADOR", m_id}});
+    } catch (const std::exception& error) {
+        failed.push_back(messages::kArquivoNaoGuardado + std::string(error.what()));
+    }
+    try {
         AjustaOrdemPedidos();
     } catch (const std::exception& error) {
-        m_ui.error(std::string(messages::kErroImportacao) + error.what());
-        return kRunFailed;
+        failed.push_back(messages::kOrdemNaoAjustada + std::string(error.what()));
     }
-    m_ui.information(messages::kImportado);
+    if (failed.empty()) {
+        m_ui.information(messages::kImportado);
+        return m_id;
+    }
+    std::string text = messages::kImportadoComFalha + formatNumber(m_id) + ").";
+    for (const auto& step : failed)
+        text += "\n" + step;
+    m_ui.warning(text);
     return m_id;
 }
 
@@ -241,9 +255,27 @@ bool ReturnRun::pedidoCancelado(double romaneio, double pedido, double codigo_em
 
 bool ReturnRun::pedidoRejeitado(double romaneio, double pedido, double codigo_empresa,
                                 const std::string& placa) {
-    const bool rejected = pedidoNaoEhEmpresaCorrente(romaneio, pedido, codigo_empresa, placa) ||
-                          pedidoTemRomaneio(romaneio, pedido, codigo_empresa, placa) ||
-                          pedidoCancelado(romaneio, pedido, codigo_empresa, placa);
+    // The three checks in one read of the order (its key is unique), each still recording its
+    // own inconsistency in turn.
+    const Result found = m_db.query("SELECT P.SITUACAO, R.SEQUENCIAL_ROMANEIO\n"
+                                    "  FROM ZENTA_VEN.PEDIDO P\n"
+                                    "  LEFT JOIN ZENTA_VEN.ROMANEIO R\n"
+                                    "    ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
+                                    " WHERE P.SEQUENCIAL_PEDIDO=:SEQUENCIAL_PEDIDO\n"
+                                    "   AND P.CODIGO_EMPRESA=:CODIGO_EMPRESA",
+                                    orderKey(pedido, codigo_empresa));
+    const bool own = !found.empty();
+    const bool linked = own && !found.isNull(0, "SEQUENCIAL_ROMANEIO");
+    const std::string situacao = own ? found.text(0, "SITUACAO") : std::string();
+    const std::string manifest =
+        linked ? formatNumber(found.value(0, "SEQUENCIAL_ROMANEIO").toDouble()) : std::string();
+    const bool rejected =
+        rejects(!own, romaneio, pedido, messages::kPedidoNaoEhEmpresa, codigo_empresa, placa) ||
+        rejects(linked, romaneio, pedido,
+                std::string(messages::kPedidoTemRomaneio) + manifest + ".", codigo_empresa,
+                placa) ||
+        rejects(situacao == "C" || situacao == "R", romaneio, pedido, messages::kPedidoCancelado,
+                codigo_empresa, placa);
     if (rejected)
         countRejection();
     return rejected;
@@ -266,7 +298,8 @@ void ReturnRun::limpaInconsistenciaPedido(double /*romaneio*/, double pedido) {
 }
 
 void ReturnRun::AjustaOrdemPedidos() {
-    Transaction block(m_db);
+    // Joins and ends: the renumbering after a committed run is a unit of its own.
+    Transaction block(m_db, TransactionMode::JoinAndEnd);
     const Result manifests =
         m_db.query("SELECT NUMERO FROM ZENTA.CLAUSULA_IN WHERE CHAVE = :CHAVE",
                    {{"CHAVE", staging::kVehicles}});
@@ -285,7 +318,7 @@ void ReturnRun::registraInconsistencia(double romaneio, double pedido,
     row.pedido = pedido;
     row.descricao = descricao;
     row.codigoEmpresa = codigo_empresa;
-    row.data = ServerDateTime(m_db);
+    row.data = m_clock.serverNow();
     row.placa = placa;
     if (storesInconsistencies()) {
         row.data = row.data.date();
@@ -344,20 +377,22 @@ void ReturnRun::insereRomaneio(const NewManifest& m, const std::string& placa) {
 
 void ReturnRun::insereRetornoPedido(const std::string& placa, double ordemCarregamento,
                                     double pedido, const Value& codigoRotaVisilog) {
-    m_db.execute("INSERT INTO ZENTA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
-                 "  (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA,\n"
-                 "   PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO, CODIGO_ROTA_VISILOG)\n"
-                 "VALUES\n"
-                 "  (:ID_RETORNO_ROTEIRIZADOR_PEDIDO, :ID_RETORNO_ROTEIRIZADOR, :CODIGO_EMPRESA,\n"
-                 "   :PLACA, :ORDEM_CARREGAMENTO, :SEQUENCIAL_PEDIDO, :CODIGO_ROTA_VISILOG)",
-                 {{"ID_RETORNO_ROTEIRIZADOR_PEDIDO",
-                   NextSequenceValue(m_db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO")},
-                  {"ID_RETORNO_ROTEIRIZADOR", m_id},
-                  {"CODIGO_EMPRESA", m_codigoEmpresa},
-                  {"PLACA", textOrNull(placa)},
-                  {"ORDEM_CARREGAMENTO", ordemCarregamento},
-                  {"SEQUENCIAL_PEDIDO", pedido},
-                  {"CODIGO_ROTA_VISILOG", codigoRotaVisilog}});
+    // The insert draws the row's number itself: one round trip, the same number.
+    ExecuteDrawingSequence(
+        m_db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO",
+        "INSERT INTO ZENTA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
+        "  (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA,\n"
+        "   PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO, CODIGO_ROTA_VISILOG)\n"
+        "VALUES\n"
+        "  (nextval(lower(:SEQUENCIA)::regclass), :ID_RETORNO_ROTEIRIZADOR, :CODIGO_EMPRESA,\n"
+        "   :PLACA, :ORDEM_CARREGAMENTO, :SEQUENCIAL_PEDIDO, :CODIGO_ROTA_VISILOG)",
+        {{"SEQUENCIA", Value()},
+         {"ID_RETORNO_ROTEIRIZADOR", m_id},
+         {"CODIGO_EMPRESA", m_codigoEmpresa},
+         {"PLACA", textOrNull(placa)},
+         {"ORDEM_CARREGAMENTO", ordemCarregamento},
+         {"SEQUENCIAL_PEDIDO", pedido},
+         {"CODIGO_ROTA_VISILOG", codigoRotaVisilog}});
     const double romaneio =
         m_summary.manifests.empty() ? 0 : m_summary.manifests.back().record.sequencialRomaneio;
     m_summary.links.push_back({romaneio, pedido, ordemCarregamento, placa});

@@ -5,7 +5,7 @@
 // or -1). The PathFind and Roadnet importers build on it, and so does the Visilog one.
 //
 // A run in short:
-//     ReturnRun run(db, ui, Importer::Roadnet, codigoEmpresa);
+//     ReturnRun run(db, ui, clock, Importer::Roadnet, codigoEmpresa);
 //     const double result = run.execute(
 //         [&] { return ReturnRun::Source{fileName, bytes}; },   // inside the transaction
 //         [&](ReturnRun& r) {
@@ -20,6 +20,7 @@
 // any rejection and keep their inconsistencies in memory only; Visilog stores them and commits
 // whatever was accepted. Errors roll back and give -1 with the import error message.
 
+#include "host/core/clock.h"
 #include "host/core/database.h"
 #include "host/core/row_set.h"
 #include "host/core/ui.h"
@@ -44,6 +45,14 @@ inline constexpr const char* kRejeitado =
 inline constexpr const char* kImportado = "Arquivo importado com sucesso!";
 inline constexpr const char* kErroImportacao =
     "Não foi possível importar o arquivo. Ocorreu o seguinte erro: ";
+// The import was committed but a step after it failed (+ the return's id, then one line per
+// failed step with its error).
+inline constexpr const char* kImportadoComFalha =
+    "O arquivo foi importado e os romaneios foram criados (retorno ";
+inline constexpr const char* kArquivoNaoGuardado =
+    "Não foi possível guardar o arquivo junto ao retorno: ";
+inline constexpr const char* kOrdemNaoAjustada =
+    "Não foi possível ajustar a ordem de carregamento dos pedidos: ";
 } // namespace messages
 
 // Results of a run, besides the id of the committed return record.
@@ -124,7 +133,8 @@ public:
         std::optional<Bytes> arquivo; // stored in ARQUIVO after the commit; none for Visilog
     };
 
-    ReturnRun(Database& db, Ui& ui, Importer importer, double codigoEmpresa,
+    // `clock` dates the return record and its inconsistencies (the server's "now").
+    ReturnRun(Database& db, Ui& ui, Clock& clock, Importer importer, double codigoEmpresa,
               RunMode mode = RunMode::Import);
 
     // The run protocol. `open` runs first inside the error handling (reading the input);
@@ -171,6 +181,7 @@ public:
 
     Database& db() { return m_db; }
     Ui& ui() { return m_ui; }
+    Clock& clock() { return m_clock; }
     double codigoEmpresa() const { return m_codigoEmpresa; }
     const std::string& usuario() const { return m_usuario; }
     InconsistencyLog& log() { return m_log; }
@@ -185,6 +196,7 @@ private:
 
     Database& m_db;
     Ui& m_ui;
+    Clock& m_clock;
     Importer m_importer;
     double m_codigoEmpresa;
     RunMode m_mode;

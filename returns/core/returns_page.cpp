@@ -15,7 +15,8 @@ ColumnInfo column(const char* field, const char* caption, bool visible = true,
 
 // Runs the block of one cross-docking change: joins an open unit of work and commits it.
 template <class Work> void crossDockingBlock(Database& db, Work&& work) {
-    Transaction block(db);
+    // Joins and ends: a cross-docking tick on the returns page is committed when it is set.
+    Transaction block(db, TransactionMode::JoinAndEnd);
     work();
     block.commit();
 }

@@ -5,8 +5,9 @@
 
 namespace zenta::returns {
 
-RoadnetImporter::RoadnetImporter(Database& db, Ui& ui, ReturnParameters parameters, RunMode mode)
-    : FileReturnImporter(db, ui, std::move(parameters), Importer::Roadnet, mode) {}
+RoadnetImporter::RoadnetImporter(Database& db, Ui& ui, Clock& clock, ReturnParameters parameters,
+                                 RunMode mode)
+    : FileReturnImporter(db, ui, clock, std::move(parameters), Importer::Roadnet, mode) {}
 
 double RoadnetImporter::processaRetorno(const std::filesystem::path& caminho, int codigo_empresa) {
     return runFile(

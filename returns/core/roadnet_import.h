@@ -9,7 +9,7 @@ namespace zenta::returns {
 
 class RoadnetImporter : public FileReturnImporter {
 public:
-    RoadnetImporter(Database& db, Ui& ui, ReturnParameters parameters,
+    RoadnetImporter(Database& db, Ui& ui, Clock& clock, ReturnParameters parameters,
                     RunMode mode = RunMode::Import);
 
     double processaRetorno(const std::filesystem::path& caminho, int codigo_empresa);

@@ -124,10 +124,10 @@ RunSummary keptManifests(RunSummary summary) {
 
 } // namespace
 
-VisilogImporter::VisilogImporter(Database& db, Ui& ui, ReturnParameters parameters,
+VisilogImporter::VisilogImporter(Database& db, Ui& ui, Clock& clock, ReturnParameters parameters,
                                  double codigo_empresa, RunMode mode)
-    : m_db(db), m_ui(ui), m_parameters(std::move(parameters)), m_codigoEmpresa(codigo_empresa),
-      m_mode(mode) {}
+    : m_db(db), m_ui(ui), m_clock(clock), m_parameters(std::move(parameters)),
+      m_codigoEmpresa(codigo_empresa), m_mode(mode) {}
 
 double VisilogImporter::processaRetorno(const std::string& arquivoJSon) {
     m_log.clear();
@@ -139,7 +139,7 @@ double VisilogImporter::processaRetorno(const std::string& arquivoJSon) {
         return kRunRejected;
     }
 
-    ReturnRun run(m_db, m_ui, Importer::Visilog, m_codigoEmpresa, m_mode);
+    ReturnRun run(m_db, m_ui, m_clock, Importer::Visilog, m_codigoEmpresa, m_mode);
     const double result = run.execute(
         [&] {
             m_ui.progressShow();

@@ -21,8 +21,8 @@ inline constexpr const char* kVisilogNomeArquivo = "WSVisilog.txt";
 class VisilogImporter {
 public:
     // `codigo_empresa` is the console's company: every company column and every check.
-    VisilogImporter(Database& db, Ui& ui, ReturnParameters parameters, double codigo_empresa,
-                    RunMode mode = RunMode::Import);
+    VisilogImporter(Database& db, Ui& ui, Clock& clock, ReturnParameters parameters,
+                    double codigo_empresa, RunMode mode = RunMode::Import);
     VisilogImporter(const VisilogImporter&) = delete;
     VisilogImporter& operator=(const VisilogImporter&) = delete;
 
@@ -40,6 +40,7 @@ public:
 private:
     Database& m_db;
     Ui& m_ui;
+    Clock& m_clock;
     ReturnParameters m_parameters;
     double m_codigoEmpresa;
     RunMode m_mode;

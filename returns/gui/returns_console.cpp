@@ -1,9 +1,9 @@
 #include "returns/gui/returns_console.h"
 
 #include "console/gui/console_form.h"
-#include "export/core/visilog_routes.h"
+#include "host/core/forwarding_ui.h"
 #include "monitoring/gui/monitoring_batch_window.h"
-#include "returns/core/visilog_driver.h"
+#include "returns/core/visilog_routes.h"
 #include "returns/gui/inconsistency_window.h"
 #include "returns/gui/roteirizados_detalhes.h"
 
@@ -21,32 +21,31 @@ namespace {
 // The Ui of an import run: everything as the console's, except that letting pending window
 // messages run leaves the user's input waiting, so that no other action starts inside the run's
 // transaction.
-class RunUi : public Ui {
+// Ravex 2.0: the trip-monitoring form, in batch mode, fetches the routes and shows its log
+// until the user closes it.
+class MonitoringWindowRetrieval final : public returns::RouteRetrieval {
 public:
-    explicit RunUi(Ui& ui) : m_ui(ui) {}
-    void message(MessageKind kind, const std::string& text, const std::string& title) override {
-        m_ui.message(kind, text, title);
-    }
-    bool confirm(const std::string& text, const std::string& title) override {
-        return m_ui.confirm(text, title);
-    }
-    std::optional<std::filesystem::path> chooseFileToOpen(const FileDialogRequest& r) override {
-        return m_ui.chooseFileToOpen(r);
-    }
-    std::optional<std::filesystem::path> chooseFileToSave(const FileDialogRequest& r) override {
-        return m_ui.chooseFileToSave(r);
-    }
-    void progressShow() override { m_ui.progressShow(); }
-    void progressCaption(const std::string& caption) override { m_ui.progressCaption(caption); }
-    void progressMaximum(int maximum) override { m_ui.progressMaximum(maximum); }
-    void progressPosition(int position) override { m_ui.progressPosition(position); }
-    void progressHide() override { m_ui.progressHide(); }
-    void processEvents() override {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    MonitoringWindowRetrieval(RoutingConsole& state, QWidget* parent)
+        : m_state(state), m_parent(parent) {}
+    void processaRetorno(int codigoEmpresa) override {
+        monitoring::MonitoringBatchWindow form(m_state.db(), m_state.settings(), m_parent);
+        form.form().vCodigoEmpresa = codigoEmpresa;
+        form.show();
+        form.window().btnProcessaRetornoClick();
+        form.showModal();
     }
 
 private:
-    Ui& m_ui;
+    RoutingConsole& m_state;
+    QWidget* m_parent;
+};
+
+class RunUi : public ForwardingUi {
+public:
+    using ForwardingUi::ForwardingUi;
+    void processEvents() override {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 };
 
 // The stored row the user stands on in the console's route list. Like the list's cursor, it
@@ -70,7 +69,9 @@ Value routeValue(TF_IntegracaoPedidosRoteirizacao& console, int row, std::string
 } // namespace
 
 void QtDesktopLauncher::openWithDefaultApplication(const std::filesystem::path& file) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string()))) &&
+        m_ui)
+        m_ui().warning(kSemAplicativoParaArquivo + file.string());
 }
 
 void QtReturnDriverPort::showInconsistencies(returns::Importer importer,
@@ -90,25 +91,22 @@ void QtReturnDriverPort::focusCompany() {
         onFocusCompany();
 }
 
-void QtReturnDriverPort::processaRetornoVisilog() {
-    if (onVisilog)
-        onVisilog();
-}
-
-void QtReturnDriverPort::processaRetornoMonitoramento() {
-    if (onMonitoring)
-        onMonitoring();
+void QtReturnDriverPort::refreshOrders() {
+    if (onRefreshOrders)
+        onRefreshOrders();
 }
 
 TF_RoteirizadosDetalhes* attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& console,
-                                            std::shared_ptr<returns::DesktopLauncher> launcher) {
-    if (!launcher)
-        launcher = std::make_shared<QtDesktopLauncher>();
+                                            std::shared_ptr<returns::DesktopLauncher> launcher,
+                                            RouteRetrievalFactory monitoramento) {
     RoutingConsole& state = console.state();
-    auto* detalhes = new TF_RoteirizadosDetalhes(state.db(), state.ui(), &console);
+    if (!launcher)
+        launcher = std::make_shared<QtDesktopLauncher>([&state]() -> Ui& { return state.ui(); });
+    auto* detalhes = new TF_RoteirizadosDetalhes(state.db(), state.ui(), &console,
+                                                 RegionalSettings::from(console.settings()));
     ConsoleActions& actions = console.actions();
 
-    actions.processarRetorno = [&console, &state] {
+    actions.processarRetorno = [&console, &state, monitoramento] {
         QtReturnDriverPort port(&console, state.ui());
         port.onRefresh = [&state] { state.openList(OrderPage::Roteirizados); };
         port.onFocusCompany = [&console] {
@@ -116,29 +114,17 @@ TF_RoteirizadosDetalhes* attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& co
             if (empresa && empresa->isVisible() && empresa->isEnabled())
                 empresa->setFocus();
         };
+        port.onRefreshOrders = [&console] { console.B_LocalizarClick(); };
         const Value company = state.selectedCompany() ? Value(*state.selectedCompany()) : Value();
-        port.onVisilog = [&console, &state, &port] {
-            RunUi runUi(state.ui());
-            returns::processaRetornoVisilog(
-                state.db(), runUi, returns::ReturnParameters::read(state),
-                state.selectedCompany().value_or(0),
-                [&console, &state] { return consultaRotasVisilog(state, console.settings()); },
-                port);
-        };
-        // Ravex 2.0: the trip-monitoring form fetches the routes; then the orders are searched
-        // again.
-        port.onMonitoring = [&console, &state] {
-            {
-                monitoring::MonitoringBatchWindow form(state.db(), console.settings(), &console);
-                form.form().vCodigoEmpresa = state.selectedCompany().value_or(0);
-                form.show();
-                form.window().btnProcessaRetornoClick();
-                form.showModal();
-            }
-            console.B_LocalizarClick();
-        };
-        processarRetorno(state.db(), state.ui(), returns::ReturnParameters::read(state), company,
-                         port);
+        returns::DialogReturnFileSource arquivo(state.ui());
+        VisilogRouteSource visilog(state.http(), state.settings(), state);
+        const std::unique_ptr<returns::RouteRetrieval> retrieval =
+            monitoramento ? monitoramento(console)
+                          : std::make_unique<MonitoringWindowRetrieval>(state, &console);
+        auto parameters = returns::ReturnParameters::read(state);
+        parameters.maiorArquivo = returns::ReturnParameters::maiorArquivoDe(state.settings());
+        processarRetorno(state.services(), parameters, company,
+                         {&arquivo, &visilog, retrieval.get()}, port);
     };
     actions.detalhesRota = [&console, &state, detalhes] {
         const Value id = routeValue(console, currentRouteRow(console), "ID_RETORNO_ROTEIRIZADOR");
@@ -163,10 +149,12 @@ TF_RoteirizadosDetalhes* attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& co
     return detalhes;
 }
 
-void processarRetorno(Database& db, Ui& ui, const returns::ReturnParameters& parameters,
-                      const Value& codigoEmpresa, QtReturnDriverPort& port) {
-    RunUi runUi(ui);
-    returns::processReturns(db, runUi, parameters, codigoEmpresa, port);
+void processarRetorno(const Services& services, const returns::ReturnParameters& parameters,
+                      const Value& codigoEmpresa, const returns::RouteSources& sources,
+                      QtReturnDriverPort& port) {
+    RunUi runUi(services.ui);
+    returns::processReturns(services.withUi(runUi), parameters, codigoEmpresa, sources,
+                                     port);
 }
 
 } // namespace zenta

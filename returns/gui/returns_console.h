@@ -16,48 +16,62 @@ namespace zenta {
 class TF_IntegracaoPedidosRoteirizacao;
 class TF_RoteirizadosDetalhes;
 
-// QDesktopServices behind the launcher port.
+// The warning of "Arquivo" when the desktop has no application for the stored file.
+inline constexpr const char* kSemAplicativoParaArquivo =
+    "Nenhum aplicativo está associado a este tipo de arquivo.\nO arquivo foi gravado em:\n";
+
+// QDesktopServices behind the launcher port. When the desktop cannot open the file, the Ui
+// that `ui` gives at that moment (when given) says so and where the file was written.
 class QtDesktopLauncher : public returns::DesktopLauncher {
 public:
+    explicit QtDesktopLauncher(std::function<Ui&()> ui = {}) : m_ui(std::move(ui)) {}
     void openWithDefaultApplication(const std::filesystem::path& file) override;
+
+private:
+    std::function<Ui&()> m_ui;
 };
 
 // The driver's port on the desktop: the importer's inconsistency window, modal, owned by the
-// console and released when closed; the console's refresh and focus through callbacks.
+// console and released when closed; the console's refreshes and focus through callbacks.
 class QtReturnDriverPort : public returns::ReturnDriverPort {
 public:
     QtReturnDriverPort(QWidget* console, Ui& ui) : m_console(console), m_ui(ui) {}
 
     std::function<void()> onRefresh;
     std::function<void()> onFocusCompany;
-    // Layouts 2 (Visilog) and 4 (route retrieval of the trip-monitoring form).
-    std::function<void()> onVisilog;
-    std::function<void()> onMonitoring;
+    std::function<void()> onRefreshOrders;
 
     void showInconsistencies(returns::Importer importer,
                              const returns::InconsistencyLog& log) override;
     void refreshReturns() override;
     void focusCompany() override;
-    void processaRetornoVisilog() override;
-    void processaRetornoMonitoramento() override;
+    void refreshOrders() override;
 
 private:
     QWidget* m_console;
     Ui& m_ui;
 };
 
+// Makes the route retrieval of layout 4 for one click (the trip-monitoring form, owned by the
+// console, lives as long as the click).
+using RouteRetrievalFactory =
+    std::function<std::unique_ptr<returns::RouteRetrieval>(TF_IntegracaoPedidosRoteirizacao&)>;
+
 // Joins the route returns to a console: the details window (created now, owned by the console,
 // reused at every showing) and the actions of "Processar Retorno", "Visualizar Detalhes" (and
 // the double click on a route), "Excluir Rota" and "Visualizar Arquivo de Retorno". `launcher`
-// opens the stored file (the desktop's default application when null). Returns the details
+// opens the stored file (the desktop's default application when null); `monitoramento` makes
+// the route retrieval of layout 4 (without it that layout does nothing). Returns the details
 // window.
 TF_RoteirizadosDetalhes*
 attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& console,
-                   std::shared_ptr<returns::DesktopLauncher> launcher = nullptr);
+                   std::shared_ptr<returns::DesktopLauncher> launcher = nullptr,
+                   RouteRetrievalFactory monitoramento = {});
 
-// B_ProcessarRetornoClick of the console. While the file is read the console repaints and its
-// progress panel moves, but takes no clicks or keys.
-void processarRetorno(Database& db, Ui& ui, const returns::ReturnParameters& parameters,
-                      const Value& codigoEmpresa, QtReturnDriverPort& port);
+// processReturns of the console with the layout's sources. While the file or answer
+// is read the console repaints and its progress panel moves, but takes no clicks or keys.
+void processarRetorno(const Services& services, const returns::ReturnParameters& parameters,
+                      const Value& codigoEmpresa, const returns::RouteSources& sources,
+                      QtReturnDriverPort& port);
 
 } // namespace zenta

@@ -1,11 +1,13 @@
 #include "returns/gui/roteirizados_detalhes.h"
 
+#include "console/core/display_format.h"
 #include "host/gui/error_handler.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -15,22 +17,36 @@ namespace {
 
 constexpr int kTickColumn = 1;
 
-QString cellText(const Value& value, const ColumnInfo& column) {
-    if (value.kind() == Value::Kind::Timestamp && !column.displayFormat.empty())
-        return QString::fromStdString(value.toDateTime()->format(column.displayFormat));
-    if (value.isNumber() && column.displayFormat == ",0.00")
-        return QString::number(value.toDouble(), 'f', 2);
-    return QString::fromStdString(value.toString());
+QString cellText(const Value& value, const ColumnInfo& column,
+                 const RegionalSettings& regional) {
+    return QString::fromStdString(displayText(value, column, regional));
+}
+
+// Numbers read from the right, as in the console's lists.
+Qt::Alignment cellAlignment(const Value& value) {
+    return Qt::AlignVCenter | (value.isNumber() ? Qt::AlignRight : Qt::AlignLeft);
 }
 
 void fillOrders(QTableWidget* table, const RowSet& orders, const std::vector<int>& rows,
-                const std::vector<ColumnInfo>& columns) {
+                const std::vector<ColumnInfo>& columns, const RegionalSettings& regional) {
     table->setRowCount(static_cast<int>(rows.size()));
     for (std::size_t o = 0; o < rows.size(); ++o)
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            table->setItem(static_cast<int>(o), static_cast<int>(c),
-                           new QTableWidgetItem(
-                               cellText(orders.value(rows[o], columns[c].field), columns[c])));
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const Value& value = orders.value(rows[o], columns[c].field);
+            auto* item = new QTableWidgetItem(cellText(value, columns[c], regional));
+            item->setTextAlignment(cellAlignment(value));
+            table->setItem(static_cast<int>(o), static_cast<int>(c), item);
+        }
+}
+
+// The customer's name takes the width left over; the other columns their content's.
+void sizeOrderColumns(QTableWidget* table, const std::vector<ColumnInfo>& columns) {
+    QHeaderView* header = table->horizontalHeader();
+    header->setStretchLastSection(false);
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        header->setSectionResizeMode(static_cast<int>(c), columns[c].field == "RAZAO_SOCIAL"
+                                                              ? QHeaderView::Stretch
+                                                              : QHeaderView::ResizeToContents);
 }
 
 QStringList captions(const std::vector<ColumnInfo>& columns) {
@@ -42,8 +58,9 @@ QStringList captions(const std::vector<ColumnInfo>& columns) {
 
 } // namespace
 
-TF_RoteirizadosDetalhes::TF_RoteirizadosDetalhes(Database& db, Ui& ui, QWidget* parent)
-    : TF_Single_Form5(parent), m_detalhes(db, ui) {
+TF_RoteirizadosDetalhes::TF_RoteirizadosDetalhes(Database& db, Ui& ui, QWidget* parent,
+                                                 RegionalSettings regional)
+    : TF_Single_Form5(parent), m_detalhes(db, ui), m_regional(std::move(regional)) {
     setObjectName("F_RoteirizadosDetalhes");
     setWindowTitle(QStringLiteral("Pedidos Detalhes"));
     resize(1000, 600);
@@ -116,9 +133,12 @@ void TF_RoteirizadosDetalhes::preenche() {
             const int column = static_cast<int>(c);
             if (column == kTickColumn)
                 continue;
-            item->setText(column, cellText(manifests.value(r, manifestColumns[c].field),
-                                           manifestColumns[c]));
+            const Value& value = manifests.value(r, manifestColumns[c].field);
+            item->setText(column, cellText(value, manifestColumns[c], m_regional));
+            item->setTextAlignment(column, cellAlignment(value));
         }
+        if (manifests.value(r, "CARREGAMENTO_INICIADO").toInt(0) > 0)
+            marcaCarregamentoIniciado(item, static_cast<int>(manifestColumns.size()));
         item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
         item->setCheckState(kTickColumn, manifests.value(r, "CROSS_DOCKING").toInt(0) != 0
                                              ? Qt::Checked
@@ -136,10 +156,11 @@ void TF_RoteirizadosDetalhes::preenche() {
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->setSortingEnabled(false);
         table->setHorizontalHeaderLabels(captions(orderColumns));
-        fillOrders(table, m_detalhes.pedidos(), orders, orderColumns);
+        fillOrders(table, m_detalhes.pedidos(), orders, orderColumns, m_regional);
         for (std::size_t c = 0; c < orderColumns.size(); ++c)
             table->setColumnHidden(static_cast<int>(c), !orderColumns[c].visible);
-        table->horizontalHeader()->setStretchLastSection(true);
+        table->verticalHeader()->hide();
+        sizeOrderColumns(table, orderColumns);
         table->setMinimumHeight(table->horizontalHeader()->height() +
                                 table->verticalHeader()->length() + 4);
         m_tree->setItemWidget(child, 0, table);
@@ -163,10 +184,20 @@ void TF_RoteirizadosDetalhes::atualiza() {
         if (QTableWidget* table = pedidosDoRomaneio(r))
             fillOrders(table, m_detalhes.pedidos(),
                        m_detalhes.pedidosDoRomaneio(manifests.value(r, "SEQUENCIAL_ROMANEIO")),
-                       orderColumns);
+                       orderColumns, m_regional);
     }
     m_tree->expandAll();
     m_filling = false;
+}
+
+void TF_RoteirizadosDetalhes::marcaCarregamentoIniciado(QTreeWidgetItem* item, int columns) {
+    // The bulk buttons pass such a manifest by without a word: the row says why beforehand.
+    const QColor shade(0xFF, 0xE8, 0xB0);
+    for (int c = 0; c < columns; ++c) {
+        item->setBackground(c, shade);
+        item->setToolTip(c, QString::fromUtf8(kCarregamentoIniciadoHint));
+    }
+    item->setIcon(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
 }
 
 QTableWidget* TF_RoteirizadosDetalhes::pedidosDoRomaneio(int manifestRow) const {

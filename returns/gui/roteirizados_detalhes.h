@@ -2,6 +2,7 @@
 // The details of an imported route return ("Pedidos Detalhes"): its load manifests with the
 // cross-docking tick and, under each manifest, its orders.
 
+#include "host/core/settings.h"
 #include "host/core/ui.h"
 #include "host/gui/base_forms.h"
 #include "returns/core/returns_page.h"
@@ -14,10 +15,16 @@ class QTreeWidgetItem;
 
 namespace zenta {
 
+// Tooltip of a manifest whose loading has started (its cross-docking tick cannot change).
+inline constexpr const char* kCarregamentoIniciadoHint =
+    "Carregamento já iniciado: o Cross Docking deste romaneio não pode ser alterado";
+
 class TF_RoteirizadosDetalhes : public TF_Single_Form5 {
     Q_OBJECT
 public:
-    TF_RoteirizadosDetalhes(Database& db, Ui& ui, QWidget* parent = nullptr);
+    // Cells read as in the console: its regional separators and formats.
+    TF_RoteirizadosDetalhes(Database& db, Ui& ui, QWidget* parent = nullptr,
+                            RegionalSettings regional = {});
 
     // The show step: both lists for the return, the columns and buttons of the company.
     void abre(double idRetorno, const returns::ReturnParameters& parameters);
@@ -42,8 +49,10 @@ private:
     void atualiza();
     std::vector<int> manifestosExibidos() const;
     void tickChanged(QTreeWidgetItem* item, int column);
+    void marcaCarregamentoIniciado(QTreeWidgetItem* item, int columns);
 
     returns::RoteirizadosDetalhes m_detalhes;
+    RegionalSettings m_regional;
     QLabel* m_retorno;
     QTreeWidget* m_tree;
     QPushButton* m_todos;

@@ -247,7 +247,8 @@ std::string TF_SEFAZ::cachedAnswer(const std::string& cnpj, const std::string& u
 
 void TF_SEFAZ::storeAnswer(const std::string& cnpj, const std::string& uf,
                            const std::string& xml) {
-    Transaction work(m_db);
+    // Joins and ends: the cache rows are written at once, as the host's own cache store does.
+    Transaction work(m_db, TransactionMode::JoinAndEnd);
     // Answers two days old are cleared before storing; in a batch the first store does it.
     if (!m_cacheCleaned)
         m_db.execute(kCacheCleanup);

@@ -36,12 +36,9 @@ void runWithoutWindow(TaxCheckBatch& batch) {
     batch.consultarDadosSefaz();
 }
 
-TaxCheckBatch::TaxCheckBatch(Database& db, Ui& ui, HttpClient& http, RowSet& pending,
-                             TaxCheckOptions options)
-    : m_db(db), m_ui(ui), m_pending(pending), m_options(std::move(options)),
-      m_query(db, http, m_options.query) {
-    if (!m_options.localClock)
-        m_options.localClock = DateTime::localNow;
+TaxCheckBatch::TaxCheckBatch(const Services& services, RowSet& pending, TaxCheckOptions options)
+    : m_db(services.db), m_ui(services.ui), m_clock(services.clock), m_pending(pending),
+      m_options(std::move(options)), m_query(services.db, services.http, m_options.query) {
     for (const char* field : {"PEDIDO", "CLIENTE", "SITUACAO", "BLOQUEADO", "COR"})
         m_lines.addField(field);
 }
@@ -108,14 +105,15 @@ void TaxCheckBatch::checkOrder(int row) {
         }
         const int result = m_query.ConsultaCNPJ(cgc, uf, company);
         const std::vector<std::string> xmlLines = textLines(m_query.cadastro().XML);
-        const DateTime today = m_options.localClock();
+        const DateTime today = m_clock.localNow();
 
         // No answer at all is said so, rather than passed off as exempt.
         const bool answered =
             result == cadastro::kActive || result == cadastro::kNotActive || m_query.consultado();
 
         // The order's rows are written together: a failure leaves the order as it was.
-        Transaction work(m_db);
+        // Joins and ends: each checked order is committed before the next query is asked.
+        Transaction work(m_db, TransactionMode::JoinAndEnd);
         RecordCustomerOccurrence(m_db, cgc, answered ? kHistorico : kHistoricoNaoConsultado,
                                  kTipoConsulta, xmlLines, customer, today);
         const char* situation = kIsento;

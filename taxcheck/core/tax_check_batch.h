@@ -7,6 +7,7 @@
 #include "host/core/database.h"
 #include "host/core/http.h"
 #include "host/core/row_set.h"
+#include "host/core/services.h"
 #include "host/core/ui.h"
 #include "taxcheck/core/sefaz_query.h"
 
@@ -37,8 +38,6 @@ inline constexpr const char* kTipoConsulta = "Z";
 
 struct TaxCheckOptions {
     SefazQueryOptions query;
-    // The workstation's clock: the date in the occurrence file names is the local one.
-    std::function<DateTime()> localClock;
 
     static TaxCheckOptions from(const Settings& settings);
 };
@@ -68,8 +67,8 @@ public:
     // `pending` is the console's pending list: CONSULTA_SEFAZ, SELECIONADO, SEQUENCIAL_PEDIDO,
     // CGC, UF, TIPO_PESSOA, CODIGO_EMPRESA, CODIGO_CLIENTE and REPRESENTANTE are read, and
     // blocked orders are unticked in it.
-    TaxCheckBatch(Database& db, Ui& ui, HttpClient& http, RowSet& pending,
-                  TaxCheckOptions options = {});
+    // The date of the occurrences is the workstation's, as the services' clock tells it.
+    TaxCheckBatch(const Services& services, RowSet& pending, TaxCheckOptions options = {});
 
     // Runs the check when some ticked order asks for it, through the window that `open` shows;
     // otherwise does nothing. Returns whether the window was opened.
@@ -92,6 +91,7 @@ private:
 
     Database& m_db;
     Ui& m_ui;
+    Clock& m_clock;
     RowSet& m_pending;
     TaxCheckOptions m_options;
     TF_SEFAZ m_query;

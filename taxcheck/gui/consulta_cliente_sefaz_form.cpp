@@ -1,6 +1,5 @@
 #include "taxcheck/gui/consulta_cliente_sefaz_form.h"
 
-#include "host/core/curl_http.h"
 
 #include <QBrush>
 #include <QHeaderView>
@@ -163,10 +162,8 @@ void TF_ConsultaClienteSefazMultiSelecao::lineAdded(const RowSet& lines, int row
     m_grid->scrollToBottom();
 }
 
-void gerenciaConsultaClienteSefaz(QWidget* owner, Database& db, Ui& ui, const Settings& settings,
-                                  RowSet& pending) {
-    CurlHttpClient http(HttpSettings::from(settings));
-    TaxCheckBatch batch(db, ui, http, pending, TaxCheckOptions::from(settings));
+void gerenciaConsultaClienteSefaz(QWidget* owner, const Services& services, RowSet& pending) {
+    TaxCheckBatch batch(services, pending, TaxCheckOptions::from(services.settings));
     batch.gerenciaConsultaClienteSefaz([owner](TaxCheckBatch& running) {
         TF_ConsultaClienteSefazMultiSelecao window(running, owner);
         window.runModal();

@@ -79,7 +79,6 @@ private:
 // What the generate action on "Pendentes" calls before the export: checks the ticked orders of
 // the pending list that ask for it, in the batch window owned by `owner`; does nothing when no
 // such order is ticked. Blocked orders come back unticked in `pending`.
-void gerenciaConsultaClienteSefaz(QWidget* owner, Database& db, Ui& ui, const Settings& settings,
-                                  RowSet& pending);
+void gerenciaConsultaClienteSefaz(QWidget* owner, const Services& services, RowSet& pending);
 
 } // namespace zenta

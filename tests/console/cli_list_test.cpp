@@ -91,11 +91,13 @@ TEST_F(ListCommand, PeriodCompanyAndJson) {
     EXPECT_EQ(row["RAZAO_SOCIAL"], "Supermercado Bom Preço Ltda");
     EXPECT_EQ(row["PEDIDO_INATIVO"], nullptr);
 
-    // A company the user may not work for lists nothing.
+    // A company the user may not work for is not on the console: nothing is listed.
     m_host.run("DELETE FROM zenta.usuario_empresa WHERE codigo_empresa = 4");
     const RunResult refused = list("--company 4 list pending");
-    ASSERT_EQ(refused.status, 0);
-    EXPECT_EQ(table(refused.out).size(), 1u);
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "zenta-routing: empresa 4 não encontrada ou sem permissão para o usuário\n");
 
     EXPECT_EQ(list("list").status, 2);
     EXPECT_EQ(list("list everything").status, 2);

@@ -1,14 +1,17 @@
 #include "console/gui/console_form.h"
+#include "console/core/display_format.h"
 #include "console/gui/grid_print.h"
 #include "host/core/helpers.h"
 #include "host/core/scripted_ui.h"
 #include "tests/support/host_database.h"
 #include "tests/support/qt_test.h"
+#include "tests/support/test_services.h"
 #include "tests/support/temp_dir.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
@@ -31,7 +34,7 @@ protected:
 
     void open(int company, std::function<void(RoutingConsole&)> beforeShow = {}) {
         m_host.run("CALL pkg_zenta.set_empresa(" + std::to_string(company) + ")");
-        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_host.db(), m_settings);
+        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_services);
         m_form->state().setUi(m_ui);
         if (beforeShow)
             beforeShow(m_form->state());
@@ -42,6 +45,13 @@ protected:
         auto* pages = control<QTabWidget>(pagesName);
         return pages->isTabVisible(pages->indexOf(control<QWidget>(pageName)));
     }
+    // As the user sees it: the window laid out on screen (a tool bar shows its buttons again
+    // when it lays them out).
+    bool shownOnScreen(const char* name) {
+        m_form->show();
+        QApplication::processEvents();
+        return control<QWidget>(name)->isVisible();
+    }
     QString caption(const char* name) { return control<QPushButton>(name)->text(); }
     void localizar() { control<QPushButton>("B_Localizar")->click(); }
     void showOrderPage(int index) { control<QTabWidget>("pgPedidos")->setCurrentIndex(index); }
@@ -49,6 +59,7 @@ protected:
     HostDatabase m_host{HostDatabase::Content::Demo};
     Settings m_settings;
     ScriptedUi m_ui;
+    test::TestServices m_services{m_host.db(), m_ui, m_settings};
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_form;
 };
 
@@ -72,7 +83,7 @@ TEST_P(Layouts, PagesButtonsAndCaptions) {
                std::to_string(c.code) + " WHERE codigo_empresa = 1");
     open(1);
     EXPECT_EQ(m_form->windowTitle(), QString::fromUtf8(c.caption));
-    EXPECT_EQ(!control<QPushButton>("B_ProcessarRetorno")->isHidden(), c.processarRetorno);
+    EXPECT_EQ(shownOnScreen("B_ProcessarRetorno"), c.processarRetorno);
     EXPECT_EQ(tabVisible("pgPedidos", "tabPedidoRoteirizado"), c.roteirizados);
     EXPECT_EQ(tabVisible("pgPrincipal", "tbCargaInicial"), c.cargaInicial);
     EXPECT_EQ(caption("B_Gerar"), QString::fromUtf8(c.gerar));
@@ -112,7 +123,7 @@ TEST_F(ConsoleForm, CompanyWithoutParametersKeepsTheDesignCaption) {
     m_host.run("DELETE FROM zenta_ven.parametros WHERE codigo_empresa = 9");
     open(9);
     EXPECT_EQ(m_form->windowTitle(), QString::fromUtf8("Integração Roteirização"));
-    EXPECT_TRUE(control<QPushButton>("B_ProcessarRetorno")->isHidden());
+    EXPECT_FALSE(shownOnScreen("B_ProcessarRetorno"));
     EXPECT_FALSE(tabVisible("pgPrincipal", "tbCargaInicial"));
 }
 
@@ -127,18 +138,23 @@ TEST_F(ConsoleForm, SwitchingToAPathFindCompanyChangesOnlyTheVisibility) {
 
     EXPECT_EQ(m_form->state().selectedCompany(), 3);
     EXPECT_EQ(m_form->state().layoutCode(), RoutingLayout::PathFind);
-    EXPECT_FALSE(control<QPushButton>("B_ProcessarRetorno")->isHidden());
+    EXPECT_TRUE(shownOnScreen("B_ProcessarRetorno"));
     EXPECT_TRUE(tabVisible("pgPedidos", "tabPedidoRoteirizado"));
     EXPECT_TRUE(tabVisible("pgPrincipal", "tbCargaInicial"));
     EXPECT_EQ(m_form->windowTitle(), QString::fromUtf8("Integração Pedidos Roteirizador"));
     // Nothing is listed until "Localizar".
     EXPECT_FALSE(m_form->state().list(OrderPage::Pendentes).isOpen());
+
+    // And back to the generic layout on the window as shown.
+    const int generic = empresa->findData(1);
+    empresa->setCurrentIndex(generic);
+    emit empresa->activated(generic);
+    EXPECT_FALSE(shownOnScreen("B_ProcessarRetorno"));
 }
 
 TEST_F(ConsoleForm, PeriodsFromTheServerDate) {
-    open(3, [](RoutingConsole& state) {
-        state.setServerClock([] { return DateTime::fromParts(2024, 3, 31, 17, 5, 12); });
-    });
+    m_services.clock().setServerNow(DateTime::fromParts(2024, 3, 31, 17, 5, 12));
+    open(3);
     EXPECT_EQ(control<QDateEdit>("edtDataInicial")->date(), QDate(2024, 3, 1));
     EXPECT_EQ(control<QDateEdit>("edtDataFinal")->date(), QDate(2024, 3, 31));
     EXPECT_EQ(control<QDateEdit>("cxDtInicialCargaDados")->date(), QDate(2023, 4, 6));
@@ -273,16 +289,21 @@ TEST_F(ConsoleForm, OperationsDriveTheProgressPanel) {
 namespace zenta {
 namespace {
 
-TEST(ListPrint, A4LandscapeOverSeveralPages) {
+TEST(ListPrint, AReportWithHeadingPageNumbersAndWholeCells) {
     test::ensureApplication();
     test::TempDir dir;
     RowSet rows;
     rows.addField("SEQUENCIAL_PEDIDO");
-    rows.addField("RAZAO_SOCIAL");
+    rows.addField("SITUACAO_SINTEGRA");
+    rows.addField("DATA_ENTREGA");
+    rows.addField("TOTAL_PESO");
     for (int r = 0; r < 120; ++r)
-        rows.appendRow({Value(3000 + r), Value("Cliente " + std::to_string(r))});
+        rows.appendRow({Value(3000 + r), Value("Bloqueado na SEFAZ"),
+                        Value(DateTime::fromParts(2026, 12, 12, 9, 30, 0)), Value(50.0)});
     const RowSetView grid(rows, {{"SEQUENCIAL_PEDIDO", "Pedido", true, "", 0},
-                                 {"RAZAO_SOCIAL", "Razão Social", true, "", 0}});
+                                 {"SITUACAO_SINTEGRA", "Motivo", true, "", 0},
+                                 {"DATA_ENTREGA", "Entrega", true, kShortDateFormat, 0},
+                                 {"TOTAL_PESO", "Peso", true, "##,##0.00", 0}});
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -293,9 +314,78 @@ TEST(ListPrint, A4LandscapeOverSeveralPages) {
     EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
     EXPECT_EQ(layout.margins(QPageLayout::Millimeter), QMarginsF(12.7, 12.7, 12.7, 12.7));
 
-    const int pages = printGrid(printer, grid, RegionalSettings{});
+    std::vector<PrintedText> trace;
+    const int pages = printGrid(printer, grid, RegionalSettings{},
+                                {"Pedidos Inconsistentes", "03 - Atacado Serra Azul Ltda",
+                                 "01/03/2024 a 31/03/2024"},
+                                &trace);
     EXPECT_GE(pages, 3); // 120 rows do not fit on two landscape pages
     EXPECT_GT(std::filesystem::file_size(dir.path() / "lista.pdf"), 0u);
+
+    auto painted = [&](int page, const QString& text) {
+        return std::any_of(trace.begin(), trace.end(), [&](const PrintedText& t) {
+            return t.page == page && t.text == text;
+        });
+    };
+    for (int page = 1; page <= pages; ++page) {
+        EXPECT_TRUE(painted(page, "Pedidos Inconsistentes")) << page;
+        EXPECT_TRUE(painted(page, "Empresa: 03 - Atacado Serra Azul Ltda")) << page;
+        EXPECT_TRUE(painted(page, QString::fromUtf8("Período: 01/03/2024 a 31/03/2024")));
+        EXPECT_TRUE(painted(page, QString::fromUtf8("Página %1 de %2").arg(page).arg(pages)));
+        EXPECT_TRUE(painted(page, "Motivo")) << "headers on every page";
+    }
+
+    // Every cell whole, in the screen's format, numbers to the right, none running into the
+    // next one.
+    const QFontMetricsF metrics(QFont(QStringLiteral("Verdana"), 8), &printer);
+    int cells = 0;
+    for (const PrintedText& t : trace) {
+        if (t.text == "Bloqueado na SEFAZ" || t.text == "12/12/2026" || t.text == "50,00" ||
+            t.text == "3000") {
+            ++cells;
+            EXPECT_GE(t.rect.width() + 0.5, metrics.horizontalAdvance(t.text)) << t.text.toStdString();
+            EXPECT_EQ(t.rightAligned, t.text == "50,00" || t.text == "3000") << t.text.toStdString();
+        }
+    }
+    EXPECT_EQ(cells, 120 * 3 + 1);
+    const auto first = [&](const QString& text) {
+        return std::find_if(trace.begin(), trace.end(),
+                            [&](const PrintedText& t) { return t.text == text; })->rect;
+    };
+    EXPECT_LT(first("12/12/2026").right(), first("50,00").left());
+}
+
+TEST(ListPrint, WideListsWrapInsteadOfCutting) {
+    test::ensureApplication();
+    RowSet rows;
+    std::vector<ColumnInfo> columns;
+    const std::string longText = "Cliente com uma razão social bastante longa para a coluna";
+    for (int c = 0; c < 12; ++c) {
+        const std::string field = "CAMPO_" + std::to_string(c);
+        rows.addField(field);
+        columns.push_back({field, "Coluna " + std::to_string(c), true, "", 0});
+    }
+    rows.appendRow(std::vector<Value>(12, Value(longText)));
+    const RowSetView grid(rows, columns);
+
+    test::TempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((dir.path() / "larga.pdf").string()));
+    setUpListPrinter(printer);
+    std::vector<PrintedText> trace;
+    ASSERT_EQ(printGrid(printer, grid, RegionalSettings{}, {"Lista", "", ""}, &trace), 1);
+    const double pageWidth =
+        printer.pageLayout().paintRectPixels(printer.resolution()).width();
+    double right = 0;
+    int whole = 0;
+    for (const PrintedText& t : trace)
+        if (t.text == QString::fromStdString(longText)) {
+            ++whole;
+            right = std::max(right, t.rect.right());
+        }
+    EXPECT_EQ(whole, 12) << "wrapped, never elided";
+    EXPECT_LE(right, pageWidth);
 }
 
 } // namespace

@@ -41,6 +41,15 @@ TEST(DisplayText, DatesNumbersAndText) {
     EXPECT_EQ(displayText(Value(DateTime::fromParts(2024, 3, 9)), plain, regional), "09/03/2024");
     EXPECT_EQ(displayText(Value(DateTime::fromParts(2024, 3, 9, 16, 45, 5)), plain, regional),
               "09/03/2024 16:45:05");
+    // A date column of a list shows the date alone, with or without a time stored.
+    const ColumnInfo emissao{"DATA_EMISSAO", "Emissão", true, kShortDateFormat, 0};
+    EXPECT_EQ(displayText(Value(DateTime::fromParts(2024, 3, 9, 16, 45, 5)), emissao, regional),
+              "09/03/2024");
+    EXPECT_EQ(displayText(Value(DateTime::fromParts(2024, 3, 9)), emissao, regional),
+              "09/03/2024");
+    const ColumnInfo saida{"DATA_SAIDA", "Data Saída", true, "dd/mm/yyyy", 0};
+    EXPECT_EQ(displayText(Value(DateTime::fromParts(2024, 3, 9, 7, 0, 0)), saida, regional),
+              "09/03/2024");
     EXPECT_EQ(displayText(Value(1309.0), peso, regional), "1.309,00");
     EXPECT_EQ(displayText(Value(12.5), plain, regional), "12,5");
     EXPECT_EQ(displayText(Value(3001), plain, regional), "3001");

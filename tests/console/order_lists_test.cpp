@@ -2,8 +2,11 @@
 #include "host/core/helpers.h"
 #include "host/core/scripted_ui.h"
 #include "tests/support/host_database.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_services.h"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 namespace zenta {
 namespace {
@@ -100,7 +103,8 @@ protected:
 
     HostDatabase m_host;
     ScriptedUi m_ui;
-    RoutingConsole m_console{m_host.db(), m_ui};
+    test::TestServices m_services{m_host.db(), m_ui};
+    RoutingConsole m_console{m_services};
 };
 
 using Orders = std::vector<std::int64_t>;
@@ -531,6 +535,59 @@ TEST_F(Staging, NothingTickedOrNoListLeavesKeyOneEmpty) {
     AddInClauseValue(m_host.db(), staging::kOrders, Value(42));
     EXPECT_EQ(StageSelectedOrders(m_host.db(), m_console.list(OrderPage::Enviados)), 0);
     EXPECT_TRUE(staged().empty());
+}
+
+} // namespace
+} // namespace zenta
+
+namespace zenta {
+namespace {
+
+// The list statements give what the statements they replaced gave: every column of every row,
+// in order, for every demo company (label-only orders, delivery places, shipped items, blocked
+// and cancelled orders, sent files).
+TEST(ListStatements, SameRowsAsTheEarlierStatementsOnTheDemoData) {
+    test::HostDatabase host{test::HostDatabase::Content::Demo};
+    Database& db = host.db();
+    host.run("INSERT INTO zenta_fin.entidade_telefone (id_entidade, tipo, ddd, numero, ordem) "
+             "SELECT id_entidade, 'C', '11', '9' || id_entidade, 0 FROM zenta_fin.cliente "
+             "WHERE id_entidade IS NOT NULL AND codigo_cliente % 2 = 0");
+    const std::string text = test::readFile(ZENTA_SOURCE_DIR
+                                            "/tests/console/data/earlier_list_statements.sql");
+    std::vector<std::string> earlier;
+    for (std::size_t start = text.find("SELECT"); start != std::string::npos;) {
+        const auto end = text.find(";\n", start);
+        earlier.push_back(text.substr(start, end - start));
+        start = text.find("SELECT", end);
+    }
+    ASSERT_EQ(earlier.size(), 3u);
+    const OrderPage pages[] = {OrderPage::Pendentes, OrderPage::Inconsistentes,
+                               OrderPage::Enviados};
+    const Result companies = db.query("SELECT codigo_empresa FROM zenta_fis.empresa ORDER BY 1");
+    int compared = 0;
+    for (int c = 0; c < companies.rowCount(); ++c) {
+        const Params binds = {{"CODIGO_EMPRESA", companies.value(c, 0)},
+                              {"DATA_INICIAL", DateTime::fromParts(2000, 1, 1)},
+                              {"DATA_FINAL", DateTime::fromParts(2100, 1, 1)}};
+        for (std::size_t p = 0; p < std::size(pages); ++p) {
+            const Result before = db.query(earlier[p], binds);
+            const Result now = db.query(listStatement(pages[p]), binds);
+            const std::string where = "company " + companies.value(c, 0).toString() + ", " +
+                                      listName(pages[p]);
+            ASSERT_EQ(now.columnCount(), before.columnCount()) << where;
+            for (int col = 0; col < before.columnCount(); ++col)
+                EXPECT_EQ(now.columnName(col), before.columnName(col)) << where;
+            ASSERT_EQ(now.rowCount(), before.rowCount()) << where;
+            for (int r = 0; r < before.rowCount(); ++r)
+                for (int col = 0; col < before.columnCount(); ++col) {
+                    EXPECT_EQ(now.value(r, col), before.value(r, col))
+                        << where << ", row " << r << ", " << before.columnName(col);
+                    EXPECT_EQ(PQftype(now.raw(), col), PQftype(before.raw(), col)) << where;
+                }
+            compared += before.rowCount();
+        }
+    }
+    EXPECT_GT(compared, 30);
 }
 
 } // namespace

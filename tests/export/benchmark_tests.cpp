@@ -34,29 +34,13 @@ TEST(ExportBenchmark, FiveThousandOrdersOfFiveItems) {
     test::HostDatabase database;
     test::TempDir dir;
     test::loadExportFixture(database, dir.path());
-    database.run(R"SQL(
-INSERT INTO zenta_fin.cliente (codigo_cliente, razao_social, endereco, numero, bairro, cidade, uf,
-                               cep, latitude, longitude, cgc, situacao, id_tipo_cadastro)
-SELECT 10000 + n, 'CLIENTE ' || n, 'RUA ' || n, n::text, 'BAIRRO', 'CIDADE', 'MG', '30000-000',
-       '-19.9', '-43.9', '11.222.333/0001-81', 'A', 1
-  FROM generate_series(1, 1000) n;
-INSERT INTO zenta_ven.produto (sequencial_produto, codigo_produto, descricao, sequencial_linha,
-                               situacao, quantidade_caixa, peso_bruto, peso_liquido,
-                               tipo_classificacao)
-SELECT 100 + n, 'B' || n, 'PRODUTO ' || n, 1, 0, 6, 10.5, 10, CASE WHEN n % 2 = 0 THEN 'CCO' END
-  FROM generate_series(1, 50) n;
-INSERT INTO zenta_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente,
-                              codigo_representante, data_emissao, data_entrega, situacao, fechado)
-SELECT 100000 + n, n, 7, 10001 + n % 1000, 10, DATE '2024-03-10', DATE '2024-03-15', 'L', 1
-  FROM generate_series(1, 5000) n;
-INSERT INTO zenta_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,
-                                   quantidade, valor_unitario, expedido, tipo_unidade_medida)
-SELECT 1000 + o * 5 + i, 100000 + o, 101 + (o + i) % 50, 1 + i, 2.5, 0, 'U'
-  FROM generate_series(1, 5000) o, generate_series(0, 4) i;
-INSERT INTO zenta.clausula_in (chave, numero)
-SELECT 1, 100000 + n FROM generate_series(1, 5000) n;
-ANALYZE;
-)SQL");
+    test::addBulkOrders(database, kOrders);
+    test::stageOrders(database.db(), [] {
+        std::vector<long long> orders;
+        for (long long n = 1; n <= kOrders; ++n)
+            orders.push_back(100000 + n);
+        return orders;
+    }());
     Database& db = database.db();
 
     // The database alone: the same statements, every row fetched; the second pass is timed, so
@@ -69,20 +53,18 @@ ANALYZE;
         db.query(sql::qryRemessaCliente(), company);
         db.query(sql::qryRemessaProduto(), company);
         orders = db.query(sql::qryRemessaPedido(), company);
-        for (int r = 0; r < orders.rowCount(); ++r)
-            db.query(sql::qryRemessaItensPedido(),
-                     {{"CODIGO_EMPRESA", Value(7.0)},
-                      {"SEQUENCIAL_PEDIDO", Value(orders.value(r, "SEQUENCIAL_PEDIDO").toInt())}});
+        db.query(sql::qryRemessaItensPedidos(), company);
         databaseSeconds = secondsSince(start);
     }
     ASSERT_EQ(orders.rowCount(), kOrders);
 
     CountingUi ui;
-    ExportEnvironment env{db, ui, RegionalSettings{}};
+    SystemClock clock(db);
+    ExportEnvironment env{db, ui, RegionalSettings{}, clock};
     Statement clientes{sql::qryRemessaCliente(), {}};
     Statement produtos{sql::qryRemessaProduto(), {}};
     Statement pedidos{sql::qryRemessaPedido(), {}};
-    Statement itens{sql::qryRemessaItensPedido(), {}};
+    Statement itens{sql::qryRemessaItensPedidos(), {}};
     const std::string folder = (dir.path() / "bench").string();
     const auto start = std::chrono::steady_clock::now();
     escreveRemessaClientes(env, folder, 7, clientes);

@@ -1,5 +1,5 @@
-// End to end: zenta-routing export and reexport against the demo host database, comparing
-// whole files and integration-state rows.
+// End to end: zenta-routing export, reexport and initial-load against the demo host database,
+// comparing whole files and integration-state rows.
 
 #include "host/core/cp1252.h"
 #include "host/core/helpers.h"
@@ -162,7 +162,8 @@ TEST_F(ExportCommand, RoadnetPedidoAndProdutoFiles) {
                               "information: Arquivos gerados com sucesso!"}));
     EXPECT_EQ(fileLines(folder(5) / dated("Pedido")),
               (Lines{cp("5001;101;10;Carlos Menezes Representações Ltda;325,500;25,500;35,50"),
-                     cp("5003;103;30;Roberto; Souza & Filhos Representações;300,000;0,000;"
+                     // The name's ";" would open a field of its own in this file.
+                     cp("5003;103;30;Roberto Souza & Filhos Representações;300,000;0,000;"
                         "30,00")}));
     EXPECT_EQ(fileLines(folder(5) / dated("Produto")),
               (Lines{"5001;1001;25,500;25,500;26,00;1", "5001;2001;300,000;0,000;10,00;2",
@@ -225,12 +226,99 @@ TEST_F(ExportCommand, CompanyWithoutExportFolder) {
     m_host.db().execute("UPDATE zenta_ven.parametros SET caminho_gravacao_arquivo_exp = ' '"
                         " WHERE codigo_empresa = 3");
     const RunResult run = routing(3, "export --orders 3001");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 3) << "the export stopped at its own error box";
     EXPECT_EQ(run.out,
               (Lines{kConfirma, "answer: Yes",
                      "error: OPERAÇÃO NÃO PERMITIDA! É necessário configurar o \"Caminho Arquivo "
                      "Exportação\" nos Parâmetros Venda aba \"Roteirização\". Por favor "
                      "verifique."}));
+}
+
+// Ticking groups (1, 2) and (2, 1) stages families 1 and 2 and groups 1 and 2: the products of
+// (1, 1) and (2, 2) come along; family 3 and its inactive product stay out.
+TEST_F(ExportCommand, InitialLoadOfProductGroups) {
+    const RunResult run = routing(3, "initial-load products --groups 1:2,2:1");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, (Lines{"confirmation: Deseja gerar a carga inicial dos produtos "
+                              "selecionados?",
+                              "answer: Yes", "information: Arquivo gerado com sucesso!"}));
+    EXPECT_EQ(folderFiles(folder(3)), (Lines{dated("REMESSA_PRODUTO")}));
+    EXPECT_EQ(
+        fileLines(folder(3) / dated("REMESSA_PRODUTO")),
+        (Lines{linhaProduto("1001", "10", "ALCATRA BOVINA RESFRIADA KG", "1.00", "1.00", "1.00"),
+               linhaProduto("2001", "20", "ARROZ TIPO 1 FD 30KG", "6.00", "30.50", "30.00"),
+               linhaProduto("2002", "20", "FEIJAO CARIOCA FD 10KG", "10.00", "10.20", "10.00"),
+               linhaProduto("1002", "10", "LINGUICA TOSCANA PCT 5KG", "4.00", "5.20", "5.00"),
+               linhaProduto("2003", "20", "MACARRAO ESPAGUETE CX 20X500G", "20.00", "10.40",
+                            "10.00")}));
+
+    const RunResult roadnet = routing(5, "initial-load products --groups 1:1");
+    ASSERT_EQ(roadnet.status, 0);
+    EXPECT_EQ(roadnet.out.back(), "information: Arquivo gerado com sucesso!");
+    EXPECT_EQ(test::readFile(folder(5) / dated("REMESSA_PRODUTO")),
+              "1001;ALCATRA BOVINA RESFRIADA KG;\r\n");
+}
+
+TEST_F(ExportCommand, InitialLoadOfVehicles) {
+    const RunResult run = routing(3, "initial-load vehicles --vehicles 17,15");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, (Lines{"confirmation: Deseja gerar a carga inicial dos veículos "
+                              "selecionados?",
+                              "answer: Yes", "information: Arquivo gerado com sucesso!"}));
+    const std::string tail = zeros(4) + zeros(3) + zeros(7);
+    EXPECT_EQ(
+        fileLines(folder(3) / dated("REMESSA_VEICULO")),
+        (Lines{pad("ABC1D23", 20) + lpad("15", 15, '0') + "000" + "001200000" + tail + "0000004550",
+               pad("DEF4G56", 20) + lpad("17", 15, '0') + "000" + "000150075" + tail +
+                   "0000000050"}));
+
+    // A declined question writes nothing.
+    const test::RoutingRun declined =
+        test::runRouting(m_host, "--company 3 --no initial-load vehicles --vehicles 16");
+    EXPECT_EQ(declined.out, "confirmation: Deseja gerar a carga inicial dos veículos "
+                            "selecionados?\nanswer: No\n");
+    EXPECT_EQ(folderFiles(folder(3)), (Lines{dated("REMESSA_VEICULO")}));
+}
+
+// Customers billed (here: issued) between three and two days ago: orders 2 and 11 of the story.
+// The customer's own coordinates come before those of its delivery place.
+TEST_F(ExportCommand, InitialLoadOfCustomersOfAPeriod) {
+    const std::string period = " --from " + day(3, "dd/mm/yyyy") + " --to " + day(2, "dd/mm/yyyy");
+    const RunResult run = routing(3, "initial-load customers" + period);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.empty()); // the fixed-width customer file tells nothing
+    auto customers = [](bool roadnet) {
+        auto coordinate = [&](std::string text) {
+            return roadnet ? ReplaceAll(text, ".", ",") : text;
+        };
+        return Lines{
+            linhaCliente("103", "Joao  Filhos Comercio Ltda", "AV BRASIL", "CONTAGEM", "ELDORADO",
+                         "MG", "32310000", "ATAC", "0", "", "", "34567890000117"),
+            linhaCliente("102", "Restaurante Sabor Mineiro Ltda", "AV OTACILIO NEGRAO DE LIMA8000",
+                         "BELO HORIZONTE", "PAMPULHA", "MG", "31365450", "VAREJ", "0",
+                         coordinate("-19.9387"), coordinate("-43.9731"), "23456789000106")};
+    };
+    EXPECT_EQ(fileLines(folder(3) / dated("REMESSA_CLIENTE")), customers(false));
+
+    const RunResult roadnet = routing(5, "initial-load customers" + period);
+    ASSERT_EQ(roadnet.status, 0);
+    EXPECT_EQ(roadnet.out, (Lines{"information: Arquivo gerado com sucesso!"}));
+    EXPECT_EQ(fileLines(folder(5) / dated("REMESSA_CLIENTE")), customers(true));
+}
+
+TEST_F(ExportCommand, InitialLoadMistakes) {
+    for (const char* arguments :
+         {"initial-load", "initial-load catalogo", "initial-load products",
+          "initial-load products --groups 1", "initial-load products --groups 3:2",
+          "initial-load vehicles --vehicles 18", "initial-load vehicles --vehicles 15 extra",
+          "initial-load customers --from 10/03/2024 --to 01/03/2024",
+          "initial-load customers --from 31/02/2024"})
+        EXPECT_EQ(routing(3, arguments).status, 2) << arguments;
+    // Pages the company's layout does not offer.
+    EXPECT_EQ(routing(4, "initial-load products --groups 1:1").status, 2);
+    EXPECT_EQ(routing(5, "initial-load vehicles --vehicles 15").status, 2);
+    EXPECT_EQ(routing(1, "initial-load customers").status, 2);
+    EXPECT_TRUE(folderFiles(folder(3)).empty());
 }
 
 } // namespace

@@ -93,12 +93,12 @@ const std::string kGerado = "information: Arquivo gerado com sucesso!";
 INSTANTIATE_TEST_SUITE_P(
     Table, GerarDispatch,
     testing::Values(
-        // Tax check, export (whose state update searches), then the search of "&Localizar".
-        DispatchCase{"PendingChecksExportsAndSearches",
+        // Tax check, then the export, which searches once its states are recorded.
+        DispatchCase{"PendingChecksExportsAndSearchesOnce",
                      OrderPage::Pendentes,
                      TaxCheck::Passes,
                      true,
-                     {"suspende", "sefaz", kGeracao, "localizar", kGerado, "localizar", "retoma"},
+                     {"suspende", "sefaz", kGeracao, "localizar", kGerado, "retoma"},
                      false},
         DispatchCase{"PendingDeclinedStillSearches",
                      OrderPage::Pendentes,

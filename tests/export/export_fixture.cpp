@@ -93,6 +93,31 @@ INSERT INTO zenta_fro.equipamento
         {{"LAYOUT", Value(layout)}, {"PASTA", Value(folder.string())}});
 }
 
+void addBulkOrders(HostDatabase& database, long orders) {
+    const std::string count = std::to_string(orders);
+    database.run(R"SQL(
+INSERT INTO zenta_fin.cliente (codigo_cliente, razao_social, endereco, numero, bairro, cidade, uf,
+                               cep, latitude, longitude, cgc, situacao, id_tipo_cadastro)
+SELECT 10000 + n, 'CLIENTE ' || n, 'RUA ' || n, n::text, 'BAIRRO', 'CIDADE', 'MG', '30000-000',
+       '-19.9', '-43.9', '11.222.333/0001-81', 'A', 1
+  FROM generate_series(1, 1000) n;
+INSERT INTO zenta_ven.produto (sequencial_produto, codigo_produto, descricao, sequencial_linha,
+                               situacao, quantidade_caixa, peso_bruto, peso_liquido,
+                               tipo_classificacao)
+SELECT 100 + n, 'B' || n, 'PRODUTO ' || n, 1, 0, 6, 10.5, 10, CASE WHEN n % 2 = 0 THEN 'CCO' END
+  FROM generate_series(1, 50) n;
+INSERT INTO zenta_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente,
+                              codigo_representante, data_emissao, data_entrega, situacao, fechado)
+SELECT 100000 + n, n, 7, 10001 + n % 1000, 10, DATE '2024-03-10', DATE '2024-03-15', 'L', 1
+  FROM generate_series(1, )SQL" + count + R"SQL() n;
+INSERT INTO zenta_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,
+                                   quantidade, valor_unitario, expedido, tipo_unidade_medida)
+SELECT 1000 + o * 5 + i, 100000 + o, 101 + (o + i) % 50, 1 + i, 2.5, 0, 'U'
+  FROM generate_series(1, )SQL" + count + R"SQL() o, generate_series(0, 4) i;
+ANALYZE;
+)SQL");
+}
+
 void stageOrders(Database& db, const std::vector<long long>& orders) {
     ClearInClause(db, staging::kOrders);
     for (long long order : orders)
@@ -198,7 +223,8 @@ std::vector<std::string> customerIntegrationStates(Database& db) {
 }
 
 FakeConsole::FakeConsole(Database& db, Ui& ui, int layout, std::string folder)
-    : m_env{db, ui, RegionalSettings{}}, m_layout(layout), m_folder(std::move(folder)) {}
+    : m_systemClock(db), m_clock(&m_systemClock), m_env{db, ui, RegionalSettings{}, m_clock},
+      m_layout(layout), m_folder(std::move(folder)) {}
 
 Value FakeConsole::parametro(std::string_view column) const {
     if (column == "LAYOUT_EXPORTACAO_DADOS")
@@ -206,6 +232,28 @@ Value FakeConsole::parametro(std::string_view column) const {
     if (column == "CAMINHO_GRAVACAO_ARQUIVO_EXP")
         return Value(m_folder);
     return {};
+}
+
+void FakeConsole::addPendingRow(RowSet& rows, long long order, long long customer,
+                                const char* situacao, int ticked) {
+    addOrderRow(rows, {{"SELECIONADO", Value(ticked)},
+                       {"SEQUENCIAL_PEDIDO", Value(static_cast<double>(order))},
+                       {"CODIGO_CLIENTE", Value(static_cast<double>(customer))},
+                       {"PEDIDO_INATIVO", std::string(situacao) == "C" ? Value("S") : Value()},
+                       {"SITUACAO", Value(situacao)},
+                       {"TOTAL_PESO", Value(1.5)},
+                       {"TOTAL_QTDE", Value(2.0)},
+                       {"VALOR_TOTAL", Value(10.0)},
+                       {"DATA_ENTREGA", Value(DateTime::fromParts(2024, 3, 15))},
+                       {"CODIGO_REPRESENTANTE", Value(10.0)},
+                       {"REPRESENTANTE", Value("JOSE")},
+                       {"RAZAO_SOCIAL", Value("CLIENTE")},
+                       {"ENDERECO", Value("RUA")},
+                       {"CIDADE", Value("CIDADE")},
+                       {"ESTADO", Value("ESTADO")},
+                       {"CEP", Value("00000000")},
+                       {"TELEFONE", Value()},
+                       {"FAX", Value()}});
 }
 
 void FakeConsole::addOrderRow(RowSet& rows,

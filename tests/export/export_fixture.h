@@ -21,6 +21,10 @@ inline constexpr int kEmpresa = 7;
 // Inserts the fixture rows; `folder` becomes company 7's export folder.
 void loadExportFixture(HostDatabase& database, const std::filesystem::path& folder, int layout = 3);
 
+// `orders` more orders of company 7 (100001 on), five items each of 50 more products, for 1,000
+// more customers; then ANALYZE.
+void addBulkOrders(HostDatabase& database, long orders);
+
 // Stages order numbers under key 1 as the console would.
 void stageOrders(Database& db, const std::vector<long long>& orders);
 
@@ -87,10 +91,15 @@ public:
 
     // Adds a list row for order `pedido` with the list columns the runs read; ticked.
     static void addOrderRow(RowSet& rows, const std::vector<std::pair<std::string, Value>>& values);
+    // A pending-list row with what every layout reads.
+    static void addPendingRow(RowSet& rows, long long order, long long customer,
+                              const char* situacao = "L", int ticked = 1);
 
 private:
     static OrderListView view(const RowSet& rows, const std::vector<int>& order);
 
+    SystemClock m_systemClock;
+    SettableClock m_clock;
     ExportEnvironment m_env;
     int m_layout;
     std::string m_folder;

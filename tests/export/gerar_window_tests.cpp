@@ -9,6 +9,7 @@
 #include "taxcheck/gui/consulta_cliente_sefaz_form.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/qt_test.h"
+#include "tests/support/test_services.h"
 #include "tools/fake-platforms/fake_platforms.h"
 
 #include <QApplication>
@@ -44,7 +45,7 @@ protected:
                             ":PASTA",
                             {{"PASTA", Value(m_dir.path().string())}});
         m_host.run("CALL pkg_zenta.set_empresa(" + std::to_string(company) + ")");
-        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_host.db(), m_settings);
+        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_services);
         m_form->state().setUi(m_ui);
         conectaGerar(*m_form);
         m_form->FormShow();
@@ -76,6 +77,7 @@ protected:
     fake::FakePlatforms m_fake;
     Settings m_settings;
     ScriptedUi m_ui;
+    test::TestServices m_services{m_host.db(), m_ui, m_settings};
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_form;
 };
 
@@ -90,7 +92,22 @@ TEST_F(GerarWindow, ExportsWhatTheFilteredViewShowsTicked) {
     TaxCheckReader reader{1};
     reader.watch();
     m_ui.answerConfirm(true);
+    // What the user sees where the list is, when asked to confirm: the list as it stood.
+    m_form->resize(1000, 600);
+    const QImage before = view->grab().toImage();
+    QImage atConfirmation;
+    bool frozenAtConfirmation = false;
+    m_ui.onMessage = [&](const ScriptedUi::Message& message) {
+        if (message.kind != MessageKind::Confirmation)
+            return;
+        frozenAtConfirmation = m_form->listFrozen(OrderPage::Pendentes);
+        atConfirmation = view->parentWidget()->grab(view->geometry()).toImage();
+    };
     control<QPushButton>("B_Gerar")->click();
+    m_ui.onMessage = nullptr;
+    EXPECT_TRUE(frozenAtConfirmation);
+    EXPECT_EQ(atConfirmation, before);
+    EXPECT_FALSE(m_form->listFrozen(OrderPage::Pendentes));
 
     EXPECT_EQ(reader.seen, 1); // 3001's category asks for the check first
     EXPECT_EQ(m_ui.messages().back().text, msg::kArquivosGerados);

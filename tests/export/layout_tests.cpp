@@ -138,15 +138,19 @@ TEST(RemessaVeiculo, PlateAndCapacitiesInHundredths) {
     EXPECT_EQ(expected.size(), 71u);
 }
 
-TEST(Roadnet, PedidoFieldsAsGivenWithRegionalWeight) {
+// A text field can neither start a field of its own nor end the record: its separators go and
+// its line breaks become one blank.
+TEST(Roadnet, PedidoFieldsWithRegionalWeightAndNoStraySeparator) {
     const RegionalSettings brazil;
-    const ValueRow order{
-        {"SEQUENCIAL_PEDIDO", Value(4567.0)},  {"CODIGO_CLIENTE", Value(1234.0)},
-        {"CODIGO_REPRESENTANTE", Value(12.0)}, {"NOME_REPRESENTANTE", Value("SILVA; FILHOS")},
-        {"TOTAL_PESO", Value("1500.500")},     {"PESO_CCO", Value(1234.5)},
-        {"TOTAL_QTDE", Value("10.00")}};
+    const ValueRow order{{"SEQUENCIAL_PEDIDO", Value(4567.0)},
+                         {"CODIGO_CLIENTE", Value(1234.0)},
+                         {"CODIGO_REPRESENTANTE", Value(12.0)},
+                         {"NOME_REPRESENTANTE", Value("SILVA; FILHOS\r\n9999;1;2")},
+                         {"TOTAL_PESO", Value("1500.500")},
+                         {"PESO_CCO", Value(1234.5)},
+                         {"TOTAL_QTDE", Value("10.00")}};
     EXPECT_EQ(linha::pedidoRoadnet(order, brazil),
-              "4567;1234;12;SILVA; FILHOS;1500,500;1.234,500;10,00");
+              "4567;1234;12;SILVA FILHOS 999912;1500,500;1.234,500;10,00");
 }
 
 TEST(Roadnet, ProdutoLineCarriesItsNumber) {
@@ -162,6 +166,8 @@ TEST(Roadnet, ProdutoLineCarriesItsNumber) {
 TEST(Roadnet, InitialLoadProductEndsWithSeparator) {
     const ValueRow row{{"CODIGO_PRODUTO", Value("P-1")}, {"DESCRICAO", Value("FEIJÃO")}};
     EXPECT_EQ(linha::remessaProdutoRoadnet(row), "P-1;FEIJÃO;");
+    const ValueRow broken{{"CODIGO_PRODUTO", Value("P;2")}, {"DESCRICAO", Value("A\nB;C")}};
+    EXPECT_EQ(linha::remessaProdutoRoadnet(broken), "P2;A BC;");
 }
 
 TEST(GenericSet, PedAndCliConcatenateTheAlignedFields) {

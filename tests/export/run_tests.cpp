@@ -96,25 +96,7 @@ protected:
     // A pending-list row with what every layout reads.
     static void addRow(RowSet& rows, long long order, long long customer,
                        const char* situacao = "L", int ticked = 1) {
-        FakeConsole::addOrderRow(
-            rows, {{"SELECIONADO", Value(ticked)},
-                   {"SEQUENCIAL_PEDIDO", Value(static_cast<double>(order))},
-                   {"CODIGO_CLIENTE", Value(static_cast<double>(customer))},
-                   {"PEDIDO_INATIVO", std::string(situacao) == "C" ? Value("S") : Value()},
-                   {"SITUACAO", Value(situacao)},
-                   {"TOTAL_PESO", Value(1.5)},
-                   {"TOTAL_QTDE", Value(2.0)},
-                   {"VALOR_TOTAL", Value(10.0)},
-                   {"DATA_ENTREGA", Value(DateTime::fromParts(2024, 3, 15))},
-                   {"CODIGO_REPRESENTANTE", Value(10.0)},
-                   {"REPRESENTANTE", Value("JOSE")},
-                   {"RAZAO_SOCIAL", Value("CLIENTE")},
-                   {"ENDERECO", Value("RUA")},
-                   {"CIDADE", Value("CIDADE")},
-                   {"ESTADO", Value("ESTADO")},
-                   {"CEP", Value("00000000")},
-                   {"TELEFONE", Value()},
-                   {"FAX", Value()}});
+        FakeConsole::addPendingRow(rows, order, customer, situacao, ticked);
     }
     std::vector<std::string> messages() const { return test::messageLines(m_ui); }
     Lines states() { return test::integrationStates(db()); }
@@ -351,6 +333,24 @@ TEST_F(GenericRun, WritesCliAndPedAndRecordsTheBareName) {
     EXPECT_EQ(states(), (Lines{"4567|L|E|" + ped, "4568|C|E|" + ped}));
     EXPECT_EQ(messages(), (Lines{kAsk, "information: Arquivo gerado com sucesso!"}));
     EXPECT_EQ(m_ui.progressCaptions().back(), "Gerando Arquivo " + ped + "...");
+}
+
+// A line break in a list text cannot open another record of the fixed-width files.
+TEST_F(GenericRun, LineBreaksInTextsStayInTheirField) {
+    FakeConsole& c = console(1);
+    std::filesystem::create_directories(folder());
+    addGenericRow(c.pendentes(), 123, 4567, 1, 1);
+    c.pendentes().setValue(0, "RAZAO_SOCIAL", Value("JOAO\r\n999 INJETADO"));
+    c.pendentes().setValue(0, "ENDERECO", Value("RUA\nA"));
+    m_ui.answerConfirm(true);
+    geraArquivosRoteirizacao(c);
+
+    const Lines files = folderFiles(folder());
+    ASSERT_EQ(files.size(), 2u);
+    const Lines cli = fileLines(folder() + "/" + files[0]);
+    ASSERT_EQ(cli.size(), 1u);
+    EXPECT_EQ(cli[0].substr(15, 60), test::pad("JOAO 999 INJETADO", 60));
+    EXPECT_EQ(cli[0].substr(75, 50), test::pad("RUA A", 50));
 }
 
 TEST_F(GenericRun, MissingFolderEndsSilently) {

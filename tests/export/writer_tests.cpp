@@ -11,6 +11,7 @@
 #include "tests/support/ui_messages.h"
 
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 
 namespace zenta {
@@ -30,6 +31,8 @@ using test::partePedido;
 using test::zeros;
 
 const std::string kRep = "JOSÉ CONCEICAO; REPRESENTACOES";
+// The Roadnet files separate fields with ";": the name loses it.
+const std::string kRepRoadnet = "JOSÉ CONCEICAO REPRESENTACOES";
 
 Lines clientes(bool roadnet) {
     auto coordinate = [&](std::string text) { return roadnet ? ReplaceAll(text, ".", ",") : text; };
@@ -51,7 +54,9 @@ protected:
     void SetUp() override {
         test::loadExportFixture(m_database, m_dir.path());
         test::stageOrders(db(), {7001, 7002, 7003, 7004, 7005, 7007});
-        m_today = ServerDateTime(db()).format("dd-mm-yyyy");
+        // The files are named after the server's date as the clock tells it, not the wall clock.
+        m_clock.setServerNow(DateTime::fromParts(2024, 2, 29, 23, 59, 58));
+        m_today = "29-02-2024";
     }
     Database& db() { return m_database.db(); }
     std::string folder() const { return (m_dir.path() / "exportacao" / "pathfind").string(); }
@@ -63,7 +68,8 @@ protected:
     test::HostDatabase m_database;
     test::TempDir m_dir;
     ScriptedUi m_ui;
-    ExportEnvironment m_env{m_database.db(), m_ui, RegionalSettings{}};
+    SettableClock m_clock;
+    ExportEnvironment m_env{m_database.db(), m_ui, RegionalSettings{}, m_clock};
     std::string m_today;
     Statement m_clientes{sql::qryRemessaCliente(), {}};
     Statement m_produtos{sql::qryRemessaProduto(), {}};
@@ -120,12 +126,12 @@ TEST_F(RemittanceWriters, RoadnetSetByteForByte) {
     const auto orders = escreveArquivosPedidosRoadnet(m_env, folder(), 7, m_pedidos, m_itens);
     EXPECT_EQ(orders, expectedFile("Pedido"));
     EXPECT_EQ(fileLines(customers), clientes(true));
-    EXPECT_EQ(fileLines(orders),
-              (Lines{cp("7005;201;10;" + kRep + ";0,000;0,000;1,00"),
-                     cp("7001;201;10;" + kRep + ";62,500;50,000;13,25"),
-                     "7002;202;;;,480;0,000;,50", cp("7003;203;10;" + kRep + ";20,000;0,000;2,00"),
-                     cp("7004;204;10;" + kRep + ";5,000;5,000;1,00"),
-                     cp("7007;205;10;" + kRep + ";3,000;0,000;2,00")}));
+    EXPECT_EQ(fileLines(orders), (Lines{cp("7005;201;10;" + kRepRoadnet + ";0,000;0,000;1,00"),
+                                        cp("7001;201;10;" + kRepRoadnet + ";62,500;50,000;13,25"),
+                                        "7002;202;;;,480;0,000;,50",
+                                        cp("7003;203;10;" + kRepRoadnet + ";20,000;0,000;2,00"),
+                                        cp("7004;204;10;" + kRepRoadnet + ";5,000;5,000;1,00"),
+                                        cp("7007;205;10;" + kRepRoadnet + ";3,000;0,000;2,00")}));
     // Numbered across the orders, not per order.
     EXPECT_EQ(fileLines(expectedFile("Produto")),
               (Lines{"7005;1003;0,000;0,000;1,00;1", "7001;1001;50,000;50,000;10,00;2",
@@ -134,6 +140,26 @@ TEST_F(RemittanceWriters, RoadnetSetByteForByte) {
                      "7004;1001;5,000;5,000;1,00;7", "7007;1004;3,000;0,000;3,00;8"}));
     EXPECT_EQ(messages(), (Lines{"information: Arquivo gerado com sucesso!",
                                  "information: Arquivos gerados com sucesso!"}));
+}
+
+// The run reads the items of all its orders in one statement; the files are those that one
+// statement per order writes.
+TEST_F(RemittanceWriters, ItemsReadAtOnceWriteTheSameFiles) {
+    auto bytes = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    Statement all{sql::qryRemessaItensPedidos(), {}};
+    const auto perOrder = escreveRemessaPedidos(m_env, folder(), 7, m_pedidos, m_itens);
+    const auto atOnce = escreveRemessaPedidos(m_env, folder(), 7, m_pedidos, all);
+    EXPECT_NE(perOrder, atOnce);
+    EXPECT_EQ(bytes(atOnce), bytes(perOrder));
+
+    const auto roadnetPerOrder =
+        escreveArquivosPedidosRoadnet(m_env, folder(), 7, m_pedidos, m_itens);
+    const auto roadnetAtOnce = escreveArquivosPedidosRoadnet(m_env, folder(), 7, m_pedidos, all);
+    EXPECT_EQ(bytes(roadnetAtOnce), bytes(roadnetPerOrder));
+    EXPECT_EQ(bytes(expectedFile("Produto", "_1")), bytes(expectedFile("Produto")));
 }
 
 TEST_F(RemittanceWriters, SameDayFilesAreNumberedPerBase) {

@@ -1,7 +1,7 @@
 // Fuzz target of the Visilog route service's SOAP answer: the result text, or a fault, or a
 // refusal of what is no envelope; never a crash.
 
-#include "export/core/visilog_routes.h"
+#include "returns/core/visilog_routes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <optional>
 
 namespace zenta {
 namespace {
@@ -71,8 +72,13 @@ TEST(Transaction, RollsBackUnlessCommittedAndEndsAJoinedTransaction) {
         Transaction tx(db);
         db.execute("insert into zenta_fis.empresa (codigo_empresa, razao_social) values (1, 'A')");
         // A failed statement undoes only itself; the transaction goes on.
-        EXPECT_THROW(db.execute("insert into zenta_fis.empresa (codigo_empresa) values (2)"),
-                     DatabaseError);
+        EXPECT_THROW(
+            {
+                StatementRollback statement(db);
+                db.execute("insert into zenta_fis.empresa (codigo_empresa) values (2)");
+                statement.keep();
+            },
+            DatabaseError);
         db.execute("insert into zenta_fis.empresa (codigo_empresa, razao_social) values (3, 'C')");
         tx.commit();
     }
@@ -86,6 +92,230 @@ TEST(Transaction, RollsBackUnlessCommittedAndEndsAJoinedTransaction) {
     }
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(count(), 2);
+}
+
+struct RecoveryCase {
+    const char* name;
+    bool hostOpensTheTransaction; // else the plug-in's own unit of work does
+    bool rollbackAroundTheFailure;
+    bool goesOn; // the transaction stays usable and keeps the work done before the failure
+};
+
+class StatementRecovery : public ::testing::TestWithParam<RecoveryCase> {};
+
+// Oracle undoes just the failed statement. The host's open transaction keeps that on its own;
+// inside a unit of the plug-in a failure ends the unit unless the caller opted in.
+TEST_P(StatementRecovery, AfterAFailedStatement) {
+    const RecoveryCase& c = GetParam();
+    HostDatabase host;
+    Database& db = host.db();
+    auto insert = [&](int code) {
+        db.execute("insert into zenta_fis.empresa (codigo_empresa, razao_social) "
+                   "values (:c, 'E')",
+                   {{"c", code}});
+    };
+    auto failing = [&] {
+        insert(2); // undone with the failure when wrapped together
+        db.execute("insert into zenta_fis.empresa (codigo_empresa) values (3)");
+    };
+    std::optional<Transaction> unit;
+    if (c.hostOpensTheTransaction)
+        host.run("BEGIN");
+    else
+        unit.emplace(db);
+    insert(1);
+    if (c.rollbackAroundTheFailure) {
+        EXPECT_THROW(
+            {
+                StatementRollback statements(db);
+                failing();
+                statements.keep();
+            },
+            DatabaseError);
+    } else {
+        EXPECT_THROW(failing(), DatabaseError);
+    }
+    if (c.goesOn) {
+        insert(4);
+        if (unit)
+            unit->commit();
+        else
+            db.commit();
+        EXPECT_EQ(host.count("zenta_fis.empresa"), c.rollbackAroundTheFailure ? 2 : 3);
+        EXPECT_EQ(db.scalar("select string_agg(codigo_empresa::text, ',' order by 1) "
+                            "from zenta_fis.empresa"),
+                  Value(c.rollbackAroundTheFailure ? "1,4" : "1,2,4"));
+    } else {
+        try {
+            insert(4);
+            FAIL() << "the transaction went on";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.sqlState(), "25P02"); // in failed transaction
+        }
+        unit.reset();
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(host.count("zenta_fis.empresa"), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Database, StatementRecovery,
+    ::testing::Values(RecoveryCase{"HostTransaction", true, false, true},
+                      RecoveryCase{"HostTransactionWithRollbackGuard", true, true, true},
+                      RecoveryCase{"UnitOfWork", false, false, false},
+                      RecoveryCase{"UnitOfWorkWithRollbackGuard", false, true, true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(StatementRollback, KeepsWhatSucceededAndSendsNothingOutsideATransaction) {
+    HostDatabase host;
+    Database& db = host.db();
+    {
+        StatementRollback statements(db);
+        db.execute("insert into zenta_fis.empresa (codigo_empresa, razao_social) values (1, 'A')");
+        statements.keep();
+    }
+    {
+        Transaction unit(db);
+        {
+            StatementRollback statements(db);
+            db.execute(
+                "insert into zenta_fis.empresa (codigo_empresa, razao_social) values (2, 'B')");
+            statements.keep();
+        }
+        unit.commit();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(host.count("zenta_fis.empresa"), 2);
+}
+
+// Companies present, in code order: what a unit of work left behind.
+std::string companies(Database& db) {
+    std::string codes;
+    const Result r = db.query("select codigo_empresa from zenta_fis.empresa order by 1");
+    for (int row = 0; row < r.rowCount(); ++row)
+        codes += r.value(row, 0).toString() + ";";
+    return codes;
+}
+
+void addCompany(Database& db, int code) {
+    db.execute("insert into zenta_fis.empresa (codigo_empresa, razao_social) values (:C, 'X')",
+               {{"C", code}});
+}
+
+TEST(Transaction, NestedCommitKeepsItsWorkOnlyUntilTheOuterRollsBack) {
+    HostDatabase host;
+    Database& db = host.db();
+    {
+        Transaction outer(db, TransactionMode::Nested);
+        EXPECT_FALSE(outer.joined());
+        addCompany(db, 1);
+        {
+            Transaction inner(db, TransactionMode::Nested);
+            EXPECT_TRUE(inner.joined());
+            addCompany(db, 2);
+            inner.commit();
+        }
+        // The inner commit did not end the outer unit: its work is still undone with it.
+        EXPECT_TRUE(db.inTransaction());
+        EXPECT_EQ(companies(db), "1;2;");
+        outer.rollback();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(companies(db), "");
+}
+
+TEST(Transaction, NestedRollbackUndoesOnlyItsOwnWork) {
+    HostDatabase host;
+    Database& db = host.db();
+    {
+        Transaction outer(db, TransactionMode::Nested);
+        addCompany(db, 1);
+        {
+            Transaction inner(db, TransactionMode::Nested);
+            addCompany(db, 2);
+            inner.rollback();
+        }
+        {
+            // A unit that dies without commit or rollback is undone the same way.
+            Transaction dropped(db, TransactionMode::Nested);
+            addCompany(db, 3);
+        }
+        addCompany(db, 4);
+        outer.commit();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(companies(db), "1;4;");
+}
+
+TEST(Transaction, JoinedUnitsCommitOrRollBackTheCallersTransaction) {
+    HostDatabase host;
+    Database& db = host.db();
+    db.begin();
+    addCompany(db, 1);
+    {
+        Transaction joined(db);
+        EXPECT_TRUE(joined.joined());
+        addCompany(db, 2);
+        joined.commit();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(companies(db), "1;2;");
+
+    db.begin();
+    addCompany(db, 3);
+    {
+        Transaction joined(db);
+        addCompany(db, 4);
+        joined.rollback();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(companies(db), "1;2;");
+
+    // Inside a nested outer unit a joined unit ends the outer one too.
+    {
+        Transaction outer(db, TransactionMode::Nested);
+        addCompany(db, 5);
+        Transaction joined(db);
+        addCompany(db, 6);
+        joined.commit();
+        EXPECT_FALSE(db.inTransaction());
+    }
+    EXPECT_EQ(companies(db), "1;2;5;6;");
+}
+
+TEST(Transaction, RestartAfterCommitOpensANewUnit) {
+    HostDatabase host;
+    Database& db = host.db();
+    {
+        Transaction unit(db);
+        addCompany(db, 1);
+        EXPECT_THROW(unit.restart(), std::logic_error);
+        unit.commit();
+        EXPECT_FALSE(unit.active());
+        unit.restart();
+        EXPECT_TRUE(unit.active());
+        EXPECT_TRUE(db.inTransaction());
+        addCompany(db, 2);
+        unit.rollback();
+        unit.restart();
+        addCompany(db, 3);
+    }
+    EXPECT_EQ(companies(db), "1;");
+
+    // Nested inside an open transaction, each restarted unit is a savepoint of it.
+    db.begin();
+    {
+        Transaction unit(db, TransactionMode::Nested);
+        addCompany(db, 4);
+        unit.commit();
+        unit.restart();
+        EXPECT_TRUE(unit.joined());
+        addCompany(db, 5);
+        unit.rollback();
+    }
+    EXPECT_TRUE(db.inTransaction());
+    db.commit();
+    EXPECT_EQ(companies(db), "1;4;");
 }
 
 } // namespace

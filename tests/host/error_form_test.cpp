@@ -7,8 +7,10 @@
 #include "tests/support/qt_test.h"
 #include "tests/support/temp_dir.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -159,6 +161,40 @@ TEST(BaseForms, EnterMovesOnAndEscCloses) {
 
     QTest::keyClick(second, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST(BaseForms, EscClosesOnlyTheWindowInFront) {
+    test::ensureApplication();
+    TF_Single_Form5 console;
+    console.show();
+    auto* details = new TF_Single_Form5(&console);
+    bool escClosedDetails = false;
+    QTimer::singleShot(0, details, [&] {
+        QApplication::setActiveWindow(details);
+        // The console's Esc reached while the details window is in front leaves both open.
+        console.findChild<QAction*>("Sair1", Qt::FindDirectChildrenOnly)->trigger();
+        EXPECT_TRUE(console.isVisible());
+        QTest::keyClick(details, Qt::Key_Escape);
+        escClosedDetails = !details->isVisible();
+        details->close();
+    });
+    details->showModal();
+    EXPECT_TRUE(escClosedDetails);
+    EXPECT_TRUE(console.isVisible());
+}
+
+TEST(ErrorForm, HasAnEdgeAndARealButton) {
+    test::ensureApplication();
+    HostDatabase host;
+    TF_Erro form(host.db());
+    auto* edge = form.findChild<QFrame*>("pnlBorda");
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->frameShape(), QFrame::Box);
+    EXPECT_GE(edge->lineWidth(), 1);
+    auto* ok = form.findChild<QPushButton*>("SpeedButton1");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_FALSE(ok->isFlat());
+    EXPECT_TRUE(ok->isDefault());
 }
 
 } // namespace

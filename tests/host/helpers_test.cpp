@@ -41,6 +41,45 @@ TEST(Helpers, NextSequenceValueTrimsAndNamesAMissingSequence) {
     }
 }
 
+// "não existe" is kept for a sequence that is not there; any other failure keeps the
+// database's own sentence, so that the user is not sent looking for a missing sequence.
+TEST(Helpers, NextSequenceValueTellsOtherFailuresAsTheDatabaseDoes) {
+    HostDatabase host;
+    for (const char* missing : {"NAO_EXISTE.SQ_ROMANEIO", "ZENTA_VEN.PEDIDO_INTEGRACAO"}) {
+        try {
+            NextSequenceValue(host.db(), missing);
+            FAIL() << missing;
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.what(), "Sequence " + std::string(missing) + " não existe!");
+        }
+    }
+
+    host.run("CREATE SEQUENCE zenta_ven.sq_curta MINVALUE 1 MAXVALUE 2");
+    EXPECT_EQ(NextSequenceValue(host.db(), "ZENTA_VEN.SQ_CURTA"), 1);
+    EXPECT_EQ(NextSequenceValue(host.db(), "ZENTA_VEN.SQ_CURTA"), 2);
+    try {
+        NextSequenceValue(host.db(), "ZENTA_VEN.SQ_CURTA");
+        FAIL() << "an exhausted sequence gave a value";
+    } catch (const DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("reached maximum value"), std::string::npos)
+            << e.what();
+    }
+
+    // The connection is lost under the helper.
+    Database other;
+    other.adopt(host.connect());
+    const Value pid = host.db().scalar("SELECT pg_backend_pid()");
+    other.scalar("SELECT pg_terminate_backend(CAST(:PID AS INTEGER))", {{"PID", pid}});
+    try {
+        NextSequenceValue(host.db(), "ZENTA_VEN.SQ_ROMANEIO");
+        FAIL() << "a lost connection gave a value";
+    } catch (const UserError& e) {
+        FAIL() << "told as a user error: " << e.what();
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()).find("não existe"), std::string::npos) << e.what();
+    }
+}
+
 TEST(Helpers, LookupValueBindsKeyAndConditionValues) {
     HostDatabase host(HostDatabase::Content::Demo);
     Database& db = host.db();

@@ -8,6 +8,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <dlfcn.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -60,24 +61,24 @@ protected:
             ++m_modalShown;
             console->close();
         });
-        m_server = ServerDateTime(m_host.db());
+        m_clock.setServerNow(DateTime::fromParts(2024, 3, 31, 23, 50, 0));
+        plugin::setClock(&m_clock);
     }
     void TearDown() override {
-        plugin::setLocalClock(nullptr);
+        plugin::setClock(nullptr);
         plugin::setWarningUi(nullptr);
         plugin::setModalProbe(nullptr);
         plugin::exit();
     }
     void openWithLocalClockOffset(std::int64_t seconds, bool modal) {
-        const DateTime local = m_server.addSeconds(seconds);
-        plugin::setLocalClock([local] { return local; });
+        m_clock.setLocalNow(DateTime::fromParts(2024, 3, 31, 23, 50, 0).addSeconds(seconds));
         plugin::openConsole(modal);
     }
 
     HostDatabase m_host;
     ScriptedUi m_ui;
     int m_modalShown = 0;
-    DateTime m_server;
+    SettableClock m_clock;
 };
 
 TEST_F(PluginState, DbSyncSetsTheHostsLanguage) {
@@ -112,6 +113,35 @@ TEST_F(PluginState, NonModalConsoleIgnoresTheClock) {
     EXPECT_EQ(plugin::console()->windowTitle(), QString::fromUtf8("Integração Roteirização"));
     EXPECT_TRUE(m_ui.messages().empty());
 }
+
+// Qt's own texts (the Yes and No of every question, file dialogs, the print preview) follow
+// the host's language; LibExit takes them back.
+struct LanguageCase {
+    const char* name;
+    int language;
+    const char* yes;
+};
+
+class QtTexts : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(QtTexts, FollowTheHostsLanguage) {
+    HostDatabase host;
+    host.run("insert into zenta.zenta_session (name, c_value, n_value) values "
+             "('*BDE*USER NAME', 'VENDAS', 2), ('*BDE*LANGUAGE', '" +
+             std::to_string(GetParam().language) + "', 1)");
+    plugin::start();
+    plugin::dbSync(host.hostConnection());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"),
+              QString::fromUtf8(GetParam().yes));
+    plugin::exit();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, QtTexts,
+                         ::testing::Values(LanguageCase{"Portuguese", 1, "&Sim"},
+                                           LanguageCase{"Spanish", 2, "&Sí"},
+                                           LanguageCase{"English", 3, "&Yes"}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PluginLifecycle, LibExitClearsTheGlobalObjects) {
     plugin::start();

@@ -38,14 +38,18 @@ TEST(PercentEncode, OnlyUnreservedCharactersStayAsTheyAre) {
               "grupo=G%201&cnpj=1%2F2&x%26y=");
 }
 
-TEST(UrlWithoutCredentials, DropsOnlyTheUserInformation) {
+TEST(UrlWithoutCredentials, DropsTheUserInformationAndTheQueryValues) {
     const Case cases[] = {
-        {"user and password", "http://user:secret@host:8080/a?b=c", "http://host:8080/a?b=c"},
+        {"user and password", "http://user:secret@host:8080/a?b=c", "http://host:8080/a?b=***"},
         {"user only", "https://user@host/a", "https://host/a"},
-        {"at sign in the path", "http://host/a@b?c=@", "http://host/a@b?c=@"},
-        {"at sign in the query", "http://host?mail=a@b", "http://host?mail=a@b"},
+        {"at sign in the path", "http://host/a@b?c=@", "http://host/a@b?c=***"},
+        {"at sign in the query", "http://host?mail=a@b", "http://host?mail=***"},
         {"no credentials", "http://host:1", "http://host:1"},
         {"no scheme", "u:p@host/x", "host/x"},
+        {"token in the query", "https://host/api?token=abc&x=1#part",
+         "https://host/api?token=***&x=***#part"},
+        {"bare and empty parameters", "http://host/?secret&&e=", "http://host/?***&&e=***"},
+        {"empty query", "http://host/a?", "http://host/a?"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(urlWithoutCredentials(c.input), c.expected) << c.name;
@@ -132,7 +136,7 @@ TEST_F(CurlClient, PostAndPutCarryTheirBodiesAndEveryStatusIsAnAnswer) {
             EXPECT_EQ(error.kind(), HttpError::Kind::Status);
             EXPECT_EQ(error.status(), 404);
             EXPECT_EQ(std::string(error.what()),
-                      "O servidor respondeu HTTP 404 para " + url("/api/v1/pedidos?id=7"));
+                      "O servidor respondeu HTTP 404 para " + url("/api/v1/pedidos?id=***"));
         }
         const auto requests = m_fake.requests();
         ASSERT_EQ(requests.size(), 1u);
@@ -157,7 +161,7 @@ TEST_F(CurlClient, ReadTimeOutEndsAWaitWithoutMentioningCredentials) {
         const auto waited = std::chrono::steady_clock::now() - started;
         EXPECT_EQ(error.kind(), HttpError::Kind::Timeout);
         const std::string expectedUrl =
-            url("/ManagerAPIWeb/nfe/conscad?grupo=G&cnpj=9&CNPJConsCad=1&UF=MG");
+            url("/ManagerAPIWeb/nfe/conscad?grupo=***&cnpj=***&CNPJConsCad=***&UF=***");
         EXPECT_EQ(std::string(error.what()),
                   "Tempo de espera da resposta esgotado (300 ms) em " + expectedUrl);
         EXPECT_EQ(error.url(), expectedUrl);

@@ -58,7 +58,7 @@ TEST_F(ReturnsCommandLine, ImportsThePathFindDemoFile) {
     // Importing it again: every order is in a manifest already.
     const test::RoutingRun again =
         routing("--company 3 --yes import-return " + kDemoFiles + "pathfind_empresa3.txt");
-    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.status, 3) << "a rejected import is told apart from a done one";
     const std::string manifestA = formatNumber(
         scalar("select sequencial_romaneio from zenta_ven.pedido where sequencial_pedido = 3001")
             .toDouble());
@@ -164,12 +164,13 @@ TEST_F(ReturnsCommandLine, CheckPrintsWhatItWouldCreateAndKeepsNothing) {
     m_host.run("UPDATE zenta_ven.pedido SET situacao = 'C' WHERE sequencial_pedido = 5002");
     const test::RoutingRun rejected = routing("--company 5 --yes --json import-return --check " +
                                               kDemoFiles + "roadnet_empresa5.txt");
+    EXPECT_EQ(rejected.status, 3);
     EXPECT_NE(rejected.out.find("error: Os pedidos listados não foram importados"),
               std::string::npos);
     EXPECT_NE(rejected.out.find("{\"TIPO\":\"inconsistencia\",\"ID_RETORNO\":null,"),
               std::string::npos)
         << rejected.out;
-    EXPECT_NE(rejected.out.find("\"SEQUENCIAL_PEDIDO\":5002.0,\"PLACA\":\"GHI9J01\","
+    EXPECT_NE(rejected.out.find("\"SEQUENCIAL_PEDIDO\":5002,\"PLACA\":\"GHI9J01\","
                                 "\"CODIGO_VEICULO\":null,\"KM_FINAL\":null,\"VALOR_PEDAGIO\":null,"
                                 "\"ORDEM_CARREGAMENTO\":null,\"MENSAGEM\":\"O pedido está "
                                 "cancelado ou reprovado.\"}"),
@@ -217,6 +218,7 @@ TEST_F(ReturnsCommandLine, ReturnsPageFromTheCommandLine) {
         << "without cross-docking there is no tick";
 
     const test::RoutingRun refused = routing("--company 5 --yes undo-return " + demo);
+    EXPECT_EQ(refused.status, 3);
     EXPECT_EQ(refused.out, "confirmation: Deseja desfazer a rota importada pelo sistema?\n"
                            "answer: Yes\n"
                            "information: A rota não pode ser desfeita, verifique o motivo no "
@@ -229,11 +231,13 @@ TEST_F(ReturnsCommandLine, ReturnsPageFromTheCommandLine) {
     const std::string imported = formatNumber(lastReturn());
     const test::RoutingRun file =
         routing("--company 3 return-file " + imported + " --out " + m_dir.path().string());
+    EXPECT_EQ(file.status, 0);
     EXPECT_EQ(file.out, "ARQUIVO\n" + (m_dir / "pathfind_empresa3.txt").string() + "\n");
     EXPECT_EQ(test::readFile(m_dir / "pathfind_empresa3.txt"),
               test::readFile(kDemoFiles + "pathfind_empresa3.txt"));
 
     const test::RoutingRun undone = routing("--company 3 --yes undo-return " + imported);
+    EXPECT_EQ(undone.status, 0);
     EXPECT_EQ(undone.out, "confirmation: Deseja desfazer a rota importada pelo sistema?\n"
                           "answer: Yes\n"
                           "information: Processo desfazer rota concluído.\n");
@@ -262,6 +266,7 @@ TEST_F(ReturnsCommandLine, WrongCommandLines) {
     const test::RoutingRun no =
         routing("--company 3 import-return " + kDemoFiles + "pathfind_empresa3.txt");
     EXPECT_EQ(no.out, "confirmation: Deseja Confirmar o Processo de Retorno?\nanswer: No\n");
+    EXPECT_EQ(no.status, 3);
 }
 
 } // namespace

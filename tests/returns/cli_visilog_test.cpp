@@ -87,7 +87,7 @@ TEST_F(VisilogCommandLine, ImportsTheRoutesOfThePeriod) {
 TEST_F(VisilogCommandLine, NoRoutesSuccessCheckAndFault) {
     answer({{"routes", json::array()}});
     Output run = routing("import-return");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 3) << "nothing to import";
     EXPECT_EQ(run.out, kConfirmed + "warning: Não foi Encontrada rotas Ativas nesse Período!\n");
 
     const json route = json::array(

@@ -5,11 +5,10 @@
 #include "returns/core/pathfind_import.h"
 #include "returns/core/roadnet_import.h"
 #include "tests/returns/returns_fixture.h"
+#include "tests/support/protocol_trace.h"
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <libpq-fe.h>
 #include <sys/resource.h>
 
 namespace zenta::returns {
@@ -25,42 +24,6 @@ long peakKilobytes() {
     return usage.ru_maxrss;
 }
 
-struct Counts {
-    long statements = 0; // prepared statements executed
-    long commands = 0;   // plain commands (transaction control, savepoints)
-};
-
-// Traces the connection's protocol into a file while alive; counts what the client sent.
-class ProtocolTrace {
-public:
-    ProtocolTrace(pg_conn* connection, std::filesystem::path file)
-        : m_connection(connection), m_path(std::move(file)),
-          m_file(std::fopen(m_path.c_str(), "w"), &std::fclose) {
-        PQtrace(m_connection, m_file.get());
-        PQsetTraceFlags(m_connection, PQTRACE_SUPPRESS_TIMESTAMPS);
-    }
-    Counts stop() {
-        PQuntrace(m_connection);
-        m_file.reset();
-        Counts counts;
-        std::ifstream in(m_path);
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("F\t", 0) != 0)
-                continue;
-            if (line.find("\tExecute\t") != std::string::npos)
-                ++counts.statements;
-            else if (line.find("\tQuery\t") != std::string::npos)
-                ++counts.commands;
-        }
-        return counts;
-    }
-
-private:
-    pg_conn* m_connection;
-    std::filesystem::path m_path;
-    std::unique_ptr<FILE, int (*)(FILE*)> m_file;
-};
-
 class ImportBenchmark : public test::ReturnsFixture {
 protected:
     ImportBenchmark() {
@@ -74,12 +37,12 @@ protected:
 
     void measure(const char* name, const std::function<double()>& import) {
         const long before = peakKilobytes();
-        ProtocolTrace trace(m_host.hostConnection(), m_dir / "trace.txt");
+        test::ProtocolTrace trace(m_host.hostConnection(), m_dir / "trace.txt");
         const auto start = std::chrono::steady_clock::now();
         const double result = import();
         const auto elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
-        const Counts counts = trace.stop();
+        const test::ProtocolCounts counts = trace.stop();
         ASSERT_GT(result, 0) << ::testing::PrintToString(messageTexts());
         EXPECT_EQ(count("zenta_ven.romaneio"), kRoutes);
         EXPECT_EQ(count("zenta_ven.pedido where sequencial_romaneio is not null"),
@@ -107,7 +70,7 @@ TEST_F(ImportBenchmark, RoadnetTenThousandStops) {
                             ";" + std::to_string(r + 1));
     const auto file = writeFile("roadnet_10000.txt", lines);
     measure("Roadnet", [&] {
-        RoadnetImporter importer(db(), m_ui, parameters(1));
+        RoadnetImporter importer(db(), m_ui, m_services.clock(), parameters(1));
         return importer.processaRetorno(file, 1);
     });
 }
@@ -128,7 +91,7 @@ TEST_F(ImportBenchmark, PathFindTenThousandStopsInFiveHundredRoutes) {
     measure("PathFind", [&] {
         ReturnParameters withToll = parameters(1);
         withToll.idTipoDespesaPedagio = 9;
-        PathFindImporter importer(db(), m_ui, withToll);
+        PathFindImporter importer(db(), m_ui, m_services.clock(), withToll);
         return importer.processaRetorno(file, 1);
     });
 }

@@ -23,14 +23,14 @@ protected:
                   const std::string& lineEnd = "\r\n") {
         ReturnParameters withToll = parameters(1);
         withToll.idTipoDespesaPedagio = tollType;
-        PathFindImporter importer(db(), m_ui, withToll);
+        PathFindImporter importer(db(), m_ui, m_services.clock(), withToll);
         const double result =
             importer.processaRetorno(writeFile("ROTAS_PATHFIND.txt", lines, lineEnd), 1);
         m_log = importer.inconsistencias().rows();
         return result;
     }
     double importMonitoring(const std::vector<std::string>& lines) {
-        PathFindImporter importer(db(), m_ui, parameters(1));
+        PathFindImporter importer(db(), m_ui, m_services.clock(), parameters(1));
         const double result = importer.processaRetorno14_6(writeFile("MONIT.txt", lines), 1);
         m_log = importer.inconsistencias().rows();
         return result;
@@ -292,6 +292,28 @@ TEST_F(PathFindImport, TollItemThatTheDatabaseRefusesIsAnInconsistency) {
     expectNothingStayed();
 }
 
+TEST_F(PathFindImport, RefusedTripExpenseIsListedAndTheFileStillChecked) {
+    m_host.run("ALTER TABLE zenta_fro.lancamento_despesa "
+               "ADD CONSTRAINT km_limite CHECK (km_final < 50)");
+    EXPECT_EQ(import({pathFindHeader("ABC-1234", "2", "100", "3.5"),
+                      pathFindStop("ABC-1234", "1", "10", "101"),
+                      pathFindStop("ABC-1234", "2", "10", "105"),
+                      pathFindHeader("DEF 5678", "1", "6", "2.5"),
+                      pathFindStop("DEF 5678", "1", "10", "111")}),
+              0);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{kRejected});
+    const std::vector<std::string> texts = logMessages();
+    ASSERT_EQ(texts.size(), 3u) << ::testing::PrintToString(texts);
+    // The expense, then its item without an expense to belong to, then the stops go on.
+    EXPECT_NE(texts[0].find("km_limite"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[1].find("sequencial_controle"), std::string::npos) << texts[1];
+    EXPECT_EQ(texts[2], "O pedido está cancelado ou reprovado.");
+    EXPECT_EQ(m_log.value(0, "SEQUENCIAL_PEDIDO"), Value(0.0));
+    EXPECT_EQ(m_log.value(0, "PLACA"), Value("ABC-1234"));
+    EXPECT_EQ(m_log.value(2, "SEQUENCIAL_PEDIDO"), Value(105.0));
+    expectNothingStayed();
+}
+
 TEST_F(PathFindImport, BlankCoordinatesClearTheStoredOnes) {
     EXPECT_GT(import({pathFindHeader("ABC-1234", "2", "10", "0"),
                       pathFindStop("ABC-1234", "1", "10", "101", "", ""),
@@ -326,7 +348,7 @@ TEST_F(PathFindImport, ErrorAfterSomeRoutesLeavesNothing) {
 }
 
 TEST_F(PathFindImport, MissingFileIsAnError) {
-    PathFindImporter importer(db(), m_ui, parameters(1));
+    PathFindImporter importer(db(), m_ui, m_services.clock(), parameters(1));
     EXPECT_EQ(importer.processaRetorno(m_dir / "nao-existe.txt", 1), -1);
     ASSERT_EQ(m_ui.messages().size(), 1u);
     EXPECT_EQ(m_ui.messages()[0].text.rfind("Não foi possível importar o arquivo. Ocorreu o "

@@ -19,17 +19,38 @@ public:
     }
     void refreshReturns() override { calls.push_back("refresh"); }
     void focusCompany() override { calls.push_back("focus"); }
-    void processaRetornoVisilog() override { calls.push_back("visilog"); }
-    void processaRetornoMonitoramento() override { calls.push_back("monitoring"); }
+    void refreshOrders() override { calls.push_back("orders"); }
     std::vector<std::string> calls;
+};
+
+// The web sources of layouts 2 and 4, noting their calls in the port's list.
+class RecordingSources : public RouteAnswerSource, public RouteRetrieval {
+public:
+    explicit RecordingSources(std::vector<std::string>& calls) : m_calls(calls) {}
+    std::string consultaRotas() override {
+        m_calls.push_back("visilog");
+        return "[]";
+    }
+    void processaRetorno(int codigoEmpresa) override {
+        m_calls.push_back("monitoring " + std::to_string(codigoEmpresa));
+    }
+
+private:
+    std::vector<std::string>& m_calls;
 };
 
 class ReturnDriver : public test::ReturnsFixture {
 protected:
-    std::optional<ImportOutcome> click(double company, const Value& companyCode) {
-        return processReturns(db(), m_ui, parameters(company), companyCode, m_port);
+    std::optional<ImportOutcome> click(double company, const Value& companyCode,
+                                       bool withSources = true) {
+        const RouteSources none;
+        return processReturns(m_services, parameters(company), companyCode,
+                                       withSources ? m_sourcesOfLayouts : none, m_port);
     }
     RecordingPort m_port;
+    RecordingSources m_web{m_port.calls};
+    DialogReturnFileSource m_file{m_ui};
+    RouteSources m_sourcesOfLayouts{&m_file, &m_web, &m_web};
 };
 
 TEST_F(ReturnDriver, NoAnswerOtherLayoutsAndNoCompany) {
@@ -37,21 +58,31 @@ TEST_F(ReturnDriver, NoAnswerOtherLayoutsAndNoCompany) {
     EXPECT_FALSE(click(1, 1));
     EXPECT_TRUE(m_ui.fileRequests().empty());
 
+    const ScriptedUi::Message selectCompany{
+        MessageKind::Information, "Atenção! Selecione a empresa que deseja fazer a importação.",
+        ""};
+    const ScriptedUi::Message noRoutes{MessageKind::Warning,
+                                       "Não foi Encontrada rotas Ativas nesse Período!", ""};
     struct Case {
         const char* name;
         const char* layout;
         Value company;
+        bool withSources;
         std::vector<std::string> calls;
-        std::size_t messages;
+        std::optional<ScriptedUi::Message> second; // the message after the confirmation
     };
     const Case cases[] = {
-        {"generic layout", "1", 1, {}, 1},
-        {"no layout", "NULL", 1, {}, 1},
-        {"unsupported layout without company: no message", "1", Value(), {}, 1},
-        {"no company", "3", Value(), {"focus"}, 2},
-        {"company 0", "5", 0, {"focus"}, 2},
-        {"Visilog", "2", 1, {"visilog"}, 1},
-        {"Ravex", "4", 1, {"monitoring"}, 1},
+        {"generic layout", "1", 1, true, {}, std::nullopt},
+        {"no layout", "NULL", 1, true, {}, std::nullopt},
+        {"unsupported layout without company: no message", "1", Value(), true, {},
+         std::nullopt},
+        {"no company", "3", Value(), true, {"focus"}, selectCompany},
+        {"company 0", "5", 0, true, {"focus"}, selectCompany},
+        {"Visilog without routes", "2", 1, true, {"visilog"}, noRoutes},
+        {"Ravex: the retrieval, then the order search", "4", 1, true,
+         {"monitoring 1", "orders"}, std::nullopt},
+        {"Visilog without its source", "2", 1, false, {}, std::nullopt},
+        {"Ravex without a retrieval", "4", 1, false, {}, std::nullopt},
     };
     for (const auto& c : cases) {
         m_host.run(std::string("UPDATE zenta_ven.parametros SET layout_exportacao_dados = ") +
@@ -59,15 +90,12 @@ TEST_F(ReturnDriver, NoAnswerOtherLayoutsAndNoCompany) {
         m_ui.clear();
         m_port.calls.clear();
         m_ui.answerConfirm(true);
-        EXPECT_FALSE(click(1, c.company)) << c.name;
+        EXPECT_FALSE(click(1, c.company, c.withSources)) << c.name;
         EXPECT_EQ(m_port.calls, c.calls) << c.name;
-        ASSERT_EQ(m_ui.messages().size(), c.messages) << c.name;
+        ASSERT_EQ(m_ui.messages().size(), c.second ? 2u : 1u) << c.name;
         EXPECT_EQ(m_ui.messages()[0].text, "Deseja Confirmar o Processo de Retorno?");
-        if (c.messages == 2) {
-            EXPECT_EQ(m_ui.messages()[1],
-                      (ScriptedUi::Message{
-                          MessageKind::Information,
-                          "Atenção! Selecione a empresa que deseja fazer a importação.", ""}));
+        if (c.second) {
+            EXPECT_EQ(m_ui.messages()[1], *c.second) << c.name;
         }
     }
     EXPECT_TRUE(m_ui.fileRequests().empty());

@@ -63,7 +63,7 @@ TEST_F(ReturnRules, OrderChecksInTheirOrderWithTheirMessages) {
     for (const auto& c : cases) {
         if (*c.setup)
             m_host.run(c.setup);
-        ReturnRun run(db(), m_ui, Importer::PathFind, 1);
+        ReturnRun run(db(), m_ui, m_services.clock(), Importer::PathFind, 1);
         const bool rejected = run.pedidoRejeitado(500, c.pedido, 1, "ABC-1234");
         EXPECT_EQ(rejected, c.message != nullptr) << c.name;
         EXPECT_EQ(run.rejections(), rejected ? 1 : 0) << c.name;
@@ -90,7 +90,7 @@ TEST_F(ReturnRules, FailingCheckClearsTheOrdersOldInconsistenciesPassingOneKeeps
     m_host.run("INSERT INTO zenta_ven.retorno_roteirizador_inconsis "
                "(id_inconsistencia, sequencial_pedido, descricao_inconsistencia) VALUES "
                "(1, 105, 'antiga 105'), (2, 101, 'antiga 101'), (3, 102, 'antiga 102')");
-    ReturnRun run(db(), m_ui, Importer::Visilog, 1);
+    ReturnRun run(db(), m_ui, m_services.clock(), Importer::Visilog, 1);
     EXPECT_TRUE(run.pedidoRejeitado(9, 105, 1, "ABC1234"));
     EXPECT_FALSE(run.pedidoRejeitado(9, 101, 1, "ABC1234"));
     run.limpaInconsistenciaPedido(9, 102);
@@ -123,7 +123,7 @@ TEST_F(ReturnRules, VehicleLookupComparesPlatesTheImportersWay) {
         {Importer::Visilog, "ABC1234", 1},   {Importer::Visilog, "XYZ-9999", 0},
     };
     for (const auto& c : cases) {
-        ReturnRun run(db(), m_ui, c.importer, 1, RunMode::Check);
+        ReturnRun run(db(), m_ui, m_services.clock(), c.importer, 1, RunMode::Check);
         EXPECT_EQ(run.codigoVeiculo(40, 1, c.plate), c.vehicle)
             << static_cast<int>(c.importer) << " " << c.plate;
         const RowSet& log = run.log().rows();
@@ -138,7 +138,7 @@ TEST_F(ReturnRules, VehicleLookupComparesPlatesTheImportersWay) {
 }
 
 TEST_F(ReturnRules, InconsistencyListCutsMessagesTo250Characters) {
-    ReturnRun run(db(), m_ui, Importer::Roadnet, 1);
+    ReturnRun run(db(), m_ui, m_services.clock(), Importer::Roadnet, 1);
     const std::string long_text = std::string(240, 'x') + "ãããããããããããããããããããã";
     run.registraInconsistencia(1, 0, long_text, 1, "ABC");
     EXPECT_EQ(run.log().rows().value(0, "DESCRICAO_INCONSISTENCIA"),
@@ -154,7 +154,7 @@ TEST_F(ReturnRules, InconsistencyListCutsMessagesTo250Characters) {
 }
 
 TEST_F(ReturnRules, AcceptedRunCommitsStoresTheFileAndRenumbers) {
-    ReturnRun run(db(), m_ui, Importer::Roadnet, 1);
+    ReturnRun run(db(), m_ui, m_services.clock(), Importer::Roadnet, 1);
     const Bytes bytes = {'a', '\r', '\n', 0xe7};
     const double id = run.execute(
         [&] {
@@ -211,10 +211,46 @@ TEST_F(ReturnRules, AcceptedRunCommitsStoresTheFileAndRenumbers) {
     EXPECT_EQ(m.value(0, "data"), m.value(0, "data_saida"));
 }
 
+// After the commit the manifests exist: a step that fails then is told as a warning naming it,
+// and the import counts as done (a second import of the file would be refused).
+TEST_F(ReturnRules, FollowUpFailureAfterCommitIsAWarningAndTheImportIsDone) {
+    db().execute(R"SQL(
+CREATE FUNCTION zenta_ven.recusa_arquivo() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    RAISE EXCEPTION 'sem espaço para o arquivo';
+END $$)SQL");
+    db().execute("CREATE TRIGGER recusa_arquivo BEFORE UPDATE ON zenta_ven.retorno_roteirizador "
+                 "FOR EACH ROW EXECUTE FUNCTION zenta_ven.recusa_arquivo()");
+    db().execute(R"SQL(
+CREATE OR REPLACE PROCEDURE pkg_romaneio.ajusta_sequencia_pedidos(p_sequencial_romaneio numeric)
+LANGUAGE plpgsql AS $$
+BEGIN
+    RAISE EXCEPTION 'romaneio % bloqueado', p_sequencial_romaneio;
+END $$)SQL");
+    ReturnRun run(db(), m_ui, m_services.clock(), Importer::Roadnet, 1);
+    const double id = run.execute([&] { return ReturnRun::Source{"rotas.txt", Bytes{'a'}}; },
+                                  [&](ReturnRun& r) {
+                                      r.insereRomaneio(manifest(303));
+                                      accept(r, 303, 101, "ABC1234");
+                                  });
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(m_ui.messages(),
+              (std::vector<Message>{
+                  {MessageKind::Warning,
+                   "O arquivo foi importado e os romaneios foram criados (retorno " +
+                       formatNumber(id) +
+                       ").\nNão foi possível guardar o arquivo junto ao retorno: sem espaço para "
+                       "o arquivo\nNão foi possível ajustar a ordem de carregamento dos pedidos: "
+                       "romaneio 303 bloqueado",
+                   ""}}));
+    EXPECT_EQ(count("zenta_ven.romaneio"), 1);
+    EXPECT_EQ(count("zenta_ven.retorno_roteirizador"), 1);
+}
+
 TEST_F(ReturnRules, RejectedRunRollsEverythingBackAndJoinsAnOpenTransaction) {
     db().begin();
     db().execute("UPDATE zenta_fin.cliente SET razao_social = 'mudou' WHERE codigo_cliente = 10");
-    ReturnRun run(db(), m_ui, Importer::PathFind, 1);
+    ReturnRun run(db(), m_ui, m_services.clock(), Importer::PathFind, 1);
     const double result = run.execute(
         [&] {
             return ReturnRun::Source{"r.txt", Bytes{'x'}};
@@ -244,7 +280,7 @@ TEST_F(ReturnRules, RejectedRunRollsEverythingBackAndJoinsAnOpenTransaction) {
 }
 
 TEST_F(ReturnRules, ErrorRollsBackWithItsTextAndMinusOne) {
-    ReturnRun run(db(), m_ui, Importer::Roadnet, 1);
+    ReturnRun run(db(), m_ui, m_services.clock(), Importer::Roadnet, 1);
     const double result = run.execute(
         [&] {
             return ReturnRun::Source{"r.txt", Bytes{}};
@@ -262,7 +298,7 @@ TEST_F(ReturnRules, ErrorRollsBackWithItsTextAndMinusOne) {
     EXPECT_EQ(count("zenta_ven.retorno_roteirizador"), 0);
     // An aborted run has said why already.
     m_ui.clear();
-    ReturnRun aborted(db(), m_ui, Importer::Roadnet, 1);
+    ReturnRun aborted(db(), m_ui, m_services.clock(), Importer::Roadnet, 1);
     EXPECT_EQ(aborted.execute([&] { return ReturnRun::Source{}; },
                               [&](ReturnRun&) { throw SilentCancel(); }),
               -1);
@@ -270,7 +306,7 @@ TEST_F(ReturnRules, ErrorRollsBackWithItsTextAndMinusOne) {
 }
 
 TEST_F(ReturnRules, CheckModeAlwaysRollsBackAndAnnouncesNoSuccess) {
-    ReturnRun run(db(), m_ui, Importer::Roadnet, 1, RunMode::Check);
+    ReturnRun run(db(), m_ui, m_services.clock(), Importer::Roadnet, 1, RunMode::Check);
     const double id = run.execute(
         [&] {
             return ReturnRun::Source{"r.txt", Bytes{'x'}};
@@ -290,7 +326,7 @@ TEST_F(ReturnRules, CheckModeAlwaysRollsBackAndAnnouncesNoSuccess) {
 }
 
 TEST_F(ReturnRules, VisilogCommitsAcceptedOrdersWithStoredInconsistencies) {
-    ReturnRun run(db(), m_ui, Importer::Visilog, 1);
+    ReturnRun run(db(), m_ui, m_services.clock(), Importer::Visilog, 1);
     NewManifest m = manifest(304, 0);
     m.tipoTransporte = "TE";
     m.frete = Value();

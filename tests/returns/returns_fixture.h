@@ -7,6 +7,7 @@
 #include "returns/core/returns_page.h"
 #include "tests/support/host_database.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_services.h"
 #include "tests/support/ui_messages.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ protected:
     HostDatabase m_host;
     ScriptedUi m_ui;
     TempDir m_dir;
+    TestServices m_services{m_host.db(), m_ui};
 };
 
 // Opens nothing; notes every file it was asked to open.

@@ -7,6 +7,7 @@
 #include "returns/gui/roteirizados_detalhes.h"
 #include "tests/returns/returns_fixture.h"
 #include "tests/support/qt_test.h"
+#include "tests/support/test_services.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -46,7 +47,7 @@ class ReturnWindows : public test::ReturnsFixture {
 protected:
     ReturnWindows() { test::ensureApplication(); }
     returns::InconsistencyLog rejectedLog() {
-        returns::ReturnRun run(db(), m_ui, returns::Importer::PathFind, 1,
+        returns::ReturnRun run(db(), m_ui, m_services.clock(), returns::Importer::PathFind, 1,
                                returns::RunMode::Check);
         run.pedidoRejeitado(7, 105, 1, "ABC-1234");
         run.registraInconsistencia(7, 0, std::string(300, 'm'), 1, "ABC-1234");
@@ -109,7 +110,20 @@ TEST_F(ReturnWindows, DetailsWindowShowsManifestsWithTheirOrdersAndTicks) {
     ASSERT_EQ(orders->rowCount(), 3);
     EXPECT_EQ(orders->horizontalHeaderItem(5)->text(), "Ordem");
     EXPECT_EQ(orders->item(0, 0)->text(), "101");
-    EXPECT_EQ(orders->item(0, 4)->text(), "1010.00");
+    // Values as the console writes them, numbers to the right; the customer's name takes the
+    // width that is left, the loading order only its own.
+    EXPECT_EQ(orders->item(0, 4)->text(), "1.010,00");
+    EXPECT_TRUE(orders->item(0, 4)->textAlignment() & Qt::AlignRight);
+    EXPECT_EQ(orders->horizontalHeader()->sectionResizeMode(3), QHeaderView::Stretch);
+    EXPECT_EQ(orders->horizontalHeader()->sectionResizeMode(5), QHeaderView::ResizeToContents);
+    EXPECT_FALSE(orders->horizontalHeader()->stretchLastSection());
+
+    // Manifest 81 is loading: its row says so before anyone ticks it.
+    EXPECT_EQ(tree->topLevelItem(1)->toolTip(0), QString::fromUtf8(kCarregamentoIniciadoHint));
+    EXPECT_FALSE(tree->topLevelItem(1)->icon(0).isNull());
+    EXPECT_NE(tree->topLevelItem(1)->background(0).style(), Qt::NoBrush);
+    EXPECT_TRUE(tree->topLevelItem(0)->toolTip(0).isEmpty());
+    EXPECT_TRUE(tree->topLevelItem(0)->icon(0).isNull());
 
     // Ticking manifest 80 marks it: its orders follow their delivery order.
     tree->topLevelItem(0)->setCheckState(1, Qt::Checked);
@@ -151,15 +165,16 @@ TEST_F(ReturnWindows, RejectedImportShowsItsWindowModallyThenRefreshes) {
     m_ui.setDefaultAnswer(true);
     m_ui.answerFile(writeFile("r.txt", {test::pathFindHeader("ABC-1234", "1", "10", "0"),
                                         test::pathFindStop("ABC-1234", "1", "10", "105")}));
+    returns::DialogReturnFileSource file(m_ui);
     ModalCloser closer;
     closer.arm();
-    processarRetorno(db(), m_ui, parameters(1), 1, port);
+    processarRetorno(m_services, parameters(1), 1, {&file, nullptr, nullptr}, port);
     EXPECT_EQ(closer.title, "Importação Pathfind Inconsistências");
     EXPECT_EQ(closer.rows, 1);
     EXPECT_EQ(calls, std::vector<std::string>{"refresh"});
     EXPECT_TRUE(console.findChildren<TF_ImportacaoRotas*>().isEmpty()) << "released";
 
-    processarRetorno(db(), m_ui, parameters(1), Value(), port);
+    processarRetorno(m_services, parameters(1), Value(), {&file, nullptr, nullptr}, port);
     EXPECT_EQ(calls, (std::vector<std::string>{"refresh", "focus"}));
 }
 
@@ -169,7 +184,7 @@ protected:
     ConsoleWithReturns() { test::ensureApplication(); }
     void open(int company) {
         m_host.run("CALL pkg_zenta.set_empresa(" + std::to_string(company) + ")");
-        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_host.db(), m_settings);
+        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_services);
         m_form->state().setUi(m_ui);
         m_details = attachRouteReturns(*m_form, m_launcher);
         m_form->FormShow();
@@ -195,6 +210,7 @@ protected:
     test::TempDir m_dir;
     std::shared_ptr<test::RecordingLauncher> m_launcher =
         std::make_shared<test::RecordingLauncher>();
+    test::TestServices m_services{m_host.db(), m_ui, m_settings};
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_form;
     TF_RoteirizadosDetalhes* m_details = nullptr;
 };
@@ -242,6 +258,17 @@ TEST_F(ConsoleWithReturns, RoutesPageButtonsReachTheReturns) {
                   .row(),
               2)
         << "the view stays on the return";
+}
+
+TEST(DesktopLauncher, SaysSoWhenNoApplicationOpensTheFile) {
+    test::ensureApplication();
+    // The offscreen desktop opens nothing.
+    ScriptedUi ui;
+    QtDesktopLauncher launcher([&ui]() -> Ui& { return ui; });
+    launcher.openWithDefaultApplication("/tmp/RETORNO.txt");
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].kind, MessageKind::Warning);
+    EXPECT_EQ(ui.messages()[0].text, std::string(kSemAplicativoParaArquivo) + "/tmp/RETORNO.txt");
 }
 
 TEST_F(ConsoleWithReturns, ProcessarRetornoImportsAndRefreshesTheRoutes) {

@@ -198,7 +198,7 @@ TEST_F(ReturnsPage, StoredNameNeverLeadsOutsideTheFolder) {
 TEST_F(ReturnsPage, UndoDoneRefusedAndRavex) {
     const std::string caption = "Integração Pedidos Pathfind";
     // The console on company 1, today's returns listed.
-    RoutingConsole console(db(), m_ui);
+    RoutingConsole console(m_services);
     console.openEmpresas();
     console.selectCompany(1);
     const DateTime today = ServerDateTime(db()).date();

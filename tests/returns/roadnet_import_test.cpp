@@ -19,7 +19,7 @@ protected:
                    "WHERE sequencial_pedido = 201");
     }
     double import(const std::vector<std::string>& lines) {
-        RoadnetImporter importer(db(), m_ui, parameters(2));
+        RoadnetImporter importer(db(), m_ui, m_services.clock(), parameters(2));
         const double result = importer.processaRetorno(writeFile("roadnet.txt", lines), 2);
         m_log = importer.inconsistencias().rows();
         return result;

@@ -53,6 +53,59 @@ TEST(ReturnFile, ReadsBytesUnchangedAndNamesMissingFiles) {
     EXPECT_EQ(fileNameOf(dir / "r.txt"), "r.txt");
 }
 
+std::string refusal(const std::filesystem::path& file, std::uintmax_t largest) {
+    try {
+        readReturnFile(file, largest);
+    } catch (const ReturnFileError& e) {
+        return e.what();
+    }
+    return "read";
+}
+
+// What is not a return file is refused with a sentence that says why, before it is taken whole
+// into memory.
+TEST(ReturnFile, RefusesFoldersOversizedFilesAndEndlessLines) {
+    test::TempDir dir;
+    EXPECT_EQ(refusal(dir.path(), 1024),
+              "O caminho " + dir.path().string() + " é uma pasta, não um arquivo de retorno.");
+
+    { std::ofstream(dir / "grande.txt", std::ios::binary) << std::string(3 * 1024 * 1024, 'x'); }
+    EXPECT_EQ(refusal(dir / "grande.txt", 2 * 1024 * 1024),
+              "O arquivo " + (dir / "grande.txt").string() +
+                  " passa de 2 MB, o maior arquivo de retorno aceito (ajuste [returns] "
+                  "max_file_megabytes se ele estiver correto).");
+
+    {
+        std::ofstream out(dir / "linha.txt", std::ios::binary);
+        out << "HEADER\r\n" << std::string(kMaiorLinha + 1, '0');
+    }
+    EXPECT_EQ(refusal(dir / "linha.txt", kMaiorArquivoPadrao),
+              "Linha 2 do arquivo " + (dir / "linha.txt").string() +
+                  " passa de 4 MB: não é um arquivo de retorno.");
+    // A device that never ends stops at the line limit too.
+    EXPECT_NE(refusal("/dev/zero", kMaiorArquivoPadrao).find("Linha 1 do arquivo /dev/zero"),
+              std::string::npos);
+    // Exactly at the limit is still a file.
+    { std::ofstream(dir / "limite.txt", std::ios::binary) << std::string(1024, '\n'); }
+    EXPECT_EQ(readReturnFile(dir / "limite.txt", 1024).lines.size(), 1024u);
+}
+
+TEST(ReturnFile, NamesThatAreNotUtf8AreReadAsTheFilesCodePage) {
+    EXPECT_EQ(fileNameOf("/tmp/caf\xe9.txt"), "café.txt");
+    EXPECT_EQ(fileNameOf("/tmp/café.txt"), "café.txt");
+}
+
+// A UTF-16 file's NUL bytes no longer cut the message short.
+TEST(ReturnFile, UnprintableBytesAreShownEscaped) {
+    try {
+        parseNumber(std::string("5\0" "0\0", 4));
+        FAIL() << "read as a number";
+    } catch (const ReturnFileError& e) {
+        EXPECT_EQ(std::string(e.what()), "'5\\x000' não é um valor numérico válido.");
+    }
+    EXPECT_EQ(printable(std::string("a\0b\x1b\x7f\xc3\xa9", 7)), "a\\x00b\\x1B\\x7Fé");
+}
+
 TEST(ReturnFile, TrimsBlanksAndControls) {
     EXPECT_EQ(trimBlanks(" \t ABC \r"), "ABC");
 }

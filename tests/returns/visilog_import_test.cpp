@@ -2,10 +2,9 @@
 // 2 step and the import of the answer: what is kept, what is stored as inconsistency, what an
 // error rolls back, and the answers that import nothing.
 
-#include "export/core/visilog_routes.h"
-#include "host/core/curl_http.h"
 #include "host/core/helpers.h"
-#include "returns/core/visilog_driver.h"
+#include "returns/core/return_driver.h"
+#include "returns/core/visilog_routes.h"
 #include "tests/returns/returns_fixture.h"
 #include "tests/returns/visilog_stand_in.h"
 
@@ -42,7 +41,7 @@ public:
 
 // Company 1 under layout 2 with its Visilog credentials; owner 1 of vehicles 1 to 4 is also
 // carrier 70.
-class VisilogRoundTrip : public test::ReturnsFixture {
+class VisilogRoundTrip : public test::ReturnsFixture, private RouteAnswerSource {
 protected:
     VisilogRoundTrip() {
         m_host.run(R"SQL(
@@ -65,8 +64,7 @@ INSERT INTO zenta_ven.transportadora (sequencial_transportadora, id_entidade, no
     }
 
     std::string consulta() {
-        CurlHttpClient http;
-        VisilogRouteService service(http, m_settings);
+        VisilogRouteService service(m_services.services().http, m_settings);
         const Result row = db().query("SELECT P.USUARIO_WS_VISILOG, P.SENHA_WS_VISILOG "
                                       "FROM ZENTA_VEN.PARAMETROS P WHERE P.CODIGO_EMPRESA = 1");
         return consultaRotasVisilog(
@@ -77,13 +75,12 @@ INSERT INTO zenta_ven.transportadora (sequencial_transportadora, id_entidade, no
     std::optional<ImportOutcome> click() {
         m_ui.clear();
         m_port.calls.clear();
-        return processaRetornoVisilog(
-            db(), m_ui, parameters(1), 1,
-            [this] {
-                m_port.calls.push_back("query");
-                return consulta();
-            },
-            m_port);
+        return processaRetornoVisilog(m_services, parameters(1), 1, *this, m_port);
+    }
+    // The driver's route query, noted among the port's calls.
+    std::string consultaRotas() override {
+        m_port.calls.push_back("query");
+        return consulta();
     }
 
     double manifestOf(double order) {
@@ -463,6 +460,31 @@ TEST_F(VisilogRoundTrip, FaultOfTheQueryLeavesTheDriverBeforeAnything) {
     EXPECT_THROW(click(), SoapFault);
     EXPECT_EQ(m_port.calls, std::vector<std::string>{"query"}) << "no window, no refresh";
     EXPECT_TRUE(m_ui.messages().empty());
+    EXPECT_EQ(written(), 0);
+}
+
+// A broken or hostile service may nest its answer very deep: the answer is read without
+// exhausting the stack, and what it says is then handled like any other answer.
+TEST_F(VisilogRoundTrip, DeeplyNestedAnswersAreReadWithoutExhaustingTheStack) {
+    script({{"text", "T|[]"}, {"nesting", 150000}});
+    EXPECT_FALSE(click());
+    EXPECT_EQ(m_ui.messages(), (std::vector<Message>{{MessageKind::Warning,
+                                                      "Não foi Encontrada rotas Ativas nesse "
+                                                      "Período!",
+                                                      ""}}));
+    EXPECT_EQ(m_port.calls, std::vector<std::string>{"query"});
+
+    // A route list nested as deep is no list of route objects: the run fails and keeps nothing.
+    script({{"text", "T|" + std::string(200000, '[') + std::string(200000, ']')},
+            {"nesting", 100000}});
+    const auto outcome = click();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->result, -1);
+    ASSERT_EQ(m_ui.messages().size(), 1u);
+    EXPECT_EQ(m_ui.messages()[0].kind, MessageKind::Error);
+    EXPECT_EQ(m_ui.messages()[0].text,
+              "Não foi possível importar o arquivo. Ocorreu o seguinte erro: A rota 1 não é um "
+              "objeto JSON.");
     EXPECT_EQ(written(), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "tests/returns/visilog_stand_in.h"
 #include "tests/support/host_database.h"
 #include "tests/support/qt_test.h"
+#include "tests/support/test_services.h"
 #include "tests/support/ui_messages.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ protected:
         m_fake.start();
         m_settings = Settings::parse(test::visilogSettings(m_fake));
         m_host.run("CALL pkg_zenta.set_empresa(2)");
-        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_host.db(), m_settings);
+        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_services);
         m_form->state().setUi(m_ui);
         attachRouteReturns(*m_form);
         m_form->FormShow();
@@ -70,6 +71,7 @@ protected:
     fake::FakePlatforms m_fake;
     Settings m_settings;
     ScriptedUi m_ui;
+    test::TestServices m_services{m_host.db(), m_ui, m_settings};
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_form;
     bool m_expectWindow = false;
     QString m_title;

@@ -28,6 +28,10 @@ protected:
 TEST_F(TaxCheckCommand, PrintsTheResultLinesOfTheTickedOrders) {
     const RoutingRun run = taxCheck("--orders 1006,1001,1002,1003,1004,1005");
     ASSERT_EQ(run.status, 0) << run.out;
+    // Progress on standard error: whole lines, the count saying what it counts.
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.back(), '\n');
+    EXPECT_NE(run.err.find("/7 registros\n"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "PEDIDO\tCLIENTE\tSITUACAO\tBLOQUEADO\tCOR\n"
                        "1001\t     101-CARLOS\tHABILITADO\tNÃO\tGreen\n"
                        "1002\t     102-ANA PAULA\tHABILITADO\tNÃO\tGreen\n"
@@ -46,16 +50,17 @@ TEST_F(TaxCheckCommand, PrintsTheResultLinesOfTheTickedOrders) {
               Value("107"));
     // The blocked order has left the pending list for the inconsistent one.
     const RoutingRun inconsistent = runRouting(m_host, "--company 1 --json list inconsistent");
-    EXPECT_NE(inconsistent.out.find("\"SEQUENCIAL_PEDIDO\":1006.0"), std::string::npos);
+    EXPECT_NE(inconsistent.out.find("\"SEQUENCIAL_PEDIDO\":1006,"), std::string::npos);
 }
 
 TEST_F(TaxCheckCommand, ACompanyWithoutManagerGetsNotQueriedLines) {
     m_host.run("delete from zenta_nfe.parametros where codigo_empresa = 1");
+    // The program's options may stand after the command too.
     const RoutingRun run = taxCheck("--json --orders 1001");
-    EXPECT_EQ(run.status, 2) << "--json is an option of the program, not of the command";
     const RoutingRun lines = runRouting(m_host, "--company 1 --json tax-check --orders 1001");
+    EXPECT_EQ(run.out, lines.out);
     ASSERT_EQ(lines.status, 0);
-    EXPECT_EQ(lines.out, "{\"PEDIDO\":1001.0,\"CLIENTE\":\"     101-CARLOS\","
+    EXPECT_EQ(lines.out, "{\"PEDIDO\":1001,\"CLIENTE\":\"     101-CARLOS\","
                          "\"SITUACAO\":\"NAO CONSULTADO\",\"BLOQUEADO\":\"NÃO\","
                          "\"COR\":\"Red\"}\n");
     EXPECT_TRUE(m_fake.requests().empty());

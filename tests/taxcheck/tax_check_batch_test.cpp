@@ -1,4 +1,5 @@
 #include "host/core/scripted_ui.h"
+#include "host/core/services.h"
 #include "taxcheck/core/customer_records.h"
 #include "taxcheck/core/registration.h"
 #include "taxcheck/core/tax_check_batch.h"
@@ -36,6 +37,7 @@ protected:
              {"SELECIONADO", "SEQUENCIAL_PEDIDO", "CODIGO_CLIENTE", "CGC", "UF", "TIPO_PESSOA",
               "CODIGO_EMPRESA", "CONSULTA_SEFAZ", "REPRESENTANTE", "RAZAO_SOCIAL"})
             m_pending.addField(field);
+        m_clock.setLocalNow(DateTime::fromParts(2024, 5, 2, 23, 59, 59));
     }
 
     void add(const PendingOrder& o) {
@@ -50,14 +52,12 @@ protected:
     TaxCheckOptions options() const {
         TaxCheckOptions o;
         o.query.readTimeout = std::chrono::milliseconds(300);
-        o.localClock = [] { return DateTime::fromParts(2024, 5, 2, 23, 59, 59); };
         return o;
     }
 
     // Runs the check as the console does before an export; returns whether a window opened.
     bool run() {
-        m_batch = std::make_unique<TaxCheckBatch>(m_host.db(), m_ui, m_http, m_pending,
-                                                  options());
+        m_batch = std::make_unique<TaxCheckBatch>(services(), m_pending, options());
         return m_batch->gerenciaConsultaClienteSefaz([this](TaxCheckBatch& batch) {
             ++m_windows;
             runWithoutWindow(batch);
@@ -86,8 +86,13 @@ protected:
 
     long count(const char* table) { return m_host.count(table); }
 
+    // The occurrences are dated by the workstation's clock.
+    Services services() { return {m_host.db(), m_http, m_settings, m_clock, m_ui}; }
+
     RowSet m_pending;
     ScriptedUi m_ui;
+    Settings m_settings;
+    SettableClock m_clock;
     std::unique_ptr<TaxCheckBatch> m_batch;
     int m_windows = 0;
 };
@@ -356,7 +361,7 @@ TEST_F(TaxCheck, TheWindowShowsLabelProgressAndLines) {
     add({31, 103, "123.456.789-09", "MG", "F", 1, 0});
     add({32, 101, "12.345.678/0001-95", "MG", "J"});
     RecordingView view;
-    m_batch = std::make_unique<TaxCheckBatch>(m_host.db(), m_ui, m_http, m_pending, options());
+    m_batch = std::make_unique<TaxCheckBatch>(services(), m_pending, options());
     m_batch->setView(&view);
     EXPECT_TRUE(m_batch->gerenciaConsultaClienteSefaz(runWithoutWindow));
     EXPECT_EQ(view.events,

@@ -2,6 +2,7 @@
 #include "host/core/settings.h"
 #include "taxcheck/gui/consulta_cliente_sefaz_form.h"
 #include "tests/support/qt_test.h"
+#include "tests/support/test_services.h"
 #include "tests/taxcheck/manager_fixture.h"
 
 #include <QApplication>
@@ -81,7 +82,8 @@ TEST_F(TaxCheckWindow, ShowsOneColouredLinePerOrderAndClosesOnRequest) {
     add(3, 105, "45.678.901/0001-28");
     Reader reader(3);
     reader.watch();
-    gerenciaConsultaClienteSefaz(nullptr, m_host.db(), m_ui, m_settings, m_pending);
+    gerenciaConsultaClienteSefaz(nullptr, test::TestServices(m_host.db(), m_ui, m_settings),
+                                 m_pending);
 
     EXPECT_EQ(reader.title, "Consulta Cliente Sefaz");
     EXPECT_EQ(reader.label, "Consultando o Pedido... 3");
@@ -100,7 +102,8 @@ TEST_F(TaxCheckWindow, ShowsOneColouredLinePerOrderAndClosesOnRequest) {
 TEST_F(TaxCheckWindow, NoWindowWithoutAnOrderToCheck) {
     answers(json::array());
     add(1, 101, "12.345.678/0001-95", 0);
-    gerenciaConsultaClienteSefaz(nullptr, m_host.db(), m_ui, m_settings, m_pending);
+    gerenciaConsultaClienteSefaz(nullptr, test::TestServices(m_host.db(), m_ui, m_settings),
+                                 m_pending);
     for (QWidget* widget : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<TF_ConsultaClienteSefazMultiSelecao*>(widget), nullptr);
     EXPECT_EQ(requestCount(), 0u);
@@ -114,7 +117,7 @@ TEST_F(TaxCheckWindow, ABatchThatFailsClosesTheWindowAndStopsTheCaller) {
     for (const char* field : {"SELECIONADO", "SEQUENCIAL_PEDIDO", "CONSULTA_SEFAZ"})
         broken.addField(field);
     broken.appendRow({1, 1, 1}); // the customer's columns are missing
-    EXPECT_THROW(gerenciaConsultaClienteSefaz(nullptr, m_host.db(), m_ui, m_settings, broken),
+    EXPECT_THROW(gerenciaConsultaClienteSefaz(nullptr, test::TestServices(m_host.db(), m_ui, m_settings), broken),
                  std::out_of_range);
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* window = qobject_cast<TF_ConsultaClienteSefazMultiSelecao*>(widget);

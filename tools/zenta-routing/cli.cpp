@@ -1,5 +1,8 @@
 #include "tools/zenta-routing/cli.h"
 
+#include <cmath>
+#include <cstdint>
+#include <fmt/format.h>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
@@ -20,7 +23,9 @@ std::string escapeLine(const std::string& text) {
 }
 
 void TerminalUi::message(MessageKind kind, const std::string& text, const std::string&) {
+    finishProgressLine();
     m_out << messageKindName(kind) << ": " << escapeLine(text) << '\n' << std::flush;
+    m_endedAtStop = kind == MessageKind::Warning || kind == MessageKind::Error;
 }
 
 bool TerminalUi::confirm(const std::string& text, const std::string& title) {
@@ -36,6 +41,7 @@ bool TerminalUi::confirm(const std::string& text, const std::string& title) {
                                  reply[0] == 'Y');
     }
     m_out << "answer: " << (yes ? "Yes" : "No") << '\n' << std::flush;
+    m_endedAtStop = !yes;
     return yes;
 }
 
@@ -56,9 +62,27 @@ void TerminalUi::progressCaption(const std::string& caption) {
         m_err << caption << '\n';
 }
 
+void TerminalUi::progressMaximum(int maximum) {
+    finishProgressLine();
+    m_maximum = maximum;
+}
+
 void TerminalUi::progressPosition(int position) {
-    if (m_maximum > 0 && (position == m_maximum || position % 100 == 0))
-        m_err << position << "/" << m_maximum << '\n';
+    if (m_maximum <= 0)
+        return;
+    m_position = position;
+    m_shown = position == m_maximum || position % 100 == 0;
+    if (m_shown)
+        m_err << position << "/" << m_maximum << " registros\n";
+}
+
+void TerminalUi::progressHide() { finishProgressLine(); }
+
+void TerminalUi::finishProgressLine() {
+    // The count the reader saw last is where the work stopped.
+    if (m_maximum > 0 && m_position > 0 && !m_shown)
+        m_err << m_position << "/" << m_maximum << " registros\n";
+    m_shown = true;
 }
 
 namespace {
@@ -69,18 +93,31 @@ nlohmann::ordered_json toJson(const Value& v) {
         return nullptr;
     case Value::Kind::Integer:
         return v.toInt();
-    case Value::Kind::Float:
-        return v.toDouble();
+    case Value::Kind::Float: {
+        // A key stored as a floating-point number is still a whole number to the reader.
+        const double d = v.toDouble();
+        if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.0e15)
+            return static_cast<std::int64_t>(d);
+        return d;
+    }
     case Value::Kind::Boolean:
         return v.toInt() != 0;
-    case Value::Kind::Timestamp:
-        return v.toDateTime()->iso();
+    case Value::Kind::Timestamp: {
+        std::string text = v.toDateTime()->iso();
+        text[10] = 'T';
+        return text;
+    }
     default:
+        // A stored file is bytes in the planner's code page: its size stands for it.
+        if (const Bytes* bytes = v.bytes())
+            return bytes->size();
         return v.toString();
     }
 }
 
 std::string cell(const Value& v) {
+    if (const Bytes* bytes = v.bytes())
+        return fmt::format("{} bytes", bytes->size());
     std::string text = v.kind() == Value::Kind::Timestamp ? v.toDateTime()->iso() : v.toString();
     for (auto& c : text)
         if (c == '\t' || c == '\n' || c == '\r')

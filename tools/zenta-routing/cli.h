@@ -4,6 +4,7 @@
 
 #include "host/core/database.h"
 #include "host/core/row_set.h"
+#include "host/core/services.h"
 #include "host/core/settings.h"
 #include "host/core/ui.h"
 
@@ -41,10 +42,16 @@ public:
     std::optional<std::filesystem::path> chooseFileToSave(const FileDialogRequest&) override;
     void progressShow() override {}
     void progressCaption(const std::string& caption) override;
-    void progressMaximum(int maximum) override { m_maximum = maximum; }
+    void progressMaximum(int maximum) override;
     void progressPosition(int position) override;
-    void progressHide() override {}
+    void progressHide() override;
     void processEvents() override {}
+
+    // Whether the last box was a warning or an error, or the last question was answered No:
+    // an operation that ends there stopped at one of its own stops.
+    bool endedAtStop() const { return m_endedAtStop; }
+    // Writes the last progress count when the reader has not seen it.
+    void finishProgressLine();
 
 private:
     std::ostream& m_out;
@@ -52,6 +59,9 @@ private:
     std::optional<bool> m_answer;
     std::vector<std::filesystem::path> m_files;
     int m_maximum = 0;
+    int m_position = 0;
+    bool m_shown = true;
+    bool m_endedAtStop = false;
 };
 
 // Writes rows: a header line and tab-separated values, or one JSON object per line.
@@ -80,11 +90,25 @@ struct Context {
     std::ostream& out;
     std::ostream& err;
     int language = 1; // the session's active language, as the attachment read it
+    // Built once for the run: the operations' HTTP client and clocks, with this Ui.
+    const Services& services;
     RowWriter rows() const { return RowWriter(out, options.json); }
 };
 
+// Exit statuses.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitError = 1;   // an error reached the error form
+inline constexpr int kExitUsage = 2;   // a wrong command line
+inline constexpr int kExitStopped = 3; // the operation stopped at one of its own stops
+
 // Thrown for a wrong command line: message to standard error, exit status 2.
 struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Thrown when the operation stops before its work (an unknown company, a missing file or
+// folder, nothing to do): message to standard error, exit status 3.
+struct Stopped : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 

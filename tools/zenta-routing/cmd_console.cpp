@@ -5,7 +5,7 @@
 #include "host/core/grid_export.h"
 #include "tools/zenta-routing/console_session.h"
 
-#include <fmt/format.h>
+#include <unistd.h>
 
 namespace zenta::cli {
 namespace {
@@ -31,22 +31,12 @@ int list(Context& context, const std::vector<std::string>& args) {
         throw UsageError("list precisa de uma lista: pending, inconsistent, sent ou routed");
     const OrderPage page = pageNamed(args[0], std::size(kPages));
 
-    RoutingConsole console(context.db, context.ui);
+    RoutingConsole console(context.services);
     openConsole(context, console);
     console.search(MainPage::Pedidos, page);
 
-    const RowSet& rows = console.list(page).rows();
-    RowWriter writer = context.rows();
-    writer.header(rows.fields());
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        std::vector<Value> values = rows.row(r);
-        // A stored return file is bytes in the planner's code page: its size stands for it.
-        for (Value& v : values)
-            if (const Bytes* bytes = v.bytes())
-                v = Value(fmt::format("{} bytes", bytes->size()));
-        writer.row(values);
-    }
-    return 0;
+    context.rows().rowSet(console.list(page).rows());
+    return kExitDone;
 }
 
 // The console's export buttons, without the dialog: the list as "&Localizar" leaves it.
@@ -56,14 +46,25 @@ int exportGrid(Context& context, const std::vector<std::string>& arguments) {
     if (args.size() != 1 || !out)
         throw UsageError("export-grid precisa de uma lista (pending, inconsistent, sent) e --out");
     const OrderPage page = pageNamed(args[0], 3);
+    const std::filesystem::path file = *out;
+    const std::filesystem::path folder =
+        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+        throw Stopped("--out: a pasta não existe: " + folder.string());
+    if (::access(folder.c_str(), W_OK) != 0)
+        throw Stopped("--out: sem permissão de escrita na pasta: " + folder.string());
+    // As the console's dialog does: an existing file is replaced only when the user agrees.
+    if (std::filesystem::exists(file, ec) && !context.ui.confirm(kReplaceSpreadsheetQuestion, {}))
+        return kExitStopped;
 
-    RoutingConsole console(context.db, context.ui);
+    RoutingConsole console(context.services);
     openConsole(context, console);
     console.search(MainPage::Pedidos, page);
     const RowSetView grid(console.list(page).rows(), listColumns(page));
-    writeGridWorkbook(grid, *out);
+    writeGridWorkbook(grid, file);
     context.ui.information(kGridExportDone);
-    return 0;
+    return kExitDone;
 }
 
 const bool registered = registerCommand({"list", "list pending|inconsistent|sent|routed", list});

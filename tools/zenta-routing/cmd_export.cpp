@@ -21,7 +21,7 @@ std::vector<double> ordersOption(const char* command, std::vector<std::string> a
 int gerar(Context& context, const std::vector<std::string>& args, OrderPage page,
           const char* command) {
     const auto orders = ordersOption(command, args);
-    RoutingConsole console(context.db, context.ui);
+    RoutingConsole console(context.services);
     openConsole(context, console);
     console.search(MainPage::Pedidos, page);
     tickOrders(console.list(page).rows(), orders, "não está na lista");

@@ -15,7 +15,7 @@ int info(Context& context, const std::vector<std::string>& args) {
     language.activeLanguage = context.language;
     RowWriter rows = context.rows();
     rows.header({"server_time", "database_user", "company", "company_name", "language"});
-    rows.row({ServerDateTime(context.db), DatabaseUser(context.db), company,
+    rows.row({context.services.clock.serverNow(), DatabaseUser(context.db), company,
               CompanyName(context.db, company), std::string(language.activeName())});
     return 0;
 }

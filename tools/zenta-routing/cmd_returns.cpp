@@ -2,11 +2,10 @@
 // cross-docking, return-file and undo-return, as the console's "Processar Retorno" and its
 // "Roteirizados" page do them.
 
-#include "export/core/visilog_routes.h"
 #include "host/core/helpers.h"
 #include "returns/core/return_driver.h"
 #include "returns/core/returns_page.h"
-#include "returns/core/visilog_driver.h"
+#include "returns/core/visilog_routes.h"
 #include "tools/zenta-routing/cli.h"
 #include "tools/zenta-routing/console_session.h"
 #include "tools/zenta-routing/monitoring_batch.h"
@@ -20,10 +19,11 @@ using namespace zenta::returns;
 
 // The console as a command opens it, with the company's sales parameters for the returns.
 struct ConsoleState {
-    explicit ConsoleState(Context& context) : console(context.db, context.ui) {
+    explicit ConsoleState(Context& context) : console(context.services) {
         openConsole(context, console);
         company = console.selectedCompany().value_or(0);
         parameters = ReturnParameters::read(console);
+        parameters.maiorArquivo = ReturnParameters::maiorArquivoDe(context.settings);
     }
     RoutingConsole console;
     int company = 0;
@@ -41,48 +41,43 @@ void printInconsistencies(RowWriter rows, const RowSet& log) {
     rows.rowSet(log, {"SEQUENCIAL_PEDIDO", "PLACA", "DESCRICAO_INCONSISTENCIA"});
 }
 
+// Ravex 2.0: the trip-monitoring form fetches the routes and imports them as it reads; its log
+// lines are printed.
+class TerminalRouteRetrieval final : public returns::RouteRetrieval {
+public:
+    TerminalRouteRetrieval(Context& context, bool check) : m_context(context), m_check(check) {}
+    void processaRetorno(int codigoEmpresa) override {
+        // The retrieval writes as it reads: there is nothing to check without importing.
+        if (m_check)
+            throw UsageError("import-return --check não se aplica à empresa Ravex 2.0");
+        HeadlessMonitoring monitoring(m_context);
+        monitoring.form().vCodigoEmpresa = codigoEmpresa;
+        monitoring.show();
+        m_outcome = monitoring.form().press(monitoring::Operation::ProcessaRetorno);
+    }
+    // What the retrieval did, when it ran.
+    const std::optional<monitoring::PressOutcome>& outcome() const { return m_outcome; }
+
+private:
+    Context& m_context;
+    bool m_check;
+    std::optional<monitoring::PressOutcome> m_outcome;
+};
+
 // The inconsistency window of a rejected import is its rows on standard output.
 class TerminalDriverPort : public ReturnDriverPort {
 public:
-    TerminalDriverPort(Context& context, const ConsoleState& console, bool check)
-        : m_context(context), m_console(console), m_check(check) {}
+    TerminalDriverPort(Context& context, bool check) : m_context(context), m_check(check) {}
     void showInconsistencies(Importer, const InconsistencyLog& log) override {
         if (!m_check)
             printInconsistencies(m_context.rows(), log.rows());
     }
     void refreshReturns() override {}
     void focusCompany() override {}
-    // The route query for the console's period, with the company's credentials as its
-    // parameters row holds them at the moment of the call.
-    void processaRetornoVisilog() override {
-        m_visilog = returns::processaRetornoVisilog(
-            m_context.db, m_context.ui, m_console.parameters, m_console.company,
-            [this] { return consultaRotasVisilog(m_console.console, m_context.settings); }, *this,
-            m_check ? RunMode::Check : RunMode::Import);
-    }
-    // What the Visilog import did, when it ran.
-    const std::optional<ImportOutcome>& visilogOutcome() const { return m_visilog; }
-    // Ravex 2.0: the trip-monitoring form fetches the routes; its log lines are printed.
-    void processaRetornoMonitoramento() override {
-        // The retrieval writes as it reads: there is nothing to check without importing.
-        if (m_check)
-            throw UsageError("import-return --check não se aplica à empresa Ravex 2.0");
-        HeadlessMonitoring monitoring(m_context);
-        monitoring.form().vCodigoEmpresa = m_console.company;
-        monitoring.show();
-        m_monitoring = monitoring.form().press(monitoring::Operation::ProcessaRetorno);
-    }
-    // What the route retrieval did, when it ran.
-    const std::optional<monitoring::PressOutcome>& monitoringOutcome() const {
-        return m_monitoring;
-    }
 
 private:
     Context& m_context;
-    const ConsoleState& m_console;
     bool m_check;
-    std::optional<ImportOutcome> m_visilog;
-    std::optional<monitoring::PressOutcome> m_monitoring;
 };
 
 // What a checked file would create, and every inconsistency, as one list.
@@ -135,21 +130,30 @@ int importReturn(Context& context, const std::vector<std::string>& arguments) {
         args.erase(check);
     if (args.size() > 1)
         throw UsageError("import-return recebe no máximo um arquivo");
-    if (!args.empty())
+    if (!args.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(args.front(), ec))
+            throw Stopped("arquivo não encontrado: " + args.front());
         context.ui.queueFile(args.front());
+    }
     ConsoleState session(context);
-    TerminalDriverPort port(context, session, checkMode);
-    auto outcome = processReturns(
-        context.db, context.ui, session.parameters,
+    TerminalDriverPort port(context, checkMode);
+    // The file answers the dialog; Visilog is asked for the console's period with the
+    // company's credentials as its parameters row holds them at the moment of the call.
+    DialogReturnFileSource arquivo(context.ui);
+    VisilogRouteSource visilog(context.services.http, context.settings, session.console);
+    TerminalRouteRetrieval retrieval(context, checkMode);
+    const auto outcome = processReturns(
+        context.services, session.parameters,
         session.console.selectedCompany() ? Value(*session.console.selectedCompany()) : Value(),
-        port, checkMode ? RunMode::Check : RunMode::Import);
-    if (!outcome)
-        outcome = port.visilogOutcome();
+        {&arquivo, &visilog, &retrieval}, port, checkMode ? RunMode::Check : RunMode::Import);
     if (checkMode && outcome && outcome->result != kRunFailed)
         printCheck(context.rows(), *outcome);
-    if (port.monitoringOutcome() && *port.monitoringOutcome() != monitoring::PressOutcome::Done)
-        return 3;
-    return 0;
+    if (retrieval.outcome())
+        return *retrieval.outcome() == monitoring::PressOutcome::Done ? kExitDone : kExitStopped;
+    // No run (no file chosen, no return for the layout) or a rejected one, rolled back:
+    // nothing was imported.
+    return !outcome || outcome->result == kRunFailed ? kExitStopped : kExitDone;
 }
 
 // The return must be one of the company's.
@@ -227,7 +231,7 @@ int returnFile(Context& context, const std::vector<std::string>& arguments) {
     if (args.size() != 1 || !out)
         throw UsageError("uso: return-file ID --out DIR");
     if (!std::filesystem::is_directory(*out))
-        throw UsageError("--out: pasta inexistente: " + *out);
+        throw Stopped("--out: a pasta não existe: " + *out);
     ConsoleState session(context);
     const double id = parseId(args[0], "retorno");
     requireReturn(context, session, id);
@@ -237,12 +241,12 @@ int returnFile(Context& context, const std::vector<std::string>& arguments) {
                                            {{"ID", id}});
     const auto written =
         openReturnFile(stored.value(0, "ARQUIVO"), stored.text(0, "NOME_ARQUIVO"), nullptr, *out);
-    if (written) {
-        RowWriter rows = context.rows();
-        rows.header({"ARQUIVO"});
-        rows.row({written->string()});
-    }
-    return 0;
+    if (!written)
+        throw Stopped("o retorno " + formatNumber(id) + " não tem arquivo gravado");
+    RowWriter rows = context.rows();
+    rows.header({"ARQUIVO"});
+    rows.row({written->string()});
+    return kExitDone;
 }
 
 int undoReturn(Context& context, const std::vector<std::string>& args) {
@@ -256,8 +260,11 @@ int undoReturn(Context& context, const std::vector<std::string>& args) {
         throw UsageError("retorno " + formatNumber(id) +
                          " não está na lista \"Roteirizados\" da empresa " +
                          std::to_string(session.company) + " no período");
-    undoReturn(context.db, context.ui, session.parameters, {}, list);
-    return 0;
+    // Declined, refused for Ravex 2.0, or kept by the host: the return is still there.
+    return returns::undoReturn(context.db, context.ui, session.parameters, {}, list) ==
+                   UndoOutcome::Undone
+               ? kExitDone
+               : kExitStopped;
 }
 
 const bool registered =

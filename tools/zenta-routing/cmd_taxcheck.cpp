@@ -12,7 +12,7 @@ int taxCheck(Context& context, std::vector<std::string> args) {
         throw UsageError("use: tax-check --orders N,N,...");
     const std::vector<double> orders = parseNumberList(*orderList);
 
-    RoutingConsole console(context.db, context.ui);
+    RoutingConsole console(context.services);
     openConsole(context, console);
     console.search(MainPage::Pedidos, OrderPage::Pendentes);
 

@@ -30,9 +30,17 @@ std::string faultEnvelope(const std::string& code, const std::string& message) {
                     escapeXml(message) + "</faultstring><detail /></soap:Fault>");
 }
 
-std::string resultEnvelope(const std::string& ns, const std::string& result) {
+// `nesting` wraps the result's text in that many elements, as a hostile or broken service might.
+std::string resultEnvelope(const std::string& ns, const std::string& result, std::size_t nesting) {
+    std::string text;
+    text.reserve(result.size() + nesting * 7);
+    for (std::size_t level = 0; level < nesting; ++level)
+        text += "<n>";
+    text += escapeXml(result);
+    for (std::size_t level = 0; level < nesting; ++level)
+        text += "</n>";
     return envelope("<getRotasPerResponse xmlns=\"" + escapeXml(ns) +
-                    "\"><getRotasPerResult>" + escapeXml(result) +
+                    "\"><getRotasPerResult>" + text +
                     "</getRotasPerResult></getRotasPerResponse>");
 }
 
@@ -246,7 +254,8 @@ private:
             result = "T" + text(chosen, "mark", "|") +
                      chosen.value("routes", nlohmann::json::array()).dump();
         res.status = chosen.value("http_status", 200);
-        res.set_content(resultEnvelope(ns, result), "text/xml; charset=utf-8");
+        res.set_content(resultEnvelope(ns, result, chosen.value("nesting", std::size_t{0})),
+                        "text/xml; charset=utf-8");
     }
 
     mutable std::mutex m_mutex;

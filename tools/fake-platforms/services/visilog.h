@@ -20,6 +20,7 @@
 //    "text": "...",                   result text as it stands instead
 //    "fault": "...",                  a SOAP fault with this fault string instead
 //    "faultcode": "soap:Server",
+//    "nesting": N,                    the result text wrapped in N nested elements
 //    "delay_ms": N, "http_status": N}
 
 #include "tools/fake-platforms/fake_platforms.h"

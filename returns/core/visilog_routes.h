@@ -4,6 +4,7 @@
 
 #include "host/core/http.h"
 #include "host/core/value.h"
+#include "returns/core/route_source.h"
 
 #include <cstdint>
 #include <functional>
@@ -92,8 +93,19 @@ using ParameterColumn = std::function<Value(std::string_view column)>;
 std::string consultaRotasVisilog(VisilogRouteService& service, const ParameterColumn& parametro,
                                  const DateTime& dataInicial, const DateTime& dataFinal);
 
-// The same for the console: its parameters row and period, the installation's [visilog] and
-// [http] settings.
-std::string consultaRotasVisilog(const RoutingConsole& console, const Settings& settings);
+// The route source of layout 2: the query for the console's period with the credentials its
+// parameters row holds at the moment of the call, and the installation's [visilog] settings as
+// they are then.
+class VisilogRouteSource final : public returns::RouteAnswerSource {
+public:
+    VisilogRouteSource(HttpClient& http, const Settings& settings, const RoutingConsole& console)
+        : m_http(http), m_settings(settings), m_console(console) {}
+    std::string consultaRotas() override;
+
+private:
+    HttpClient& m_http;
+    const Settings& m_settings;
+    const RoutingConsole& m_console;
+};
 
 } // namespace zenta

@@ -1,7 +1,6 @@
-#include "export/core/visilog_routes.h"
+#include "returns/core/visilog_routes.h"
 
 #include "console/core/routing_console.h"
-#include "host/core/curl_http.h"
 #include "host/core/settings.h"
 #include "host/core/text.h"
 #include "host/core/ui.h"
@@ -49,20 +48,27 @@ pugi::xml_node firstElement(const pugi::xml_node& parent) {
     return {};
 }
 
-// Every piece of character data below the node, in document order.
-void appendText(const pugi::xml_node& node, std::string& out) {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            out += child.value();
-        else if (child.type() == pugi::node_element)
-            appendText(child, out);
-    }
-}
-
-std::string textOf(const pugi::xml_node& node) {
+// Every piece of character data below the node, in document order. The walk follows the
+// parent links instead of recursing, so that an answer nested however deep cannot exhaust the
+// stack.
+std::string textOf(const pugi::xml_node& root) {
     std::string out;
-    if (node)
-        appendText(node, out);
+    if (!root)
+        return out;
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            out += node.value();
+        if (node.type() == pugi::node_element && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node != root && !node.next_sibling())
+            node = node.parent();
+        if (node == root)
+            break;
+        node = node.next_sibling();
+    }
     return out;
 }
 
@@ -186,12 +192,11 @@ std::string consultaRotasVisilog(VisilogRouteService& service, const ParameterCo
                                                   dataFinal.format("dd/mm/yyyy")));
 }
 
-std::string consultaRotasVisilog(const RoutingConsole& console, const Settings& settings) {
-    CurlHttpClient http(HttpSettings::from(settings));
-    VisilogRouteService service(http, VisilogSettings::from(settings));
+std::string VisilogRouteSource::consultaRotas() {
+    VisilogRouteService service(m_http, VisilogSettings::from(m_settings));
     return consultaRotasVisilog(
-        service, [&console](std::string_view column) { return console.parametro(column); },
-        console.dataInicial(), console.dataFinal());
+        service, [this](std::string_view column) { return m_console.parametro(column); },
+        m_console.dataInicial(), m_console.dataFinal());
 }
 
 } // namespace zenta

@@ -1,7 +1,7 @@
 // The Visilog route service client against the stand-in service: the request as it leaves (body
 // and SOAPAction byte for byte), the authentication text, the success mark, faults and errors.
 
-#include "export/core/visilog_routes.h"
+#include "returns/core/visilog_routes.h"
 #include "host/core/curl_http.h"
 #include "host/core/settings.h"
 #include "host/core/ui.h"
@@ -225,6 +225,9 @@ INSTANTIATE_TEST_SUITE_P(
          "T|[1]"},
         {"text in CDATA and entities",
          "<Envelope><Body><R><X>&lt;a&gt;<![CDATA[&b]]></X></R></Body></Envelope>", "<a>&b"},
+        {"text of nested elements in document order",
+         "<Envelope><Body><R><X>a<Y>b<Z>c</Z><Z/>d</Y>e<Y>f</Y></X><X>g</X></R></Body></Envelope>",
+         "abcdef"},
         {"no result element", "<Envelope><Body><R/></Body></Envelope>", ""},
         {"not XML", "Service Unavailable", nullptr},
         {"no body", "<Envelope/>", nullptr},

@@ -1,0 +1,342 @@
+// zenta-bench OPERATION SIZE: runs one operation of the plug-in on a fresh host database of the
+// given size and prints one line: the time it took, the floor measured in the same run (what
+// the same work needs at the least), their ratio, the statements sent per unit and the
+// process's peak memory. scripts/bench runs it for every operation at two sizes, one process
+// each, so that the peak memory is the operation's own.
+//
+//   import N           PathFind return of N stops in routes of 50 (a toll on every fifth)
+//   pathfind-export N  N ticked orders of five items, PathFind layout
+//   generic-export N   N ticked orders, generic layout
+//   list N             the pending list of a database of N orders (five items each)
+//
+// Floors: round trips are the statements and commands the operation sent, each costing one
+// prepared round trip as timed here; "set-based" writes the same rows with a few statements;
+// the exports' floor is the server's time of their reading statements, one round trip per
+// order and the writing of their file bytes; the list's is the server's own execution of the
+// same statement.
+
+#include "console/bench/list_fill.h"
+#include "console/core/routing_console.h"
+#include "export/core/export_run.h"
+#include "export/core/statements.h"
+#include "host/core/helpers.h"
+#include "host/core/session.h"
+#include "returns/core/pathfind_import.h"
+#include "tests/export/export_fixture.h"
+#include "tests/returns/returns_fixture.h"
+#include "tests/support/protocol_trace.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fmt/format.h>
+#include <fstream>
+#include <iostream>
+#include <libpq-fe.h>
+#include <sys/resource.h>
+
+namespace zenta {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long peakMebibytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// One prepared round trip, the mean of many after a warm-up.
+double roundTripSeconds(Database& db) {
+    for (int i = 0; i < 200; ++i)
+        db.scalar("SELECT 1");
+    constexpr int kTrips = 2000;
+    const auto start = Clock::now();
+    for (int i = 0; i < kTrips; ++i)
+        db.scalar("SELECT 1");
+    return secondsSince(start) / kTrips;
+}
+
+// The server's own time for a statement, without the cost of timing every plan node.
+double serverSeconds(Database& db, const std::string& statement, const Params& params) {
+    const Result plan = db.query("EXPLAIN (ANALYZE, TIMING OFF, SUMMARY ON) " + statement, params);
+    for (int r = plan.rowCount() - 1; r >= 0; --r) {
+        const std::string line = plan.value(r, 0).toString();
+        const auto at = line.find("Execution Time: ");
+        if (at != std::string::npos)
+            return std::stod(line.substr(at + 16)) / 1000;
+    }
+    throw std::runtime_error("no execution time in the plan");
+}
+
+// Writes as many bytes as the folder's files hold, the way the writers do (buffered, no sync).
+double fileBytesSeconds(const std::filesystem::path& folder, const std::filesystem::path& scratch) {
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        bytes += entry.file_size();
+    const std::string line(400, 'x');
+    const auto start = Clock::now();
+    {
+        std::ofstream out(scratch, std::ios::binary);
+        for (std::uintmax_t written = 0; written < bytes; written += line.size())
+            out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    }
+    const double seconds = secondsSince(start);
+    std::filesystem::remove(scratch);
+    return seconds;
+}
+
+struct Measure {
+    std::string operation;
+    long size;
+    const char* unit;
+    double seconds;
+    std::vector<std::pair<std::string, double>> floors; // kind, seconds
+    long statements;                                  // statements and commands sent
+    long units;                                       // what the statements are counted per
+};
+
+void print(const Measure& m) {
+    std::string floors;
+    for (const auto& [kind, seconds] : m.floors)
+        floors += fmt::format("  floor {:7.2f} s {:<11} ratio {:5.2f}", seconds, kind,
+                              m.seconds / seconds);
+    std::cout << fmt::format("{:<16} {:>8} {:<6} {:7.2f} s{}  {:6.1f} statements/{}  peak {} MiB\n",
+                             m.operation, m.size, m.unit, m.seconds, floors,
+                             static_cast<double>(m.statements) / m.units, m.unit,
+                             peakMebibytes());
+}
+
+// --- PathFind return import --------------------------------------------------------------
+
+constexpr int kStopsPerRoute = 50;
+constexpr long kFirstOrder = 100001;
+
+struct ImportDatabase : test::ReturnsFixture {
+    void TestBody() override {}
+    Measure run(long stops);
+};
+
+Measure ImportDatabase::run(long stops) {
+    const long routes = stops / kStopsPerRoute;
+    stops = routes * kStopsPerRoute;
+    m_host.run(fmt::format("INSERT INTO zenta_ven.pedido (sequencial_pedido, codigo_empresa, "
+                           "codigo_cliente, situacao) SELECT n, 1, 10, 'L' "
+                           "FROM generate_series({}, {}) n; ANALYZE",
+                           kFirstOrder, kFirstOrder + stops - 1));
+    attachHostSession(db(), m_host.hostConnection());
+
+    std::vector<std::string> lines;
+    for (long r = 0; r < routes; ++r) {
+        const std::string plate = r % 2 ? "DEF 5678" : "ABC-1234";
+        lines.push_back(test::pathFindHeader(plate, std::to_string(kStopsPerRoute),
+                                             std::to_string(100 + r), r % 5 ? "0" : "12.5"));
+        lines.push_back(test::pathFindPolyline(plate, std::string(400, 'p')));
+        for (long s = 0; s < kStopsPerRoute; ++s)
+            lines.push_back(test::pathFindStop(plate, std::to_string(s + 1), "10",
+                                               std::to_string(kFirstOrder + r * kStopsPerRoute + s)));
+    }
+    const auto file = writeFile("pathfind.txt", lines);
+    const double trip = roundTripSeconds(db());
+
+    returns::ReturnParameters withToll = parameters(1);
+    withToll.idTipoDespesaPedagio = 9;
+    test::ProtocolTrace trace(m_host.hostConnection(), m_dir / "trace.txt");
+    const auto start = Clock::now();
+    returns::PathFindImporter importer(db(), m_ui, withToll);
+    const double result = importer.processaRetorno(file, 1);
+    const double seconds = secondsSince(start);
+    const test::ProtocolCounts counts = trace.stop();
+    if (result <= 0 || count("zenta_ven.pedido where sequencial_romaneio is not null") != stops)
+        throw std::runtime_error("the import did not go through");
+
+    // The same rows written set-based, undone afterwards.
+    const std::string setBased = fmt::format(R"SQL(
+BEGIN;
+INSERT INTO zenta_ven.retorno_roteirizador (id_retorno_roteirizador, codigo_empresa,
+    data_importacao, nome_arquivo, situacao)
+VALUES (nextval('zenta_ven.sq_retorno_roteirizador'), 1, localtimestamp(0), 'pathfind.txt', 'F');
+CREATE TEMPORARY TABLE bench_rota ON COMMIT DROP AS
+    SELECT r, nextval('zenta_ven.sq_romaneio') romaneio,
+           CASE WHEN r % 2 = 1 THEN 'DEF 5678' ELSE 'ABC-1234' END placa,
+           CASE WHEN r % 2 = 1 THEN 2 ELSE 1 END veiculo
+      FROM generate_series(0, {routes} - 1) r;
+INSERT INTO zenta_ven.romaneio
+    (sequencial_romaneio, codigo_empresa, exportacao, tipo_transporte, expedido, liberado,
+     valor_frete, local_expedicao, possui_romaneio_transbordo, codigo_modalidade_frete, frete,
+     data, data_saida, km_final, km_inicial, vale, sobra, em_expedicao, impresso_faturamento,
+     impresso_estoque, nao_possui_bo, nao_possui_cheque, pagar_descarga, pagar_entrega,
+     despesa_adicional_frete, expedicao_palm, usuario_visto, codigo_veiculo, valor_pedagio,
+     placa_veiculo, polyline_roteirizador)
+SELECT romaneio, 1, 0, NULL, 0, 1, 0, 'L', 0, '0', NULL, localtimestamp(0), localtimestamp(0),
+       100 + r, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, upper(user), veiculo,
+       CASE WHEN r % 5 = 0 THEN 12.5 ELSE 0 END, NULL, repeat('p', 400)
+  FROM bench_rota;
+INSERT INTO zenta.clausula_in (chave, numero) SELECT 2, romaneio FROM bench_rota;
+INSERT INTO zenta_ven.retorno_roteirizador_pedido
+    (id_retorno_roteirizador_pedido, id_retorno_roteirizador, codigo_empresa, placa,
+     ordem_carregamento, sequencial_pedido)
+SELECT nextval('zenta_ven.sq_retorno_roteirizador_pedido'),
+       currval('zenta_ven.sq_retorno_roteirizador'), 1, placa, s + 1,
+       {first} + r * {per} + s
+  FROM bench_rota, generate_series(0, {per} - 1) s;
+INSERT INTO zenta.clausula_in (chave, numero)
+SELECT 3, {first} + r * {per} + s FROM bench_rota, generate_series(0, {per} - 1) s;
+UPDATE zenta_ven.pedido p
+   SET sequencial_romaneio = b.romaneio, usuario_inclusao_romaneio = upper(user),
+       data_inclusao_romaneio = localtimestamp(0)
+  FROM bench_rota b
+ WHERE p.sequencial_pedido BETWEEN {first} + b.r * {per} AND {first} + b.r * {per} + {per} - 1;
+UPDATE zenta_fin.cliente SET latitude = '-19.9191', longitude = '-43.9386'
+ WHERE codigo_cliente = 10;
+INSERT INTO zenta_fro.lancamento_despesa
+    (sequencial_controle, codigo_equipamento, codigo_proprietario, data_viagem,
+     data_final_viagem, quantidade_entrega, km_inicial, km_final, sequencial_romaneio,
+     id_categoria_viagem)
+SELECT nextval('zenta_fro.sq_lancamento_despesa'), veiculo, NULL, localtimestamp(0)::date,
+       localtimestamp(0)::date, {per}, 0, 100 + r, romaneio, 4
+  FROM bench_rota WHERE r % 5 = 0;
+INSERT INTO zenta_fro.item_lancamento_despesa
+    (sequencial_item_lancamento, sequencial_controle, sequencial_tipo_despesa, data_ocorrencia,
+     valor_despesa, origem, situacao_aprovacao, data_criacao, usuario_criacao)
+SELECT nextval('zenta_fro.sq_item_lancamento_despesa'), d.sequencial_controle, 9,
+       localtimestamp(0)::date, 12.5, 'A', 'A', localtimestamp(0), upper(user)
+  FROM zenta_fro.lancamento_despesa d JOIN bench_rota b ON b.romaneio = d.sequencial_romaneio;
+ROLLBACK;
+)SQL",
+                                             fmt::arg("routes", routes),
+                                             fmt::arg("first", kFirstOrder),
+                                             fmt::arg("per", kStopsPerRoute));
+    const auto setStart = Clock::now();
+    m_host.run(setBased);
+    const double setSeconds = secondsSince(setStart);
+
+    return {"import",
+            stops,
+            "stop",
+            seconds,
+            {{"round trips", counts.roundTrips() * trip}, {"set-based", setSeconds}},
+            counts.roundTrips(),
+            stops};
+}
+
+// --- Exports -------------------------------------------------------------------------------
+
+Measure exportRun(const char* operation, int layout, long orders) {
+    test::HostDatabase database;
+    test::TempDir dir;
+    const auto folder = dir.path() / "remessa";
+    std::filesystem::create_directories(folder);
+    test::loadExportFixture(database, folder, layout);
+    test::addBulkOrders(database, orders);
+    Database& db = database.db();
+    attachHostSession(db, database.hostConnection());
+    const double trip = roundTripSeconds(db);
+
+    ScriptedUi ui;
+    ui.setDefaultAnswer(true);
+    test::FakeConsole console(db, ui, layout, folder.string());
+    for (long n = 1; n <= orders; ++n)
+        test::FakeConsole::addPendingRow(console.pendentes(), 100000 + n, 10001 + n % 1000);
+    test::ProtocolTrace trace(database.hostConnection(), dir.path() / "trace.txt");
+    const auto start = Clock::now();
+    geraArquivosRoteirizacao(console);
+    const double seconds = secondsSince(start);
+    const test::ProtocolCounts counts = trace.stop();
+    if (database.count("zenta_ven.pedido_integracao") != orders)
+        throw std::runtime_error(std::string(operation) + " did not record every order");
+
+    double floor = orders * trip + fileBytesSeconds(folder, dir.path() / "scratch");
+    if (layout == 3) {
+        std::vector<long long> numbers;
+        for (long n = 1; n <= orders; ++n)
+            numbers.push_back(100000 + n);
+        test::stageOrders(db, numbers);
+        const Params company = {{"CODIGO_EMPRESA", Value(7.0)}};
+        floor += serverSeconds(db, sql::qryRemessaCliente(), company) +
+                 serverSeconds(db, sql::qryRemessaProduto(), company) +
+                 serverSeconds(db, sql::qryRemessaPedido(), company);
+        for (long long number : numbers)
+            floor += serverSeconds(db, sql::qryRemessaItensPedido(),
+                                   {{"CODIGO_EMPRESA", Value(7.0)},
+                                    {"SEQUENCIAL_PEDIDO", Value(number)}});
+    }
+    return {operation, orders,  "order", seconds, {{"reads+trips", floor}}, counts.roundTrips(),
+            orders};
+}
+
+// --- Pending list --------------------------------------------------------------------------
+
+Measure pendingList(long orders) {
+    test::HostDatabase database;
+    database.run(listBenchmarkFill(orders));
+    database.run("VACUUM ANALYZE");
+    Database& db = database.db();
+    attachHostSession(db, database.hostConnection());
+    ScriptedUi ui;
+    RoutingConsole console(db, ui);
+    console.openEmpresas();
+    console.selectCompany(1);
+    console.openParametros();
+    // A quarter's orders of company 1.
+    console.setPeriod(DateTime::fromParts(2024, 1, 1), DateTime::fromParts(2024, 3, 31));
+    const Params params = {{"CODIGO_EMPRESA", 1.0},
+                           {"DATA_INICIAL", console.dataInicial()},
+                           {"DATA_FINAL", console.dataFinal()}};
+
+    constexpr int kRuns = 3;
+    console.openList(OrderPage::Pendentes); // warm the cache for both measurements
+    std::vector<double> times;
+    std::vector<double> server;
+    test::TempDir dir;
+    test::ProtocolCounts counts;
+    for (int run = 0; run < kRuns; ++run) {
+        test::ProtocolTrace trace(database.hostConnection(), dir.path() / "trace.txt");
+        const auto start = Clock::now();
+        console.openList(OrderPage::Pendentes);
+        times.push_back(secondsSince(start));
+        counts = trace.stop();
+        server.push_back(serverSeconds(db, listStatement(OrderPage::Pendentes), params));
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(server.begin(), server.end());
+    const long shown = console.list(OrderPage::Pendentes).rows().rowCount();
+    std::cout << fmt::format("(list of {} orders: {} shown)\n", orders, shown);
+    return {"pending-list", orders, "list", times[kRuns / 2], {{"server", server[kRuns / 2]}},
+            counts.roundTrips(), 1};
+}
+
+} // namespace
+} // namespace zenta
+
+int main(int argc, char** argv) {
+    using namespace zenta;
+    if (argc != 3) {
+        std::cerr << "usage: zenta-bench import|pathfind-export|generic-export|list SIZE\n";
+        return 2;
+    }
+    const std::string operation = argv[1];
+    const long size = std::stol(argv[2]);
+    try {
+        if (operation == "import") {
+            ImportDatabase database;
+            print(database.run(size));
+        } else if (operation == "pathfind-export") {
+            print(exportRun("pathfind-export", 3, size));
+        } else if (operation == "generic-export") {
+            print(exportRun("generic-export", 1, size));
+        } else if (operation == "list") {
+            print(pendingList(size));
+        } else {
+            std::cerr << "zenta-bench: unknown operation " << operation << '\n';
+            return 2;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "zenta-bench " << operation << ": " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,95 @@
+#include "export/core/integration_states.h"
+
+#include "export/core/statements.h"
+#include "host/core/helpers.h"
+#include "host/core/text.h"
+
+#include <stdexcept>
+
+namespace zenta {
+
+namespace {
+
+// Any number that no other lock of the host's session uses; the company is the second key.
+constexpr std::int64_t kExportLockClass = 0x5A455850;
+
+Params lockParams(double codigoEmpresa) {
+    return {{"CLASSE", Value(kExportLockClass)},
+            {"EMPRESA", Value(static_cast<std::int64_t>(codigoEmpresa))}};
+}
+
+} // namespace
+
+double numeroPedidoIntegrado(const std::string& text) {
+    const std::string digits = trim(text);
+    std::size_t used = 0;
+    double number = 0;
+    try {
+        number = std::stod(digits, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (digits.empty() || used != digits.size())
+        throw std::invalid_argument("'" + text + "' is not a valid floating point value");
+    return number;
+}
+
+void gravaPedidoIntegracao(Database& db, const std::vector<PedidoIntegrado>& records,
+                           const std::string& nomeArquivo) {
+    for (const auto& record : records) {
+        // A number is drawn for every order, also one that already has its row.
+        const double id = NextSequenceValue(db, "ZENTA_VEN.SQ_PEDIDO_INTEGRACAO");
+        const Params params = {{"ID_PEDIDO_INTEGRACAO", Value(id)},
+                               {"NOME_ARQUIVO", Value(nomeArquivo)},
+                               {"SEQUENCIAL_PEDIDO", Value(record.numeroPedido)},
+                               {"SITUACAO_PEDIDO", Value(record.situacaoPedido)},
+                               {"SITUACAO_INTEGRACAO", Value(record.situacaoIntegracao)}};
+        if (db.execute(sql::kAtualizaPedidoIntegracao, params) == 0)
+            db.execute(sql::kInserePedidoIntegracao, params);
+    }
+}
+
+void gravaClienteIntegracao(Database& db, const std::vector<ClienteIntegrado>& records,
+                            const std::string& nomeArquivo) {
+    for (const auto& record : records) {
+        const double id = NextSequenceValue(db, "ZENTA_VEN.SQ_CLIENTE_INTEGRACAO");
+        const Params params = {{"ID_CLIENTE_INTEGRACAO", Value(id)},
+                               {"NOME_ARQUIVO", Value(nomeArquivo)},
+                               {"CODIGO_CLIENTE", Value(record.codigoCliente)},
+                               {"SITUACAO_INTEGRACAO", Value(record.situacaoIntegracao)}};
+        if (db.execute(sql::kAtualizaClienteIntegracao, params) == 0)
+            db.execute(sql::kInsereClienteIntegracao, params);
+    }
+}
+
+void reservaExportacao(Database& db, double codigoEmpresa,
+                       const std::function<void()>& aguardando) {
+    if (!db.inTransaction())
+        throw std::logic_error("the export of a company is reserved inside a transaction");
+    const Params params = lockParams(codigoEmpresa);
+    if (db.scalar(sql::kTentaReservarExportacao, params).toInt() == 1)
+        return;
+    if (aguardando)
+        aguardando();
+    db.execute(sql::kReservaExportacao, params);
+}
+
+std::vector<double> pedidosJaEnviados(Database& db, const std::vector<double>& pedidos) {
+    std::vector<double> sent;
+    if (pedidos.empty())
+        return sent;
+    // The numbers travel as one array value, bound like any other.
+    std::string array = "{";
+    for (double pedido : pedidos) {
+        if (array.size() > 1)
+            array += ',';
+        array += Value(pedido).sqlText();
+    }
+    array += '}';
+    const Result rows = db.query(sql::kPedidosJaEnviados, {{"PEDIDOS", Value(array)}});
+    for (int r = 0; r < rows.rowCount(); ++r)
+        sent.push_back(rows.value(r, "SEQUENCIAL_PEDIDO").toDouble());
+    return sent;
+}
+
+} // namespace zenta

@@ -1,0 +1,231 @@
+// The console's "Carga Inicial" pages offscreen on the demo database: the lists open with their
+// pages, the bulk buttons, "Gerar Carga" on each page, "&Localizar" on the customer page, and
+// the vehicle send of a Ravex 2.0 company through a scripted trip-monitoring form.
+
+#include "console/gui/console_form.h"
+#include "export/gui/carga_inicial_page.h"
+#include "host/core/helpers.h"
+#include "host/core/scripted_ui.h"
+#include "tests/export/export_fixture.h"
+#include "tests/support/qt_test.h"
+#include "tests/support/ui_messages.h"
+
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace zenta {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The form of the vehicle send, recording what the page asked of it.
+class RecordingForm : public EnvioCargaMonitoramento {
+public:
+    RecordingForm(Lines& calls, QTableView& vehicles) : m_calls(calls), m_vehicles(vehicles) {}
+    ~RecordingForm() override { m_calls.push_back("liberado"); }
+    void mostra(int codigoEmpresa) override {
+        m_calls.push_back("mostra " + std::to_string(codigoEmpresa));
+    }
+    void enviaCarga(const Value& codigo) override {
+        // What the user sees as the current vehicle row.
+        const QModelIndex current = m_vehicles.currentIndex();
+        const QString shown =
+            m_vehicles.model()->index(current.row(), 1).data(Qt::DisplayRole).toString();
+        m_calls.push_back("envia " + codigo.toString() + " em " + shown.toStdString());
+    }
+    void mostraModal() override { m_calls.push_back("modal"); }
+
+private:
+    Lines& m_calls;
+    QTableView& m_vehicles;
+};
+
+class InitialLoadWindow : public testing::Test {
+protected:
+    InitialLoadWindow() { test::ensureApplication(); }
+
+    void open(int company) {
+        m_host.db().execute("UPDATE zenta_ven.parametros SET caminho_gravacao_arquivo_exp = :P",
+                            {{"P", Value(m_dir.path().string())}});
+        m_host.run("CALL pkg_zenta.set_empresa(" + std::to_string(company) + ")");
+        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_host.db(), m_settings);
+        m_form->state().setUi(m_ui);
+        m_page = conectaCargaInicial(*m_form, [this] {
+            return std::make_unique<RecordingForm>(m_calls, *control<QTableView>("cxGridVeiculos"));
+        });
+        m_form->FormShow();
+        m_today = ServerDateTime(m_host.db()).format("dd-mm-yyyy");
+    }
+    template <class T> T* control(const char* name) { return test::control<T>(*m_form, name); }
+    void showPage(const char* name) {
+        control<QTabWidget>("pgPrincipal")->setCurrentWidget(control<QWidget>("tbCargaInicial"));
+        control<QTabWidget>("pgCargaInicial")->setCurrentWidget(control<QWidget>(name));
+    }
+    Lines headers(const char* grid) {
+        QTableView* view = control<QTableView>(grid);
+        Lines shown;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (!view->isColumnHidden(c))
+                shown.push_back(
+                    view->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+        return shown;
+    }
+    Lines column(const char* grid, int column) {
+        QAbstractItemModel* model = control<QTableView>(grid)->model();
+        Lines values;
+        for (int r = 0; r < model->rowCount(); ++r)
+            values.push_back(model->index(r, column).data().toString().toStdString());
+        return values;
+    }
+    std::vector<int> ticked(const char* grid) {
+        QAbstractItemModel* model = control<QTableView>(grid)->model();
+        std::vector<int> rows;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+                rows.push_back(r);
+        return rows;
+    }
+    void tick(const char* grid, int row) {
+        QAbstractItemModel* model = control<QTableView>(grid)->model();
+        model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    }
+    std::filesystem::path file(const std::string& base) const {
+        return m_dir.path() / (base + "-" + m_today + ".txt");
+    }
+    void setDates(const DateTime& from, const DateTime& to) {
+        control<QDateEdit>("cxDtInicialCargaDados")
+            ->setDate(QDate(from.year(), from.month(), from.day()));
+        control<QDateEdit>("cxDtFinalCargaDados")->setDate(QDate(to.year(), to.month(), to.day()));
+    }
+
+    test::HostDatabase m_host{test::HostDatabase::Content::Demo};
+    test::TempDir m_dir;
+    Settings m_settings;
+    ScriptedUi m_ui;
+    Lines m_calls;
+    std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_form;
+    CargaInicialPage* m_page = nullptr;
+    std::string m_today;
+};
+
+TEST_F(InitialLoadWindow, ProductPageOpensItsListAndWritesTheTickedGroups) {
+    open(3);
+    EXPECT_EQ(control<QTableView>("cxGridProdutos")->model()->rowCount(), 0);
+    showPage("tbProdutos");
+    EXPECT_EQ(headers("cxGridProdutos"), (Lines{"", "Família", "Grupo"}));
+    EXPECT_EQ(column("cxGridProdutos", 2),
+              (Lines{"CARNE BOVINA", "EMBUTIDOS", "GRAOS", "MASSAS", "REFRIGERANTES"}));
+
+    // The bulk buttons: inverting twice gives the ticks back.
+    tick("cxGridProdutos", 1);
+    control<QPushButton>("btnInverterSelecaoProdutos")->click();
+    EXPECT_EQ(ticked("cxGridProdutos"), (std::vector<int>{0, 2, 3, 4}));
+    control<QPushButton>("btnInverterSelecaoProdutos")->click();
+    EXPECT_EQ(ticked("cxGridProdutos"), (std::vector<int>{1}));
+    EXPECT_EQ(control<QPushButton>("btnSelecionarTodosProdutos")->toolTip(), "Selecionar Todos");
+    EXPECT_EQ(control<QPushButton>("btnDesmarcarTodosProdutos")->toolTip(), "Desmarcar Todos");
+    EXPECT_EQ(control<QPushButton>("btnInverterSelecaoProdutos")->toolTip(),
+              QString::fromUtf8("Inverter Seleção"));
+
+    // "Gerar Carga" with the list standing on its last row: the row is kept.
+    QTableView* view = control<QTableView>("cxGridProdutos");
+    view->setCurrentIndex(view->model()->index(4, 2));
+    m_ui.answerConfirm(true);
+    control<QPushButton>("btnGerarCargaProdutos")->click();
+    EXPECT_EQ(test::messageLines(m_ui),
+              (Lines{"confirmation: Deseja gerar a carga inicial dos produtos selecionados?",
+                     "information: Arquivo gerado com sucesso!"}));
+    EXPECT_EQ(m_ui.messages()[0].title, "Integração Pedidos Pathfind");
+    EXPECT_EQ(test::fileLines(file("REMESSA_PRODUTO")).size(), 1u); // the sausage
+    EXPECT_EQ(view->currentIndex().row(), 4);
+    EXPECT_TRUE(view->updatesEnabled());
+
+    // Opening the page again does not read the list again: the tick stays.
+    control<QTabWidget>("pgPrincipal")->setCurrentWidget(control<QWidget>("tabPedidos"));
+    showPage("tbProdutos");
+    EXPECT_EQ(ticked("cxGridProdutos"), (std::vector<int>{1}));
+}
+
+TEST_F(InitialLoadWindow, VehiclePageWritesTheFileWithoutTheRavexColumn) {
+    open(3);
+    showPage("tbVeiculos");
+    EXPECT_EQ(headers("cxGridVeiculos"),
+              (Lines{"", "Código", "Descrição", "Placa", "UF", "Modelo", "Proprietário"}));
+    EXPECT_EQ(column("cxGridVeiculos", 1), (Lines{"1", "2", "3", "15", "16", "17"}));
+    control<QPushButton>("btnSelecionarTodosVeiculos")->click();
+    control<QPushButton>("btnDesmarcarTodosVeiculos")->click();
+    tick("cxGridVeiculos", 3);
+    m_ui.answerConfirm(true);
+    control<QPushButton>("btnGerarCargaVeiculos")->click();
+    EXPECT_EQ(test::messageLines(m_ui).back(), "information: Arquivo gerado com sucesso!");
+    EXPECT_EQ(test::fileLines(file("REMESSA_VEICULO")).size(), 1u);
+    EXPECT_TRUE(m_calls.empty());
+}
+
+// Ravex 2.0: only "Veículos", its button reads "Enviar", the list shows the Ravex ids; three
+// ticked vehicles go one by one through the monitoring form while the list stands on each.
+TEST_F(InitialLoadWindow, RavexSendsEachTickedVehicleThroughTheMonitoringForm) {
+    open(4);
+    control<QTabWidget>("pgPrincipal")->setCurrentWidget(control<QWidget>("tbCargaInicial"));
+    QTabWidget* pages = control<QTabWidget>("pgCargaInicial");
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(control<QWidget>("tbProdutos"))));
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(control<QWidget>("tbCargaClientes"))));
+    showPage("tbVeiculos");
+    EXPECT_EQ(control<QPushButton>("btnGerarCargaVeiculos")->text(), "Enviar");
+    EXPECT_EQ(headers("cxGridVeiculos"), (Lines{"", "Código", "ID Ravex", "Descrição", "Placa",
+                                                "UF", "Modelo", "Proprietário"}));
+    EXPECT_EQ(column("cxGridVeiculos", 2), (Lines{"", "", "", "4815", "", ""}));
+
+    tick("cxGridVeiculos", 0);
+    tick("cxGridVeiculos", 3);
+    tick("cxGridVeiculos", 5);
+    QTableView* view = control<QTableView>("cxGridVeiculos");
+    view->setCurrentIndex(view->model()->index(1, 1));
+    m_ui.answerConfirm(true);
+    control<QPushButton>("btnGerarCargaVeiculos")->click();
+
+    EXPECT_EQ(m_calls, (Lines{"mostra 4", "envia 1 em 1", "envia 15 em 15", "envia 17 em 17",
+                              "modal", "liberado"}));
+    EXPECT_TRUE(ticked("cxGridVeiculos").empty());
+    EXPECT_EQ(view->currentIndex().row(), 1);
+    EXPECT_EQ(test::messageLines(m_ui),
+              (Lines{"confirmation: Deseja gerar a carga inicial dos veículos selecionados?"}));
+    EXPECT_FALSE(m_ui.progressVisible());
+}
+
+// The period fields change after the search: "Gerar Carga" writes the customers of the period
+// searched, and the list then shows the new one.
+TEST_F(InitialLoadWindow, CustomerPageFollowsTheSearchedPeriod) {
+    open(3);
+    showPage("tbCargaClientes");
+    const DateTime today = ServerDateTime(m_host.db()).date();
+    auto shown = [this](const char* field) {
+        const QDate d = control<QDateEdit>(field)->date();
+        return DateTime::fromParts(d.year(), d.month(), d.day());
+    };
+    EXPECT_EQ(shown("cxDtInicialCargaDados"), today.addDays(-360));
+    EXPECT_EQ(shown("cxDtFinalCargaDados"), today);
+    EXPECT_EQ(control<QTableView>("cxGridClientes")->model()->rowCount(), 0); // not searched yet
+    setDates(today.addDays(-3), today.addDays(-2));
+    control<QPushButton>("B_Localizar")->click();
+    EXPECT_EQ(headers("cxGridClientes"),
+              (Lines{"Código", "Razão Social", "Endereço", "CEP", "Cidade", "UF"}));
+    EXPECT_EQ(column("cxGridClientes", 0), (Lines{"103", "102"}));
+
+    setDates(today.addDays(-2), today.addDays(-1));
+    control<QPushButton>("btnGerarCargaClientes")->click();
+    const auto lines = test::fileLines(file("REMESSA_CLIENTE"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(2, 3), "103");
+    EXPECT_EQ(lines[1].substr(2, 3), "102");
+    EXPECT_TRUE(m_ui.messages().empty());
+    // Issued two days ago: orders 1 (customer 101) and 13 (106).
+    EXPECT_EQ(column("cxGridClientes", 0), (Lines{"106", "101"}));
+}
+
+} // namespace
+} // namespace zenta

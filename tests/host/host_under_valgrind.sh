@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The desktop host opens the console non-modal and modal, takes its pictures (every secondary
+# window opened and closed on the way), closes it and unloads the plug-in under valgrind: an
+# invalid read or write, a double free or a crash fails the test.
+set -euo pipefail
+build=$1
+root=$2
+if ! command -v valgrind >/dev/null; then
+    echo "valgrind is not installed (scripts/install-deps installs it)" >&2
+    exit 1
+fi
+db=zenta_valgrind_$$
+psql "$ZENTA_TEST_PG" -qAt -c "CREATE DATABASE $db TEMPLATE zenta_demo_template" >/dev/null
+work=$(mktemp -d)
+cleanup() {
+    psql "$ZENTA_TEST_PG" -qAt -c "DROP DATABASE IF EXISTS $db" >/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+conninfo="${ZENTA_TEST_PG/dbname=postgres/dbname=$db}"
+
+for mode in "" --modal; do
+    QT_QPA_PLATFORM=offscreen valgrind -q --error-exitcode=99 --errors-for-leak-kinds=none \
+        "$build/tools/zenta-host" --db "$conninfo" --company 3 \
+        --library "$build/plugin/libzenta_routing.so" $mode --screenshot "$work/shots$mode"
+    ls "$work/shots$mode"/*.png >/dev/null
+done
