@@ -346,7 +346,7 @@ bool runOn(ExportConsole& console, Run run, const WorkbookFactory& workbooks) {
         run == Run::Export ? console.pedidosPendentes() : console.pedidosEnviados();
 
     HeldSuccess held(env.ui);
-    ExportEnvironment runEnv{env.db, held, env.regional};
+    ExportEnvironment runEnv{env.db, held, env.regional, env.clock};
     Transaction unit(env.db);
     reservaExportacao(env.db, console.codigoEmpresa(), [&env] {
         env.ui.progressCaption(msg::kAguardandoExportacao);

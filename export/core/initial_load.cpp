@@ -152,7 +152,7 @@ void CargaInicial::setView(CargaInicialView* view) {
 }
 
 ExportEnvironment CargaInicial::ambiente() const {
-    return ExportEnvironment{m_console.db(), m_console.ui(), m_regional};
+    return ExportEnvironment{m_console.db(), m_console.ui(), m_regional, m_console.clock()};
 }
 
 std::string CargaInicial::pastaExportacao() const {

@@ -7,6 +7,7 @@
 #include "host/core/helpers.h"
 #include "host/core/text.h"
 #include "tests/export/export_fixture.h"
+#include "tests/support/test_services.h"
 #include "tests/support/ui_messages.h"
 
 #include <fstream>
@@ -142,7 +143,8 @@ protected:
     test::HostDatabase m_database;
     test::TempDir m_dir;
     ScriptedUi m_ui;
-    RoutingConsole m_console{m_database.db(), m_ui};
+    test::TestServices m_services{m_database.db(), m_ui};
+    RoutingConsole m_console{m_services};
     CargaInicial m_carga{m_console, RegionalSettings{}};
     std::string m_today;
 };

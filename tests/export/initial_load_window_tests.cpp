@@ -7,6 +7,7 @@
 #include "host/core/helpers.h"
 #include "host/core/scripted_ui.h"
 #include "tests/export/export_fixture.h"
+#include "tests/support/test_services.h"
 #include "tests/support/qt_test.h"
 #include "tests/support/ui_messages.h"
 
@@ -52,7 +53,7 @@ protected:
         m_host.db().execute("UPDATE zenta_ven.parametros SET caminho_gravacao_arquivo_exp = :P",
                             {{"P", Value(m_dir.path().string())}});
         m_host.run("CALL pkg_zenta.set_empresa(" + std::to_string(company) + ")");
-        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_host.db(), m_settings);
+        m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_services);
         m_form->state().setUi(m_ui);
         m_page = conectaCargaInicial(*m_form, [this] {
             return std::make_unique<RecordingForm>(m_calls, *control<QTableView>("cxGridVeiculos"));
@@ -106,6 +107,7 @@ protected:
     test::TempDir m_dir;
     Settings m_settings;
     ScriptedUi m_ui;
+    test::TestServices m_services{m_host.db(), m_ui, m_settings};
     Lines m_calls;
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_form;
     CargaInicialPage* m_page = nullptr;

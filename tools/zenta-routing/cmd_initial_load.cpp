@@ -92,7 +92,7 @@ struct Session {
     CargaInicial carga;
 
     Session(Context& context, ListaCarga page)
-        : console(context.db, context.ui),
+        : console(context.services),
           carga(console, RegionalSettings::from(context.settings)) {
         openConsole(context, console);
         const RoutingLayout layout = console.layoutCode();
