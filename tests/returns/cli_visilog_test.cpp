@@ -55,7 +55,8 @@ TEST_F(VisilogCommandLine, ImportsTheRoutesOfThePeriod) {
           {"ROT_LISTPED", json::array({{{"PED_DOC", 2010}, {"PED_ROTA_SEQ", 1}}})}}});
     answer({{"routes", routes}});
     const Output run = routing("import-return");
-    ASSERT_EQ(run.status, 0) << run.err;
+    // Some routes went in, the others were refused: the run ends at its error box.
+    ASSERT_EQ(run.status, 3) << run.err;
     EXPECT_EQ(run.out, kConfirmed +
                            "error: Os pedidos listados não foram importados, existe(m) "
                            "inconsistência(s) nos dados! Favor verique.\n"
