@@ -311,12 +311,12 @@ protected:
     void SetUp() override {
         MonitoringFixture::SetUp();
         database.run("INSERT INTO zenta_mat.integracao_api (id_integracao_api, nome, usuario, "
-                     "senha, token, url) VALUES (41, 'RAVEX', 'ravex.demo', 'p&ss=w+rd %', "
+                     "senha, token, url) VALUES (47, 'RAVEX', 'ravex.demo', 'p&ss=w+rd %', "
                      "'tok-old', '" + platforms.baseUrl() + "/ravex')");
         database.run("INSERT INTO zenta_mat.integracao_recurso (id_integracao_recurso, "
                      "id_integracao_api, nome_recurso, stored_procedure) "
-                     "VALUES (411, 41, 'Authenticate', '/token')");
-        database.run("UPDATE zenta_ven.parametros SET layout_integracao = 'X', id_api_ravex = 41 "
+                     "VALUES (471, 47, 'Authenticate', '/token')");
+        database.run("UPDATE zenta_ven.parametros SET layout_integracao = 'X', id_api_ravex = 47 "
                      "WHERE codigo_empresa = 3");
     }
     void script(nlohmann::json login = nullptr) {
@@ -331,7 +331,7 @@ protected:
 TEST_F(RavexLogin, PasswordWithFormCharactersLogsInAndIsNeverRecorded) {
     script();
     MonitoringForm& f = open();
-    EXPECT_TRUE(f.Autenticacao(41, "Authenticate"));
+    EXPECT_TRUE(f.Autenticacao(47, "Authenticate"));
     EXPECT_EQ(f.accessToken(), "rvx-token");
     const auto requests = platforms.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -339,7 +339,7 @@ TEST_F(RavexLogin, PasswordWithFormCharactersLogsInAndIsNeverRecorded) {
     EXPECT_EQ(requests[0].header("Content-Type"), "applicationx/www-form-urlencoded");
     EXPECT_EQ(requests[0].body,
               "password=p%26ss%3Dw%2Brd%20%25&username=ravex.demo&grant_type=password");
-    EXPECT_THAT(logRows(411),
+    EXPECT_THAT(logRows(471),
                 ElementsAre(R"(Atualização Token INCLUSÃO|9301|Integração Concluida|{}|)"
                             R"({"access_token":"********","expires_in":86399,"token_type":"bearer"}|0)"));
 }
@@ -347,11 +347,11 @@ TEST_F(RavexLogin, PasswordWithFormCharactersLogsInAndIsNeverRecorded) {
 TEST_F(RavexLogin, AnswerWithoutAccessTokenFailsAndKeepsTheStoredOne) {
     script({{"http_status", 200}, {"body", {{"token", "not-this"}}}});
     MonitoringForm& f = open();
-    EXPECT_FALSE(f.Autenticacao(41, "Authenticate"));
-    EXPECT_EQ(text("SELECT TOKEN FROM ZENTA_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 41"),
+    EXPECT_FALSE(f.Autenticacao(47, "Authenticate"));
+    EXPECT_EQ(text("SELECT TOKEN FROM ZENTA_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 47"),
               "tok-old");
     EXPECT_THAT(log.lines, ElementsAre(R"(red: Erro ao executar {"token":"not-this"})"));
-    EXPECT_THAT(logRows(411), ElementsAre("Atualização Token Falha INCLUSÃO|9301|Integração "
+    EXPECT_THAT(logRows(471), ElementsAre("Atualização Token Falha INCLUSÃO|9301|Integração "
                                           R"(Pendente (Falha)|{}|{"token":"not-this"}|1)"));
 }
 

@@ -289,6 +289,9 @@ protected:
 };
 
 TEST_F(VehicleSend, OwnerWithoutTaxIdSendsTypeAndVehicle) {
+    // The demo's initial load lists vehicle 15 as already at Ravex; here it is not yet.
+    database.run("UPDATE zenta_fro.equipamento SET id_integracao_ravex = NULL"
+                 " WHERE codigo_equipamento = 15");
     script({ok("POST", "/tipos-veiculo", "TV-1"), ok("POST", "/veiculos", "VE-15")});
     EXPECT_EQ(send(15), PressOutcome::Done);
     // Volume under "peso" and weight under "cubagem"; the type's tare is its heaviest vehicle's.
