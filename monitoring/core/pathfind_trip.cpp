@@ -43,6 +43,18 @@ RouteRequest sendToRoute(MonitoringForm& form, double idApi, const std::string& 
     return route;
 }
 
+// A route request whose answer failed: its context for the button handler, then the red line
+// that names the answer.
+const FailureContext& failRouteRequest(MonitoringForm& form, const Exchange& exchange,
+                                       const std::string& recurso, const std::string& description,
+                                       const std::string& line) {
+    const FailureContext& context =
+        form.fail({exchange.status, recurso, "Apenas url: " + exchange.address, exchange.answer,
+                   description});
+    form.exibirLog(line + exchange.answer, LogColour::Red);
+    return context;
+}
+
 } // namespace
 
 std::vector<PoiRow> queryPoiRows(Database& db, double sequencialRomaneio) {
@@ -112,11 +124,8 @@ bool LiberarViagem(MonitoringForm& form, double idApi, const std::string& recurs
                        exchange.address, form.romaneioKey(), exchange.status);
         return true;
     }
-    const FailureContext& context =
-        form.fail({exchange.status, recurso, "Apenas url: " + exchange.address, exchange.answer,
-                   "Liberação de Viagem Pendente"});
-    form.exibirLog("Atenção! Falha na Liberação da Viagem - " + exchange.answer, LogColour::Red);
-    throw OperationAborted(context);
+    throw OperationAborted(failRouteRequest(form, exchange, recurso, "Liberação de Viagem Pendente",
+                                            "Atenção! Falha na Liberação da Viagem - "));
 }
 
 bool ConsultarLiberacaoViagem(MonitoringForm& form, double idApi, const std::string& recurso) {
@@ -136,11 +145,8 @@ bool ConsultarLiberacaoViagem(MonitoringForm& form, double idApi, const std::str
         form.exibirLog("Processo de Liberação Viagem pendente no Pathfind", LogColour::Highlight);
         return true;
     }
-    const FailureContext& context =
-        form.fail({exchange.status, recurso, "Apenas url: " + exchange.address, exchange.answer,
-                   "Processo de Liberação de Viagem Pendente"});
-    form.exibirLog("Atenção! Falha na Liberação da Viagem - " + exchange.answer, LogColour::Red);
-    throw OperationAborted(context);
+    throw OperationAborted(failRouteRequest(form, exchange, recurso, "Processo de Liberação de Viagem Pendente",
+                                            "Atenção! Falha na Liberação da Viagem - "));
 }
 
 bool ReverterLiberacaoViagem(MonitoringForm& form, double idApi, const std::string& recurso) {
@@ -162,10 +168,9 @@ bool ReverterLiberacaoViagem(MonitoringForm& form, double idApi, const std::stri
                        LogColour::Red);
         return true;
     }
-    form.fail({exchange.status, recurso, "Apenas url: " + exchange.address, exchange.answer,
-               "Processo de Cancelamento da Liberação de Viagem Pendente"});
-    form.exibirLog("Atenção! Falha no Cancelamento da Liberação da Viagem - " + exchange.answer,
-                   LogColour::Red);
+    failRouteRequest(form, exchange, recurso,
+                     "Processo de Cancelamento da Liberação de Viagem Pendente",
+                     "Atenção! Falha no Cancelamento da Liberação da Viagem - ");
     return false;
 }
 
