@@ -25,6 +25,7 @@
 #include "tests/export/export_fixture.h"
 #include "tests/returns/returns_fixture.h"
 #include "tests/support/protocol_trace.h"
+#include "tests/support/test_services.h"
 
 #include <algorithm>
 #include <chrono>
@@ -146,7 +147,7 @@ Measure ImportDatabase::run(long stops) {
     withToll.idTipoDespesaPedagio = 9;
     test::ProtocolTrace trace(m_host.hostConnection(), m_dir / "trace.txt");
     const auto start = Clock::now();
-    returns::PathFindImporter importer(db(), m_ui, withToll);
+    returns::PathFindImporter importer(db(), m_ui, m_services.clock(), withToll);
     const double result = importer.processaRetorno(file, 1);
     const double seconds = secondsSince(start);
     const test::ProtocolCounts counts = trace.stop();
@@ -277,7 +278,8 @@ Measure pendingList(long orders) {
     Database& db = database.db();
     attachHostSession(db, database.hostConnection());
     ScriptedUi ui;
-    RoutingConsole console(db, ui);
+    test::TestServices services(db, ui);
+    RoutingConsole console(services);
     console.openEmpresas();
     console.selectCompany(1);
     console.openParametros();
