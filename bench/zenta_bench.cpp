@@ -33,7 +33,9 @@
 #include <fstream>
 #include <iostream>
 #include <libpq-fe.h>
+#include <sstream>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace zenta {
 namespace {
@@ -90,14 +92,61 @@ double fileBytesSeconds(const std::filesystem::path& folder, const std::filesyst
     return seconds;
 }
 
+// Processor time of this process and of the server process behind a connection, so that the
+// work an operation costs shows apart from the time it waits on a busy machine.
+double processSeconds(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    // Fields after the command name (which may hold blanks): state is field 3, utime 14, stime 15.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int n = 3; n <= 15 && fields >> field; ++n)
+        if (n >= 14)
+            ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+struct Cpu {
+    double client = 0;
+    double server = 0;
+};
+
+// Times one operation on a connection: wall time, processor time of both ends, and what was
+// sent (from the protocol trace).
+class Timing {
+public:
+    Timing(pg_conn* connection, const std::filesystem::path& traceFile)
+        : m_pid(PQbackendPID(connection)), m_cpu{processSeconds(getpid()), processSeconds(m_pid)},
+          m_trace(connection, traceFile), m_start(Clock::now()) {}
+    void stop() {
+        m_seconds = secondsSince(m_start);
+        m_cpu = {processSeconds(getpid()) - m_cpu.client, processSeconds(m_pid) - m_cpu.server};
+        m_counts = m_trace.stop();
+    }
+    double seconds() const { return m_seconds; }
+    Cpu cpu() const { return m_cpu; }
+    const test::ProtocolCounts& counts() const { return m_counts; }
+
+private:
+    int m_pid;
+    Cpu m_cpu;
+    test::ProtocolTrace m_trace;
+    Clock::time_point m_start;
+    double m_seconds = 0;
+    test::ProtocolCounts m_counts;
+};
+
 struct Measure {
     std::string operation;
     long size;
     const char* unit;
     double seconds;
     std::vector<std::pair<std::string, double>> floors; // kind, seconds
-    long statements;                                  // statements and commands sent
-    long units;                                       // what the statements are counted per
+    test::ProtocolCounts counts;                        // what was sent
+    long units;                                         // what the counts are given per
+    Cpu cpu;
 };
 
 void print(const Measure& m) {
@@ -105,10 +154,12 @@ void print(const Measure& m) {
     for (const auto& [kind, seconds] : m.floors)
         floors += fmt::format("  floor {:7.2f} s {:<11} ratio {:5.2f}", seconds, kind,
                               m.seconds / seconds);
-    std::cout << fmt::format("{:<16} {:>8} {:<6} {:7.2f} s{}  {:6.1f} statements/{}  peak {} MiB\n",
-                             m.operation, m.size, m.unit, m.seconds, floors,
-                             static_cast<double>(m.statements) / m.units, m.unit,
-                             peakMebibytes());
+    const auto perUnit = [&](long n) { return static_cast<double>(n) / m.units; };
+    std::cout << fmt::format(
+        "{:<16} {:>8} {:<6} {:7.2f} s{}  {:6.2f} statements {:6.2f} waits/{}  cpu {:.2f}+{:.2f} s"
+        "  peak {} MiB\n",
+        m.operation, m.size, m.unit, m.seconds, floors, perUnit(m.counts.roundTrips()),
+        perUnit(m.counts.waits()), m.unit, m.cpu.client, m.cpu.server, peakMebibytes());
 }
 
 // --- PathFind return import --------------------------------------------------------------
@@ -145,12 +196,10 @@ Measure ImportDatabase::run(long stops) {
 
     returns::ReturnParameters withToll = parameters(1);
     withToll.idTipoDespesaPedagio = 9;
-    test::ProtocolTrace trace(m_host.hostConnection(), m_dir / "trace.txt");
-    const auto start = Clock::now();
+    Timing timing(m_host.hostConnection(), m_dir / "trace.txt");
     returns::PathFindImporter importer(db(), m_ui, m_services.clock(), withToll);
     const double result = importer.processaRetorno(file, 1);
-    const double seconds = secondsSince(start);
-    const test::ProtocolCounts counts = trace.stop();
+    timing.stop();
     if (result <= 0 || count("zenta_ven.pedido where sequencial_romaneio is not null") != stops)
         throw std::runtime_error("the import did not go through");
 
@@ -218,10 +267,11 @@ ROLLBACK;
     return {"import",
             stops,
             "stop",
-            seconds,
-            {{"round trips", counts.roundTrips() * trip}, {"set-based", setSeconds}},
-            counts.roundTrips(),
-            stops};
+            timing.seconds(),
+            {{"round trips", timing.counts().roundTrips() * trip}, {"set-based", setSeconds}},
+            timing.counts(),
+            stops,
+            timing.cpu()};
 }
 
 // --- Exports -------------------------------------------------------------------------------
@@ -242,11 +292,9 @@ Measure exportRun(const char* operation, int layout, long orders) {
     test::FakeConsole console(db, ui, layout, folder.string());
     for (long n = 1; n <= orders; ++n)
         test::FakeConsole::addPendingRow(console.pendentes(), 100000 + n, 10001 + n % 1000);
-    test::ProtocolTrace trace(database.hostConnection(), dir.path() / "trace.txt");
-    const auto start = Clock::now();
+    Timing timing(database.hostConnection(), dir.path() / "trace.txt");
     geraArquivosRoteirizacao(console);
-    const double seconds = secondsSince(start);
-    const test::ProtocolCounts counts = trace.stop();
+    timing.stop();
     if (database.count("zenta_ven.pedido_integracao") != orders)
         throw std::runtime_error(std::string(operation) + " did not record every order");
 
@@ -265,8 +313,8 @@ Measure exportRun(const char* operation, int layout, long orders) {
                                    {{"CODIGO_EMPRESA", Value(7.0)},
                                     {"SEQUENCIAL_PEDIDO", Value(number)}});
     }
-    return {operation, orders,  "order", seconds, {{"reads+trips", floor}}, counts.roundTrips(),
-            orders};
+    return {operation,    orders, "order", timing.seconds(), {{"reads+trips", floor}},
+            timing.counts(), orders, timing.cpu()};
 }
 
 // --- Pending list --------------------------------------------------------------------------
@@ -295,12 +343,14 @@ Measure pendingList(long orders) {
     std::vector<double> server;
     test::TempDir dir;
     test::ProtocolCounts counts;
+    Cpu cpu;
     for (int run = 0; run < kRuns; ++run) {
-        test::ProtocolTrace trace(database.hostConnection(), dir.path() / "trace.txt");
-        const auto start = Clock::now();
+        Timing timing(database.hostConnection(), dir.path() / "trace.txt");
         console.openList(OrderPage::Pendentes);
-        times.push_back(secondsSince(start));
-        counts = trace.stop();
+        timing.stop();
+        times.push_back(timing.seconds());
+        counts = timing.counts();
+        cpu = timing.cpu();
         server.push_back(serverSeconds(db, listStatement(OrderPage::Pendentes), params));
     }
     std::sort(times.begin(), times.end());
@@ -308,7 +358,7 @@ Measure pendingList(long orders) {
     const long shown = console.list(OrderPage::Pendentes).rows().rowCount();
     std::cout << fmt::format("(list of {} orders: {} shown)\n", orders, shown);
     return {"pending-list", orders, "list", times[kRuns / 2], {{"server", server[kRuns / 2]}},
-            counts.roundTrips(), 1};
+            counts, 1, cpu};
 }
 
 } // namespace

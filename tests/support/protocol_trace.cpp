@@ -30,6 +30,8 @@ ProtocolCounts ProtocolTrace::stop() {
             ++counts.statements;
         else if (line.find("\tQuery\t") != std::string::npos)
             ++counts.commands;
+        else if (line.find("\tSync") != std::string::npos)
+            ++counts.syncs;
     }
     return counts;
 }

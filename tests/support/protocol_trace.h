@@ -13,7 +13,11 @@ namespace zenta::test {
 struct ProtocolCounts {
     long statements = 0; // prepared statements executed
     long commands = 0;   // plain commands
+    long syncs = 0;      // points where the client waits for what the server did up to them
     long roundTrips() const { return statements + commands; }
+    // How often the client waited for the server: statements sent one by one wait for each;
+    // statements queued together wait once, at their sync.
+    long waits() const { return syncs + commands; }
 };
 
 class ProtocolTrace {
