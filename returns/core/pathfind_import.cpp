@@ -6,6 +6,53 @@ namespace zenta::returns {
 
 using pathfind::StopLayout;
 
+namespace {
+
+const char* const kOrderUpdate = "UPDATE ZENTA_VEN.PEDIDO\n"
+                                 "SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
+                                 "    USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
+                                 "    DATA_INCLUSAO_ROMANEIO = LOCALTIMESTAMP(0)\n"
+                                 "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO";
+const char* const kOrderUpdateMonitoring =
+    "UPDATE ZENTA_VEN.PEDIDO\n"
+    "SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
+    "    USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
+    "    DATA_INCLUSAO_ROMANEIO = LOCALTIMESTAMP(0),\n"
+    "    ROTA_MONITORAMENTO_ID = :ROTA_MONITORAMENTO_ID,\n"
+    "    ROTA_MONITORAMENTO_CODIGO = :ROTA_MONITORAMENTO_CODIGO,\n"
+    "    ROTA_MONITORAMENTO_POI = :ROTA_MONITORAMENTO_POI\n"
+    "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO";
+
+// The order's update, then the coordinates of its place of delivery when it has one, of its
+// customer otherwise, in one statement: the place is the one the update found on the order.
+std::string withCoordinates(const char* orderUpdate) {
+    return std::string("WITH ATUALIZADO AS (\n") + orderUpdate +
+           "\nRETURNING COALESCE(SEQUENCIAL_LOCAL_ENTREGA, 0) AS SEQUENCIAL_LOCAL_ENTREGA),\n"
+           "LOCAL_ENTREGA AS (\n"
+           "UPDATE ZENTA_FIN.LOCAL_ENTREGA\n"
+           "SET LATITUDE  = :LATITUDE,\n"
+           "LONGITUDE = :LONGITUDE\n"
+           "WHERE SEQUENCIAL_LOCAL_ENTREGA = (SELECT SEQUENCIAL_LOCAL_ENTREGA FROM ATUALIZADO\n"
+           "                                   WHERE SEQUENCIAL_LOCAL_ENTREGA > 0))\n"
+           "UPDATE ZENTA_FIN.CLIENTE\n"
+           "SET LATITUDE  = :LATITUDE,\n"
+           "LONGITUDE = :LONGITUDE\n"
+           "WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE\n"
+           "  AND NOT EXISTS (SELECT 1 FROM ATUALIZADO WHERE SEQUENCIAL_LOCAL_ENTREGA > 0)";
+}
+
+const char* orderUpdate(StopLayout layout) {
+    return layout == StopLayout::Plain ? kOrderUpdate : kOrderUpdateMonitoring;
+}
+
+const std::string& orderAndCoordinatesUpdate(StopLayout layout) {
+    static const std::string plain = withCoordinates(kOrderUpdate);
+    static const std::string monitoring = withCoordinates(kOrderUpdateMonitoring);
+    return layout == StopLayout::Plain ? plain : monitoring;
+}
+
+} // namespace
+
 PathFindImporter::PathFindImporter(Database& db, Ui& ui, Clock& clock, ReturnParameters parameters,
                                    RunMode mode)
     : FileReturnImporter(db, ui, clock, std::move(parameters), Importer::PathFind, mode) {}
@@ -102,70 +149,35 @@ void PathFindImporter::stopStep(ReturnRun& run, std::string_view line, StopLayou
         return;
     }
 
-    run.insereRetornoPedido(stop.placa, stop.ordemCarregamento, stop.pedido);
-    AddInClauseValue(m_db, staging::kProductFamilies, stop.pedido);
-    // The update hands back the order's place of delivery, which the import never changes.
-    Result order;
-    if (layout == StopLayout::Plain)
-        order = m_db.query("UPDATE ZENTA_VEN.PEDIDO\n"
-                           "SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
-                           "    USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
-                           "    DATA_INCLUSAO_ROMANEIO = LOCALTIMESTAMP(0)\n"
-                           "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
-                           "RETURNING SEQUENCIAL_LOCAL_ENTREGA",
-                           {{"SEQUENCIAL_ROMANEIO", route.romaneio},
-                            {"USUARIO_INCLUSAO_ROMANEIO", textOrNull(run.usuario())},
-                            {"SEQUENCIAL_PEDIDO", stop.pedido}});
-    else
-        order = m_db.query("UPDATE ZENTA_VEN.PEDIDO\n"
-                           "SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
-                           "    USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
-                           "    DATA_INCLUSAO_ROMANEIO = LOCALTIMESTAMP(0),\n"
-                           "    ROTA_MONITORAMENTO_ID = :ROTA_MONITORAMENTO_ID,\n"
-                           "    ROTA_MONITORAMENTO_CODIGO = :ROTA_MONITORAMENTO_CODIGO,\n"
-                           "    ROTA_MONITORAMENTO_POI = :ROTA_MONITORAMENTO_POI\n"
-                           "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
-                           "RETURNING SEQUENCIAL_LOCAL_ENTREGA",
-                           {{"SEQUENCIAL_ROMANEIO", route.romaneio},
-                            {"USUARIO_INCLUSAO_ROMANEIO", textOrNull(run.usuario())},
-                            {"ROTA_MONITORAMENTO_ID", textOrNull(state.idRoute)},
-                            {"ROTA_MONITORAMENTO_CODIGO", textOrNull(stop.codigoRota)},
-                            {"ROTA_MONITORAMENTO_POI", textOrNull(stop.poi)},
-                            {"SEQUENCIAL_PEDIDO", stop.pedido}});
-    atualizaCoordenadas(stop, empresa, order.empty() ? 0 : order.value(0, 0).toDouble(0), state);
+    run.insereRetornoPedidoEstagiado(stop.placa, stop.ordemCarregamento, stop.pedido);
+    Params params = {{"SEQUENCIAL_ROMANEIO", route.romaneio},
+                     {"USUARIO_INCLUSAO_ROMANEIO", textOrNull(run.usuario())},
+                     {"SEQUENCIAL_PEDIDO", stop.pedido}};
+    if (layout == StopLayout::Monitoring) {
+        params.emplace_back("ROTA_MONITORAMENTO_ID", textOrNull(state.idRoute));
+        params.emplace_back("ROTA_MONITORAMENTO_CODIGO", textOrNull(stop.codigoRota));
+        params.emplace_back("ROTA_MONITORAMENTO_POI", textOrNull(stop.poi));
+    }
+    if (!atualizaCoordenadas(empresa, state)) {
+        m_db.execute(orderUpdate(layout), params);
+        return;
+    }
+    // Blanks in the file clear the stored coordinates: the texts go as read. An unknown customer
+    // matches no row.
+    params.emplace_back("LATITUDE", textOrNull(stop.latitude));
+    params.emplace_back("LONGITUDE", textOrNull(stop.longitude));
+    params.emplace_back("CODIGO_CLIENTE", stop.codigoCliente);
+    m_db.execute(orderAndCoordinatesUpdate(layout), params);
 }
 
-void PathFindImporter::atualizaCoordenadas(const pathfind::Stop& stop, double empresa,
-                                           double localEntrega, RunState& state) {
+bool PathFindImporter::atualizaCoordenadas(double empresa, RunState& state) {
     if (!state.atualizaCoordenadas)
         state.atualizaCoordenadas = m_db.scalar("select atualizar_coordenadas_cliente\n"
                                                 "  from zenta_ven.parametros\n"
                                                 " where codigo_empresa = :codigo_empresa",
                                                 {{"codigo_empresa", empresa}})
                                         .toInt(0) == 1;
-    if (!*state.atualizaCoordenadas)
-        return;
-    // Blanks in the file clear the stored coordinates: the texts go as read.
-    const Value latitude = textOrNull(stop.latitude);
-    const Value longitude = textOrNull(stop.longitude);
-    if (localEntrega > 0) {
-        m_db.execute("UPDATE ZENTA_FIN.LOCAL_ENTREGA\n"
-                     "SET LATITUDE  = :LATITUDE,\n"
-                     "LONGITUDE = :LONGITUDE\n"
-                     "WHERE SEQUENCIAL_LOCAL_ENTREGA = :SEQUENCIAL_LOCAL_ENTREGA",
-                     {{"LATITUDE", latitude},
-                      {"LONGITUDE", longitude},
-                      {"SEQUENCIAL_LOCAL_ENTREGA", localEntrega}});
-        return;
-    }
-    // An unknown customer matches no row.
-    m_db.execute("UPDATE ZENTA_FIN.CLIENTE\n"
-                 "SET LATITUDE  = :LATITUDE,\n"
-                 "LONGITUDE = :LONGITUDE\n"
-                 "WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE",
-                 {{"LATITUDE", latitude},
-                  {"LONGITUDE", longitude},
-                  {"CODIGO_CLIENTE", stop.codigoCliente}});
+    return *state.atualizaCoordenadas;
 }
 
 void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, RunState& state,

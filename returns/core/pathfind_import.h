@@ -63,9 +63,8 @@ private:
     void polylineStep(std::string_view line, const RunState& state);
     void stopStep(ReturnRun& run, std::string_view line, pathfind::StopLayout layout,
                   RunState& state);
-    // `localEntrega` is the order's place of delivery (0 when it has none).
-    void atualizaCoordenadas(const pathfind::Stop& stop, double empresa, double localEntrega,
-                             RunState& state);
+    // Whether the company's stops update the coordinates of their customers.
+    bool atualizaCoordenadas(double empresa, RunState& state);
     // Records the toll of a manifest as an item of its trip expense. Failures are counted as
     // rejections of the run, with their inconsistencies.
     void gravaDespesaPedagio(ReturnRun& run, RunState& state, const std::string& placa,

@@ -375,24 +375,53 @@ void ReturnRun::insereRomaneio(const NewManifest& m, const std::string& placa) {
     m_summary.manifests.push_back({m, placa});
 }
 
+namespace {
+
+const char* const kLinkInsert =
+    "INSERT INTO ZENTA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
+    "  (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA,\n"
+    "   PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO, CODIGO_ROTA_VISILOG)\n"
+    "VALUES\n"
+    "  (nextval(lower(:SEQUENCIA)::regclass), :ID_RETORNO_ROTEIRIZADOR, :CODIGO_EMPRESA,\n"
+    "   :PLACA, :ORDEM_CARREGAMENTO, :SEQUENCIAL_PEDIDO, :CODIGO_ROTA_VISILOG)";
+
+// The link, then the order staged as AddInClauseValue stages it, as one statement.
+const std::string kLinkInsertStaging = std::string("WITH LINK AS (\n") + kLinkInsert +
+                                       "\nRETURNING SEQUENCIAL_PEDIDO)\n"
+                                       "INSERT INTO ZENTA.CLAUSULA_IN ( CHAVE , NUMERO )\n"
+                                       "SELECT :CHAVE , SEQUENCIAL_PEDIDO FROM LINK";
+
+} // namespace
+
 void ReturnRun::insereRetornoPedido(const std::string& placa, double ordemCarregamento,
                                     double pedido, const Value& codigoRotaVisilog) {
     // The insert draws the row's number itself: one round trip, the same number.
-    ExecuteDrawingSequence(
-        m_db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO",
-        "INSERT INTO ZENTA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
-        "  (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA,\n"
-        "   PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO, CODIGO_ROTA_VISILOG)\n"
-        "VALUES\n"
-        "  (nextval(lower(:SEQUENCIA)::regclass), :ID_RETORNO_ROTEIRIZADOR, :CODIGO_EMPRESA,\n"
-        "   :PLACA, :ORDEM_CARREGAMENTO, :SEQUENCIAL_PEDIDO, :CODIGO_ROTA_VISILOG)",
-        {{"SEQUENCIA", Value()},
-         {"ID_RETORNO_ROTEIRIZADOR", m_id},
-         {"CODIGO_EMPRESA", m_codigoEmpresa},
-         {"PLACA", textOrNull(placa)},
-         {"ORDEM_CARREGAMENTO", ordemCarregamento},
-         {"SEQUENCIAL_PEDIDO", pedido},
-         {"CODIGO_ROTA_VISILOG", codigoRotaVisilog}});
+    ExecuteDrawingSequence(m_db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO", kLinkInsert,
+                           linkParams(placa, ordemCarregamento, pedido, codigoRotaVisilog));
+    noteLink(placa, ordemCarregamento, pedido);
+}
+
+void ReturnRun::insereRetornoPedidoEstagiado(const std::string& placa, double ordemCarregamento,
+                                             double pedido) {
+    Params params = linkParams(placa, ordemCarregamento, pedido, Value());
+    params.emplace_back("CHAVE", staging::kProductFamilies);
+    ExecuteDrawingSequence(m_db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO", kLinkInsertStaging,
+                           std::move(params));
+    noteLink(placa, ordemCarregamento, pedido);
+}
+
+Params ReturnRun::linkParams(const std::string& placa, double ordemCarregamento, double pedido,
+                             const Value& codigoRotaVisilog) const {
+    return {{"SEQUENCIA", Value()},
+            {"ID_RETORNO_ROTEIRIZADOR", m_id},
+            {"CODIGO_EMPRESA", m_codigoEmpresa},
+            {"PLACA", textOrNull(placa)},
+            {"ORDEM_CARREGAMENTO", ordemCarregamento},
+            {"SEQUENCIAL_PEDIDO", pedido},
+            {"CODIGO_ROTA_VISILOG", codigoRotaVisilog}};
+}
+
+void ReturnRun::noteLink(const std::string& placa, double ordemCarregamento, double pedido) {
     const double romaneio =
         m_summary.manifests.empty() ? 0 : m_summary.manifests.back().record.sequencialRomaneio;
     m_summary.links.push_back({romaneio, pedido, ordemCarregamento, placa});

@@ -173,6 +173,10 @@ public:
     // The return order link of an accepted order.
     void insereRetornoPedido(const std::string& placa, double ordemCarregamento, double pedido,
                              const Value& codigoRotaVisilog = {});
+    // The same link, with the order staged under key 3 (the orders of the manifest being built)
+    // by the same statement: what the file importers do for every accepted stop.
+    void insereRetornoPedidoEstagiado(const std::string& placa, double ordemCarregamento,
+                                      double pedido);
 
     void countRejection() { ++m_rejections; }
     int rejections() const { return m_rejections; }
@@ -193,6 +197,9 @@ private:
     bool rejects(bool failed, double romaneio, double pedido, const std::string& descricao,
                  double codigo_empresa, const std::string& placa);
     double finish(const Source& source);
+    Params linkParams(const std::string& placa, double ordemCarregamento, double pedido,
+                      const Value& codigoRotaVisilog) const;
+    void noteLink(const std::string& placa, double ordemCarregamento, double pedido);
 
     Database& m_db;
     Ui& m_ui;

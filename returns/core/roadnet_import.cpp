@@ -39,8 +39,7 @@ double RoadnetImporter::processaRetorno(const std::filesystem::path& caminho, in
                     run.countRejection();
                     return;
                 }
-                run.insereRetornoPedido(stop.placa, stop.sequencia, stop.pedido);
-                AddInClauseValue(m_db, staging::kProductFamilies, stop.pedido);
+                run.insereRetornoPedidoEstagiado(stop.placa, stop.sequencia, stop.pedido);
                 m_db.execute("UPDATE ZENTA_VEN.PEDIDO\n"
                              "SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
                              "    ORDEM_CARREGAMENTO = :ORDEM_CARREGAMENTO,\n"
