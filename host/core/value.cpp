@@ -256,6 +256,26 @@ std::string Value::sqlText() const {
     return toString();
 }
 
+Value arrayOf(const std::vector<Value>& items) {
+    std::string text = "{";
+    for (const Value& item : items) {
+        if (text.size() > 1)
+            text += ',';
+        if (item.isNull()) {
+            text += "NULL";
+            continue;
+        }
+        text += '"';
+        for (const char c : item.sqlText()) {
+            if (c == '"' || c == '\\')
+                text += '\\';
+            text += c;
+        }
+        text += '"';
+    }
+    return Value(text + "}");
+}
+
 Value textOrNull(const std::string& text) {
     return text.empty() ? Value() : Value(text);
 }

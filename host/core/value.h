@@ -106,6 +106,9 @@ private:
 // Shortest text for a double; whole numbers print without a fraction ("12", "0.5", "-3.25").
 std::string formatNumber(double value);
 
+// An array parameter ({"a","b",NULL}) whose items are the values as each would be bound alone,
+// for a statement that takes many rows at once (and casts it: CAST(:NAMES AS numeric[])).
+Value arrayOf(const std::vector<Value>& items);
 // Empty text is null, as on the host's database (where '' is NULL and never matches).
 Value textOrNull(const std::string& text);
 

@@ -37,6 +37,8 @@ void FileReturnImporter::forEachLine(const std::vector<std::string>& lines, cons
             step(i, lines[i]);
         } catch (const SilentCancel&) {
             throw;
+        } catch (const ReturnLineError&) {
+            throw;
         } catch (const std::exception& error) {
             throwLineError(i + 1, error);
         }

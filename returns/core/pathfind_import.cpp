@@ -1,6 +1,9 @@
 #include "returns/core/pathfind_import.h"
 
 #include "host/core/helpers.h"
+#include "returns/core/return_file.h"
+
+#include <utility>
 
 namespace zenta::returns {
 
@@ -39,6 +42,81 @@ std::string withCoordinates(const char* orderUpdate) {
            "LONGITUDE = :LONGITUDE\n"
            "WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE\n"
            "  AND NOT EXISTS (SELECT 1 FROM ATUALIZADO WHERE SEQUENCIAL_LOCAL_ENTREGA > 0)";
+}
+
+// The orders of many accepted stops of one manifest, with the coordinates, as one statement:
+// the stops are rows in file order (ORDEM); each place of delivery or customer takes the
+// coordinates of its last stop, as the one-stop statements leave them.
+std::string batchOrderUpdate(StopLayout layout, bool coordinates) {
+    std::string update = "UPDATE ZENTA_VEN.PEDIDO P\n"
+                         "SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
+                         "    USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
+                         "    DATA_INCLUSAO_ROMANEIO = LOCALTIMESTAMP(0)";
+    if (layout == StopLayout::Monitoring)
+        update += ",\n"
+                  "    ROTA_MONITORAMENTO_ID = S.ROTA_ID,\n"
+                  "    ROTA_MONITORAMENTO_CODIGO = S.ROTA_CODIGO,\n"
+                  "    ROTA_MONITORAMENTO_POI = S.ROTA_POI";
+    update += "\nFROM PARADA S\n"
+              "WHERE P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO";
+    const std::string stops =
+        "WITH PARADA AS (\n"
+        "SELECT * FROM unnest(CAST(:PEDIDOS AS numeric[]), CAST(:CLIENTES AS numeric[]),\n"
+        "                     CAST(:LATITUDES AS text[]), CAST(:LONGITUDES AS text[]),\n"
+        "                     CAST(:IDS AS text[]), CAST(:CODIGOS AS text[]),\n"
+        "                     CAST(:POIS AS text[]))\n"
+        "       WITH ORDINALITY AS S(SEQUENCIAL_PEDIDO, CODIGO_CLIENTE, LATITUDE, LONGITUDE,\n"
+        "                            ROTA_ID, ROTA_CODIGO, ROTA_POI, ORDEM))";
+    if (!coordinates)
+        return stops + "\n" + update;
+    return stops + ",\n" +
+           "ATUALIZADO AS (\n" + update +
+           "\nRETURNING S.ORDEM, P.SEQUENCIAL_LOCAL_ENTREGA),\n"
+           "DESTINO AS (\n"
+           "SELECT S.ORDEM, COALESCE(A.SEQUENCIAL_LOCAL_ENTREGA, 0) AS SEQUENCIAL_LOCAL_ENTREGA,\n"
+           "       S.CODIGO_CLIENTE, S.LATITUDE, S.LONGITUDE\n"
+           "  FROM PARADA S\n"
+           "  LEFT JOIN ATUALIZADO A ON A.ORDEM = S.ORDEM),\n"
+           "LOCAL_ENTREGA AS (\n"
+           "UPDATE ZENTA_FIN.LOCAL_ENTREGA L\n"
+           "SET LATITUDE  = D.LATITUDE,\n"
+           "LONGITUDE = D.LONGITUDE\n"
+           "FROM (SELECT DISTINCT ON (SEQUENCIAL_LOCAL_ENTREGA) * FROM DESTINO\n"
+           "       WHERE SEQUENCIAL_LOCAL_ENTREGA > 0\n"
+           "       ORDER BY SEQUENCIAL_LOCAL_ENTREGA, ORDEM DESC) D\n"
+           "WHERE L.SEQUENCIAL_LOCAL_ENTREGA = D.SEQUENCIAL_LOCAL_ENTREGA)\n"
+           "UPDATE ZENTA_FIN.CLIENTE C\n"
+           "SET LATITUDE  = D.LATITUDE,\n"
+           "LONGITUDE = D.LONGITUDE\n"
+           "FROM (SELECT DISTINCT ON (CODIGO_CLIENTE) * FROM DESTINO\n"
+           "       WHERE NOT SEQUENCIAL_LOCAL_ENTREGA > 0\n"
+           "       ORDER BY CODIGO_CLIENTE, ORDEM DESC) D\n"
+           "WHERE C.CODIGO_CLIENTE = D.CODIGO_CLIENTE";
+}
+
+const std::string& batchOrderUpdateOf(StopLayout layout, bool coordinates) {
+    static const std::string statements[2][2] = {
+        {batchOrderUpdate(StopLayout::Plain, false), batchOrderUpdate(StopLayout::Plain, true)},
+        {batchOrderUpdate(StopLayout::Monitoring, false),
+         batchOrderUpdate(StopLayout::Monitoring, true)}};
+    return statements[layout == StopLayout::Plain ? 0 : 1][coordinates ? 1 : 0];
+}
+
+// The orders of the stops from `index` up to the next header, for their checks to be read
+// together; a stop that cannot be read is left out (it ends the run when its turn comes).
+std::vector<double> ordersAhead(const std::vector<std::string>& lines, std::size_t index,
+                                StopLayout layout) {
+    std::vector<double> orders;
+    for (std::size_t i = index; i < lines.size() && !pathfind::isHeader(lines[i]); ++i) {
+        if (pathfind::isPolyline(lines[i]))
+            continue;
+        try {
+            orders.push_back(pathfind::readStop(lines[i], layout).pedido);
+        } catch (const std::exception&) {
+            break;
+        }
+    }
+    return orders;
 }
 
 const char* orderUpdate(StopLayout layout) {
@@ -86,13 +164,16 @@ double PathFindImporter::importFile(const std::filesystem::path& caminho, int co
                 }
                 const bool header = pathfind::isHeader(line);
                 const bool polyline = pathfind::isPolyline(line);
+                if (header || polyline)
+                    writePending(run, state, layout);
                 if (header)
                     headerStep(run, line, state);
                 if (polyline)
                     polylineStep(line, state);
                 if (!header && !polyline)
-                    stopStep(run, line, layout, state);
+                    stopStep(run, lines, index, layout, state);
             });
+            writePending(run, state, layout);
             if (layout == StopLayout::Monitoring && run.rejections() > 0 &&
                 state.lastIdRoute != state.idRoute)
                 run.replaceRejection(messages::kMesmoIdRoute, kRunFailed);
@@ -103,6 +184,7 @@ void PathFindImporter::headerStep(ReturnRun& run, std::string_view line, RunStat
     ClearInClause(m_db, staging::kProductFamilies);
     Route& route = state.route;
     route = {};
+    state.checksRead = false;
     route.romaneio = NextSequenceValue(m_db, "ZENTA_VEN.SQ_ROMANEIO");
     const pathfind::Header header = pathfind::readHeader(line);
     route.placa = header.placa;
@@ -130,35 +212,107 @@ void PathFindImporter::polylineStep(std::string_view line, const RunState& state
                   {"SEQUENCIAL_ROMANEIO", state.route.romaneio}});
 }
 
-void PathFindImporter::stopStep(ReturnRun& run, std::string_view line, StopLayout layout,
-                                RunState& state) {
+// A route's accepted stops are written together when something else comes (the next line that
+// is not a stop, a stop that needs the database, the end of the file): the same rows as one
+// statement per stop, and what runs in between does not touch them.
+void PathFindImporter::stopStep(ReturnRun& run, const std::vector<std::string>& lines,
+                                std::size_t index, StopLayout layout, RunState& state) {
+    const std::string_view line = lines[index];
     if (layout == StopLayout::Monitoring) {
         const std::string idRoute = pathfind::readIdRoute(line);
         if (state.idRoute.empty())
             state.idRoute = idRoute;
         state.lastIdRoute = idRoute;
     }
-    const pathfind::Stop stop = pathfind::readStop(line, layout);
+    pathfind::Stop stop;
+    try {
+        stop = pathfind::readStop(line, layout);
+    } catch (const std::exception&) {
+        // The stops before this one were written before it was read.
+        writePending(run, state, layout);
+        throw;
+    }
     const Route& route = state.route;
     const double empresa = run.codigoEmpresa();
-    if (run.pedidoRejeitado(route.romaneio, stop.pedido, empresa, route.placa))
+    if (!state.checksRead) {
+        run.antecipaPedidos(ordersAhead(lines, index, layout), empresa);
+        state.checksRead = true;
+    }
+    // An order read now (one that came twice) must see the stops before it written.
+    if (!run.pedidoAntecipado(stop.pedido, empresa))
+        writePending(run, state, layout);
+    const OrderCheck pedido = run.lePedido(stop.pedido, empresa);
+    if (pedido.fails()) {
+        writePending(run, state, layout);
+        run.rejeitaPedido(pedido, route.romaneio, stop.pedido, empresa, route.placa);
         return;
+    }
     // The route's vehicle was already reported when its manifest was created.
     if (route.veiculo < 1 || (layout == StopLayout::Monitoring && stop.idRoute != state.idRoute)) {
         run.countRejection();
         return;
     }
+    state.pending.push_back({index + 1, stop, state.idRoute});
+}
 
+void PathFindImporter::writePending(ReturnRun& run, RunState& state, StopLayout layout) {
+    if (state.pending.empty())
+        return;
+    const std::vector<PendingStop> stops = std::exchange(state.pending, {});
+    try {
+        StatementRollback together(m_db);
+        std::vector<Value> pedidos, clientes, latitudes, longitudes, ids, codigos, pois;
+        std::vector<ReturnRun::NewLink> links;
+        for (const PendingStop& pending : stops) {
+            const pathfind::Stop& stop = pending.stop;
+            pedidos.emplace_back(stop.pedido);
+            clientes.emplace_back(stop.codigoCliente);
+            latitudes.push_back(textOrNull(stop.latitude));
+            longitudes.push_back(textOrNull(stop.longitude));
+            ids.push_back(textOrNull(pending.idRoute));
+            codigos.push_back(textOrNull(stop.codigoRota));
+            pois.push_back(textOrNull(stop.poi));
+            links.push_back({stop.placa, stop.ordemCarregamento, stop.pedido});
+        }
+        m_db.execute(batchOrderUpdateOf(layout, atualizaCoordenadas(run.codigoEmpresa(), state)),
+                     {{"PEDIDOS", arrayOf(pedidos)},
+                      {"CLIENTES", arrayOf(clientes)},
+                      {"LATITUDES", arrayOf(latitudes)},
+                      {"LONGITUDES", arrayOf(longitudes)},
+                      {"IDS", arrayOf(ids)},
+                      {"CODIGOS", arrayOf(codigos)},
+                      {"POIS", arrayOf(pois)},
+                      {"SEQUENCIAL_ROMANEIO", state.route.romaneio},
+                      {"USUARIO_INCLUSAO_ROMANEIO", textOrNull(run.usuario())}});
+        run.insereRetornosPedidoEstagiados(links);
+        together.keep();
+        return;
+    } catch (const std::exception&) {
+        // Undone: stop by stop instead, so that the first stop refused tells its own error on its
+        // own line, as it would have alone.
+    }
+    for (const PendingStop& pending : stops) {
+        try {
+            writeStop(run, pending, layout, state);
+        } catch (const std::exception& error) {
+            throwLineError(pending.line, error);
+        }
+    }
+}
+
+void PathFindImporter::writeStop(ReturnRun& run, const PendingStop& pending, StopLayout layout,
+                                 RunState& state) {
+    const pathfind::Stop& stop = pending.stop;
     run.insereRetornoPedidoEstagiado(stop.placa, stop.ordemCarregamento, stop.pedido);
-    Params params = {{"SEQUENCIAL_ROMANEIO", route.romaneio},
+    Params params = {{"SEQUENCIAL_ROMANEIO", state.route.romaneio},
                      {"USUARIO_INCLUSAO_ROMANEIO", textOrNull(run.usuario())},
                      {"SEQUENCIAL_PEDIDO", stop.pedido}};
     if (layout == StopLayout::Monitoring) {
-        params.emplace_back("ROTA_MONITORAMENTO_ID", textOrNull(state.idRoute));
+        params.emplace_back("ROTA_MONITORAMENTO_ID", textOrNull(pending.idRoute));
         params.emplace_back("ROTA_MONITORAMENTO_CODIGO", textOrNull(stop.codigoRota));
         params.emplace_back("ROTA_MONITORAMENTO_POI", textOrNull(stop.poi));
     }
-    if (!atualizaCoordenadas(empresa, state)) {
+    if (!atualizaCoordenadas(run.codigoEmpresa(), state)) {
         m_db.execute(orderUpdate(layout), params);
         return;
     }

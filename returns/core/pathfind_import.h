@@ -45,8 +45,16 @@ private:
         Value grupo;
         bool aprovacao = false;
     };
+    // An accepted stop whose writes wait to go with the rest of its route's.
+    struct PendingStop {
+        std::size_t line = 0; // 1-based, for an error
+        pathfind::Stop stop;
+        std::string idRoute; // the run's route identifier when the stop was read
+    };
     struct RunState {
         Route route;
+        std::vector<PendingStop> pending;
+        bool checksRead = false; // the route's orders were read for their checks
         std::string idRoute;     // the run's route identifier (monitoring layout)
         std::string lastIdRoute; // that of the last stop read
         // Read when first needed and kept, as the import never changes them: the company's
@@ -61,8 +69,12 @@ private:
                       pathfind::StopLayout layout);
     void headerStep(ReturnRun& run, std::string_view line, RunState& state);
     void polylineStep(std::string_view line, const RunState& state);
-    void stopStep(ReturnRun& run, std::string_view line, pathfind::StopLayout layout,
-                  RunState& state);
+    void stopStep(ReturnRun& run, const std::vector<std::string>& lines, std::size_t index,
+                  pathfind::StopLayout layout, RunState& state);
+    // Writes the pending stops: their links, orders and coordinates.
+    void writePending(ReturnRun& run, RunState& state, pathfind::StopLayout layout);
+    void writeStop(ReturnRun& run, const PendingStop& pending, pathfind::StopLayout layout,
+                   RunState& state);
     // Whether the company's stops update the coordinates of their customers.
     bool atualizaCoordenadas(double empresa, RunState& state);
     // Records the toll of a manifest as an item of its trip expense. Failures are counted as

@@ -218,7 +218,7 @@ DateTime parseDate(std::string_view raw) {
 }
 
 void throwLineError(std::size_t lineNumber, const std::exception& error) {
-    throw ReturnFileError("Linha " + std::to_string(lineNumber) + ": " + error.what());
+    throw ReturnLineError("Linha " + std::to_string(lineNumber) + ": " + error.what());
 }
 
 } // namespace zenta::returns

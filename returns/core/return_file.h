@@ -21,6 +21,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An error that already names the line it belongs to.
+class ReturnLineError : public ReturnFileError {
+public:
+    using ReturnFileError::ReturnFileError;
+};
+
 struct ReturnFile {
     Bytes contents;                 // the file as read; stored with the return unchanged
     std::vector<std::string> lines; // 8-bit lines without their line break

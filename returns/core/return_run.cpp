@@ -255,27 +255,74 @@ bool ReturnRun::pedidoCancelado(double romaneio, double pedido, double codigo_em
 
 bool ReturnRun::pedidoRejeitado(double romaneio, double pedido, double codigo_empresa,
                                 const std::string& placa) {
-    // The three checks in one read of the order (its key is unique), each still recording its
-    // own inconsistency in turn.
-    const Result found = m_db.query("SELECT P.SITUACAO, R.SEQUENCIAL_ROMANEIO\n"
-                                    "  FROM ZENTA_VEN.PEDIDO P\n"
-                                    "  LEFT JOIN ZENTA_VEN.ROMANEIO R\n"
-                                    "    ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
-                                    " WHERE P.SEQUENCIAL_PEDIDO=:SEQUENCIAL_PEDIDO\n"
-                                    "   AND P.CODIGO_EMPRESA=:CODIGO_EMPRESA",
-                                    orderKey(pedido, codigo_empresa));
-    const bool own = !found.empty();
-    const bool linked = own && !found.isNull(0, "SEQUENCIAL_ROMANEIO");
-    const std::string situacao = own ? found.text(0, "SITUACAO") : std::string();
-    const std::string manifest =
-        linked ? formatNumber(found.value(0, "SEQUENCIAL_ROMANEIO").toDouble()) : std::string();
+    return rejeitaPedido(lePedido(pedido, codigo_empresa), romaneio, pedido, codigo_empresa,
+                         placa);
+}
+
+namespace {
+
+// The three checks in one read of the order (its key is unique).
+const char* const kOrderCheck = "SELECT P.SITUACAO, R.SEQUENCIAL_ROMANEIO\n"
+                                "  FROM ZENTA_VEN.PEDIDO P\n"
+                                "  LEFT JOIN ZENTA_VEN.ROMANEIO R\n"
+                                "    ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
+                                " WHERE P.SEQUENCIAL_PEDIDO=:SEQUENCIAL_PEDIDO\n"
+                                "   AND P.CODIGO_EMPRESA=:CODIGO_EMPRESA";
+
+OrderCheck orderCheckOf(const Result& found, int row) {
+    return {true, found.text(row, "SITUACAO"), found.value(row, "SEQUENCIAL_ROMANEIO")};
+}
+
+} // namespace
+
+OrderCheck ReturnRun::lePedido(double pedido, double codigo_empresa) {
+    if (codigo_empresa == m_antecipadosEmpresa) {
+        if (auto read = m_antecipados.extract(pedido); !read.empty())
+            return std::move(read.mapped());
+    }
+    const Result found = m_db.query(kOrderCheck, orderKey(pedido, codigo_empresa));
+    return found.empty() ? OrderCheck{} : orderCheckOf(found, 0);
+}
+
+void ReturnRun::antecipaPedidos(const std::vector<double>& pedidos, double codigo_empresa) {
+    m_antecipados.clear();
+    m_antecipadosEmpresa = codigo_empresa;
+    if (pedidos.empty())
+        return;
+    std::vector<Value> keys;
+    for (const double pedido : pedidos) {
+        keys.emplace_back(pedido);
+        m_antecipados[pedido] = OrderCheck{};
+    }
+    const Result found =
+        m_db.query("SELECT P.SEQUENCIAL_PEDIDO, P.SITUACAO, R.SEQUENCIAL_ROMANEIO\n"
+                   "  FROM ZENTA_VEN.PEDIDO P\n"
+                   "  LEFT JOIN ZENTA_VEN.ROMANEIO R\n"
+                   "    ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
+                   " WHERE P.SEQUENCIAL_PEDIDO = ANY (CAST(:PEDIDOS AS numeric[]))\n"
+                   "   AND P.CODIGO_EMPRESA=:CODIGO_EMPRESA",
+                   {{"PEDIDOS", arrayOf(keys)}, {"CODIGO_EMPRESA", codigo_empresa}});
+    for (int r = 0; r < found.rowCount(); ++r)
+        m_antecipados[found.value(r, "SEQUENCIAL_PEDIDO").toDouble()] = orderCheckOf(found, r);
+}
+
+bool ReturnRun::pedidoAntecipado(double pedido, double codigo_empresa) const {
+    return codigo_empresa == m_antecipadosEmpresa && m_antecipados.count(pedido) > 0;
+}
+
+bool ReturnRun::rejeitaPedido(const OrderCheck& lido, double romaneio, double pedido,
+                              double codigo_empresa, const std::string& placa) {
+    // Each check records its own inconsistency in turn.
+    const bool linked = !lido.romaneio.isNull();
+    const std::string manifest = linked ? formatNumber(lido.romaneio.toDouble()) : std::string();
     const bool rejected =
-        rejects(!own, romaneio, pedido, messages::kPedidoNaoEhEmpresa, codigo_empresa, placa) ||
+        rejects(!lido.own, romaneio, pedido, messages::kPedidoNaoEhEmpresa, codigo_empresa,
+                placa) ||
         rejects(linked, romaneio, pedido,
                 std::string(messages::kPedidoTemRomaneio) + manifest + ".", codigo_empresa,
                 placa) ||
-        rejects(situacao == "C" || situacao == "R", romaneio, pedido, messages::kPedidoCancelado,
-                codigo_empresa, placa);
+        rejects(lido.situacao == "C" || lido.situacao == "R", romaneio, pedido,
+                messages::kPedidoCancelado, codigo_empresa, placa);
     if (rejected)
         countRejection();
     return rejected;
@@ -408,6 +455,45 @@ void ReturnRun::insereRetornoPedidoEstagiado(const std::string& placa, double or
     ExecuteDrawingSequence(m_db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO", kLinkInsertStaging,
                            std::move(params));
     noteLink(placa, ordemCarregamento, pedido);
+}
+
+void ReturnRun::insereRetornosPedidoEstagiados(const std::vector<NewLink>& links) {
+    if (links.empty())
+        return;
+    std::vector<Value> placas;
+    std::vector<Value> ordens;
+    std::vector<Value> pedidos;
+    for (const NewLink& link : links) {
+        placas.push_back(textOrNull(link.placa));
+        ordens.emplace_back(link.ordemCarregamento);
+        pedidos.emplace_back(link.pedido);
+    }
+    ExecuteDrawingSequence(
+        m_db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO",
+        "WITH PARADA AS (\n"
+        "SELECT * FROM unnest(CAST(:PLACAS AS text[]), CAST(:ORDENS AS numeric[]),\n"
+        "                     CAST(:PEDIDOS AS numeric[]))\n"
+        "       WITH ORDINALITY AS S(PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO, ORDEM)),\n"
+        "LINK AS (\n"
+        "INSERT INTO ZENTA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
+        "  (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA,\n"
+        "   PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO)\n"
+        "SELECT nextval(lower(:SEQUENCIA)::regclass), :ID_RETORNO_ROTEIRIZADOR, :CODIGO_EMPRESA,\n"
+        "       S.PLACA, S.ORDEM_CARREGAMENTO, S.SEQUENCIAL_PEDIDO\n"
+        "  FROM PARADA S\n"
+        " ORDER BY S.ORDEM\n"
+        "RETURNING SEQUENCIAL_PEDIDO)\n"
+        "INSERT INTO ZENTA.CLAUSULA_IN ( CHAVE , NUMERO )\n"
+        "SELECT :CHAVE , SEQUENCIAL_PEDIDO FROM LINK",
+        {{"PLACAS", arrayOf(placas)},
+         {"ORDENS", arrayOf(ordens)},
+         {"PEDIDOS", arrayOf(pedidos)},
+         {"SEQUENCIA", Value()},
+         {"ID_RETORNO_ROTEIRIZADOR", m_id},
+         {"CODIGO_EMPRESA", m_codigoEmpresa},
+         {"CHAVE", staging::kProductFamilies}});
+    for (const NewLink& link : links)
+        noteLink(link.placa, link.ordemCarregamento, link.pedido);
 }
 
 Params ReturnRun::linkParams(const std::string& placa, double ordemCarregamento, double pedido,

@@ -28,6 +28,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zenta::returns {
@@ -65,6 +66,14 @@ enum class RunMode { Import, Check };
 
 // Caption of the importer's inconsistency window.
 const char* inconsistencyCaption(Importer importer);
+
+// What the three order checks read of an order.
+struct OrderCheck {
+    bool own = false;     // the order is one of the company's
+    std::string situacao;
+    Value romaneio;       // the manifest the order is in, null when none
+    bool fails() const { return !own || !romaneio.isNull() || situacao == "C" || situacao == "R"; }
+};
 
 struct Inconsistency {
     double id = 0;
@@ -155,6 +164,15 @@ public:
     // Checks 1 to 3 in order; the first failure counts one rejection.
     bool pedidoRejeitado(double romaneio, double pedido, double codigo_empresa,
                          const std::string& placa);
+    // The same checks in two halves: what they read of the order, then the inconsistency of the
+    // first that fails (recorded and counted; false when none fails).
+    OrderCheck lePedido(double pedido, double codigo_empresa);
+    bool rejeitaPedido(const OrderCheck& pedidoLido, double romaneio, double pedido,
+                       double codigo_empresa, const std::string& placa);
+    // Reads what the checks need of many orders in one statement; the next lePedido of each of
+    // them takes it from there, once. Only for orders the run writes after their check.
+    void antecipaPedidos(const std::vector<double>& pedidos, double codigo_empresa);
+    bool pedidoAntecipado(double pedido, double codigo_empresa) const;
     // The active vehicle with the plate (compared the importer's way); 0 with "Veículo não
     // cadastrado." recorded when there is none.
     int codigoVeiculo(double romaneio, double codigo_empresa, const std::string& placa);
@@ -177,6 +195,13 @@ public:
     // by the same statement: what the file importers do for every accepted stop.
     void insereRetornoPedidoEstagiado(const std::string& placa, double ordemCarregamento,
                                       double pedido);
+    // Those links for many accepted orders in one statement, numbered in their order.
+    struct NewLink {
+        std::string placa;
+        double ordemCarregamento = 0;
+        double pedido = 0;
+    };
+    void insereRetornosPedidoEstagiados(const std::vector<NewLink>& links);
 
     void countRejection() { ++m_rejections; }
     int rejections() const { return m_rejections; }
@@ -214,6 +239,8 @@ private:
     double m_rejectionResult = kRunRejected;
     InconsistencyLog m_log;
     RunSummary m_summary;
+    double m_antecipadosEmpresa = 0;
+    std::unordered_map<double, OrderCheck> m_antecipados;
 };
 
 } // namespace zenta::returns

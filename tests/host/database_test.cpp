@@ -29,6 +29,28 @@ TEST(Database, BindsTypedValuesAndReadsThemBack) {
     EXPECT_THROW(r.value(0, "missing"), DatabaseError);
 }
 
+// Many rows in one parameter: every item arrives as it would bound alone, whatever it holds.
+TEST(Database, ArrayParameterKeepsEveryItem) {
+    HostDatabase host;
+    const std::vector<Value> texts = {"a\"b", "c\\d", "{x,y}", "NULL", " ", "", Value(), "São"};
+    const Result r = host.db().query("select t, t is null as missing from "
+                                     "unnest(cast(:itens as text[])) with ordinality as a(t, n) "
+                                     "order by n",
+                                     {{"itens", arrayOf(texts)}});
+    ASSERT_EQ(r.rowCount(), static_cast<int>(texts.size()));
+    for (int row = 0; row < r.rowCount(); ++row) {
+        EXPECT_EQ(r.value(row, "missing"), Value(texts[row].isNull())) << row;
+        if (!texts[row].isNull()) {
+            EXPECT_EQ(r.value(row, "t"), texts[row]) << row;
+        }
+    }
+    EXPECT_EQ(host.db().scalar("select array_to_string(cast(:n as numeric[]), ' ')",
+                               {{"n", arrayOf({Value(101.0), Value(2.5), Value(7)})}}),
+              Value("101 2.5 7"));
+    EXPECT_EQ(host.db().scalar("select cardinality(cast(:n as numeric[]))", {{"n", arrayOf({})}}),
+              Value(0));
+}
+
 TEST(Database, ReportsTheServersMessage) {
     HostDatabase host;
     try {

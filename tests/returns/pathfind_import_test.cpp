@@ -3,6 +3,8 @@
 
 #include "returns/core/pathfind_import.h"
 #include "tests/returns/returns_fixture.h"
+#include "tests/support/protocol_trace.h"
+#include "tests/support/table_cases.h"
 
 namespace zenta::returns {
 namespace {
@@ -414,6 +416,146 @@ TEST_F(PathFindImport, ProgressFollowsTheLinesAndEndsHidden) {
     EXPECT_EQ(m_ui.progressPositionValue(), 2);
     EXPECT_EQ(m_ui.eventsProcessed(), 2);
     EXPECT_FALSE(m_ui.progressVisible());
+}
+
+// A route's accepted stops are written together: the rows must be those that one statement per
+// stop leaves.
+TEST_F(PathFindImport, ARouteWrittenTogetherLeavesWhatEachStopAloneWould) {
+    m_host.run("UPDATE zenta_ven.pedido SET sequencial_local_entrega = 5 "
+               "WHERE sequencial_pedido = 112");
+    const double id = import({
+        pathFindHeader("ABC-1234", "5", "10", "0"),
+        pathFindStop("ABC-1234", "3", "10", "103", "-1.1", "-1.2"),
+        pathFindStop("ABC-1234", "1", "10", "101", "-2.1", "-2.2"),
+        pathFindStop("ABC-1234", "2", "20", "111", "-3.1", "-3.2"),
+        pathFindStop("ABC-1234", "4", "10", "102", "-4.1", "-4.2"),
+        pathFindStop("ABC-1234", "5", "20", "112", "", "-5.2"),
+        pathFindHeader("DEF 5678", "1", "10", "0"),
+        pathFindStop("DEF 5678", "1", "20", "104", "-6.1", "-6.2"),
+    });
+    ASSERT_GT(id, 0) << ::testing::PrintToString(messageTexts());
+    // Numbered in the file's order, each with its stop's plate and loading order.
+    EXPECT_EQ(scalar("select string_agg(sequencial_pedido || ':' || ordem_carregamento || ':' || "
+                     "placa, ' ' order by id_retorno_roteirizador_pedido) "
+                     "from zenta_ven.retorno_roteirizador_pedido"),
+              Value("103:3:ABC-1234 101:1:ABC-1234 111:2:ABC-1234 102:4:ABC-1234 "
+                    "112:5:ABC-1234 104:1:DEF 5678"));
+    EXPECT_EQ(scalar("select count(distinct sequencial_romaneio) || ' ' || "
+                     "count(distinct usuario_inclusao_romaneio) || ' ' || "
+                     "count(distinct data_inclusao_romaneio) from zenta_ven.pedido "
+                     "where sequencial_pedido in (101, 102, 103, 111, 112)"),
+              Value("1 1 1"));
+    // The last stop of a customer or place gives its coordinates (a blank one clears), the
+    // customer being the one the file names.
+    EXPECT_EQ(scalar("select string_agg(codigo_cliente || ' ' || latitude || ' ' || longitude, "
+                     "', ' order by codigo_cliente) from zenta_fin.cliente"),
+              Value("10 -4.1 -4.2, 20 -6.1 -6.2"));
+    EXPECT_EQ(scalar("select coalesce(latitude, 'null') || ' ' || longitude "
+                     "from zenta_fin.local_entrega"),
+              Value("null -5.2"));
+    // The last route's orders are still staged as the manifest being built.
+    EXPECT_EQ(scalar("select string_agg(numero::text, ' ') from zenta.clausula_in "
+                     "where chave = 3"),
+              Value("104"));
+}
+
+TEST_F(PathFindImport, AnOrderTwiceInARouteIsAlreadyInTheRoutesManifest) {
+    EXPECT_EQ(import({pathFindHeader("ABC-1234", "3", "10", "0"),
+                      pathFindStop("ABC-1234", "1", "10", "101"),
+                      pathFindStop("ABC-1234", "2", "10", "102"),
+                      pathFindStop("ABC-1234", "3", "10", "101")}),
+              0);
+    ASSERT_EQ(m_log.rowCount(), 1);
+    const double manifest = m_log.value(0, "SEQUENCIAL_ROMANEIO").toDouble();
+    EXPECT_EQ(logMessages(), std::vector<std::string>{"O pedido já está vinculado ao romaneio " +
+                                                      formatNumber(manifest) + "."});
+    EXPECT_EQ(m_log.value(0, "SEQUENCIAL_PEDIDO"), Value(101.0));
+    expectNothingStayed();
+}
+
+TEST_F(PathFindImport, MonitoringStopsKeepTheRouteIdentifierTheyWereReadWith) {
+    // The first stop has none yet; the second gives the run its identifier.
+    EXPECT_GT(importMonitoring(
+                  {pathFindHeader("ABC-1234", "3", "10", "0"),
+                   pathFindMonitoringStop("", "ABC-1234", "1", "10", "101", "R1", "P1"),
+                   pathFindMonitoringStop("ROUTE-9", "ABC-1234", "2", "10", "102", "R2", "P2"),
+                   pathFindMonitoringStop("ROUTE-9", "ABC-1234", "3", "10", "103", "R3", "")}),
+              0)
+        << ::testing::PrintToString(messageTexts());
+    EXPECT_EQ(scalar("select string_agg(sequencial_pedido || ' ' || "
+                     "coalesce(rota_monitoramento_id, 'null') || ' ' || "
+                     "rota_monitoramento_codigo || ' ' || coalesce(rota_monitoramento_poi, "
+                     "'null'), ',' order by sequencial_pedido) from zenta_ven.pedido "
+                     "where sequencial_romaneio is not null"),
+              Value("101 null R1 P1,102 ROUTE-9 R2 P2,103 ROUTE-9 R3 null"));
+}
+
+// A stop the database refuses ends the run on that stop's line, before anything after it.
+struct RefusedStopCase {
+    const char* name;
+    const char* constraint;
+    std::string lastLine;
+    const char* error;
+};
+
+class PathFindRefusedStop : public PathFindImport,
+                            public ::testing::WithParamInterface<RefusedStopCase> {};
+
+TEST_P(PathFindRefusedStop, EndsTheRunOnItsOwnLine) {
+    const RefusedStopCase& c = GetParam();
+    m_host.run(c.constraint);
+    EXPECT_EQ(import({pathFindHeader("ABC-1234", "4", "10", "0"),
+                      pathFindStop("ABC-1234", "1", "10", "101"),
+                      pathFindStop("ABC-1234", "2", "10", "102"),
+                      pathFindStop("ABC-1234", "3", "10", "103"), c.lastLine}),
+              -1);
+    EXPECT_EQ(messageTexts(),
+              std::vector<std::string>{std::string("Não foi possível importar o arquivo. Ocorreu o "
+                                                   "seguinte erro: Linha 4: ") +
+                                       c.error});
+    m_host.run("ALTER TABLE zenta_ven.pedido DROP CONSTRAINT IF EXISTS recusa;"
+               "ALTER TABLE zenta_ven.retorno_roteirizador_pedido "
+               "DROP CONSTRAINT IF EXISTS recusa");
+    expectNothingStayed();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PathFindRefusedStop,
+    ::testing::Values(
+        RefusedStopCase{"order update, a stop after it",
+                        "ALTER TABLE zenta_ven.pedido ADD CONSTRAINT recusa "
+                        "CHECK (sequencial_pedido <> 103 OR sequencial_romaneio IS NULL)",
+                        pathFindStop("ABC-1234", "4", "10", "104"),
+                        "new row for relation \"pedido\" violates check constraint \"recusa\""},
+        RefusedStopCase{"order update, an unreadable stop after it",
+                        "ALTER TABLE zenta_ven.pedido ADD CONSTRAINT recusa "
+                        "CHECK (sequencial_pedido <> 103 OR sequencial_romaneio IS NULL)",
+                        pathFindStop("ABC-1234", "4", "10", "1O4"),
+                        "new row for relation \"pedido\" violates check constraint \"recusa\""},
+        RefusedStopCase{"link, a header after it",
+                        "ALTER TABLE zenta_ven.retorno_roteirizador_pedido ADD CONSTRAINT recusa "
+                        "CHECK (sequencial_pedido <> 103)",
+                        pathFindHeader("DEF 5678", "1", "10", "0"),
+                        "new row for relation \"retorno_roteirizador_pedido\" violates check "
+                        "constraint \"recusa\""}),
+    test::RowName());
+
+// However many stops a route has, they take the same statements: the stops are written together.
+TEST_F(PathFindImport, ARoutesStopsAreWrittenInTheSameStatementsWhateverTheirNumber) {
+    auto statementsFor = [&](int stops) {
+        std::vector<std::string> lines = {pathFindHeader("ABC-1234", "9", "10", "0")};
+        for (int s = 0; s < stops; ++s)
+            lines.push_back(pathFindStop("ABC-1234", std::to_string(s + 1), "10",
+                                         std::to_string(101 + s)));
+        const auto file = writeFile("ROTAS.txt", lines);
+        const ReturnParameters company = parameters(1);
+        test::ProtocolTrace trace(m_host.hostConnection(), m_dir / "trace.txt");
+        PathFindImporter importer(db(), m_ui, m_services.clock(), company, RunMode::Check);
+        EXPECT_GT(importer.processaRetorno(file, 1), 0) << stops;
+        EXPECT_EQ(importer.summary().links.size(), static_cast<std::size_t>(stops));
+        return trace.stop().roundTrips();
+    };
+    EXPECT_EQ(statementsFor(1), statementsFor(4));
 }
 
 } // namespace
