@@ -33,7 +33,7 @@
 #include <fstream>
 #include <iostream>
 #include <libpq-fe.h>
-#include <sstream>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -92,20 +92,14 @@ double fileBytesSeconds(const std::filesystem::path& folder, const std::filesyst
     return seconds;
 }
 
-// Processor time of this process and of the server process behind a connection, so that the
-// work an operation costs shows apart from the time it waits on a busy machine.
+// Processor time of this process and of the server process behind a connection (to the
+// nanosecond, from the scheduler), so that the work an operation costs shows apart from the
+// time it waits on a busy machine.
 double processSeconds(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    std::getline(in, stat);
-    // Fields after the command name (which may hold blanks): state is field 3, utime 14, stime 15.
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int n = 3; n <= 15 && fields >> field; ++n)
-        if (n >= 14)
-            ticks += std::stod(field);
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    double nanoseconds = 0;
+    in >> nanoseconds;
+    return nanoseconds / 1e9;
 }
 
 struct Cpu {
@@ -114,16 +108,22 @@ struct Cpu {
 };
 
 // Times one operation on a connection: wall time, processor time of both ends, and what was
-// sent (from the protocol trace).
+// sent (from the protocol trace, when given a file for it). The trace writes out every message,
+// rows included, so a long result costs the client noticeably more while it is on.
 class Timing {
 public:
-    Timing(pg_conn* connection, const std::filesystem::path& traceFile)
-        : m_pid(PQbackendPID(connection)), m_cpu{processSeconds(getpid()), processSeconds(m_pid)},
-          m_trace(connection, traceFile), m_start(Clock::now()) {}
+    Timing(pg_conn* connection, const std::filesystem::path* traceFile)
+        : m_pid(PQbackendPID(connection)),
+          m_cpu{processSeconds(getpid()), processSeconds(m_pid)} {
+        if (traceFile)
+            m_trace.emplace(connection, *traceFile);
+        m_start = Clock::now();
+    }
     void stop() {
         m_seconds = secondsSince(m_start);
         m_cpu = {processSeconds(getpid()) - m_cpu.client, processSeconds(m_pid) - m_cpu.server};
-        m_counts = m_trace.stop();
+        if (m_trace)
+            m_counts = m_trace->stop();
     }
     double seconds() const { return m_seconds; }
     Cpu cpu() const { return m_cpu; }
@@ -132,7 +132,7 @@ public:
 private:
     int m_pid;
     Cpu m_cpu;
-    test::ProtocolTrace m_trace;
+    std::optional<test::ProtocolTrace> m_trace;
     Clock::time_point m_start;
     double m_seconds = 0;
     test::ProtocolCounts m_counts;
@@ -144,6 +144,9 @@ struct Measure {
     const char* unit;
     double seconds;
     std::vector<std::pair<std::string, double>> floors; // kind, seconds
+    // The processor time of both ends beside the server's own for the same work, when known:
+    // a ratio that a busy machine does not blur.
+    std::optional<double> serverCpuFloor;
     test::ProtocolCounts counts;                        // what was sent
     long units;                                         // what the counts are given per
     Cpu cpu;
@@ -154,6 +157,9 @@ void print(const Measure& m) {
     for (const auto& [kind, seconds] : m.floors)
         floors += fmt::format("  floor {:7.2f} s {:<11} ratio {:5.2f}", seconds, kind,
                               m.seconds / seconds);
+    if (m.serverCpuFloor)
+        floors += fmt::format("  cpu ratio {:5.2f}", (m.cpu.client + m.cpu.server) /
+                                                          *m.serverCpuFloor);
     const auto perUnit = [&](long n) { return static_cast<double>(n) / m.units; };
     std::cout << fmt::format(
         "{:<16} {:>8} {:<6} {:7.2f} s{}  {:6.2f} statements {:6.2f} waits/{}  cpu {:.2f}+{:.2f} s"
@@ -196,7 +202,8 @@ Measure ImportDatabase::run(long stops) {
 
     returns::ReturnParameters withToll = parameters(1);
     withToll.idTipoDespesaPedagio = 9;
-    Timing timing(m_host.hostConnection(), m_dir / "trace.txt");
+    const auto traceFile = m_dir / "trace.txt";
+    Timing timing(m_host.hostConnection(), &traceFile);
     returns::PathFindImporter importer(db(), m_ui, m_services.clock(), withToll);
     const double result = importer.processaRetorno(file, 1);
     timing.stop();
@@ -269,6 +276,7 @@ ROLLBACK;
             "stop",
             timing.seconds(),
             {{"round trips", timing.counts().roundTrips() * trip}, {"set-based", setSeconds}},
+            std::nullopt,
             timing.counts(),
             stops,
             timing.cpu()};
@@ -292,7 +300,8 @@ Measure exportRun(const char* operation, int layout, long orders) {
     test::FakeConsole console(db, ui, layout, folder.string());
     for (long n = 1; n <= orders; ++n)
         test::FakeConsole::addPendingRow(console.pendentes(), 100000 + n, 10001 + n % 1000);
-    Timing timing(database.hostConnection(), dir.path() / "trace.txt");
+    const auto traceFile = dir.path() / "trace.txt";
+    Timing timing(database.hostConnection(), &traceFile);
     geraArquivosRoteirizacao(console);
     timing.stop();
     if (database.count("zenta_ven.pedido_integracao") != orders)
@@ -313,8 +322,8 @@ Measure exportRun(const char* operation, int layout, long orders) {
                                    {{"CODIGO_EMPRESA", Value(7.0)},
                                     {"SEQUENCIAL_PEDIDO", Value(number)}});
     }
-    return {operation,    orders, "order", timing.seconds(), {{"reads+trips", floor}},
-            timing.counts(), orders, timing.cpu()};
+    return {operation,       orders, "order", timing.seconds(), {{"reads+trips", floor}},
+            std::nullopt,    timing.counts(), orders, timing.cpu()};
 }
 
 // --- Pending list --------------------------------------------------------------------------
@@ -337,28 +346,38 @@ Measure pendingList(long orders) {
                            {"DATA_INICIAL", console.dataInicial()},
                            {"DATA_FINAL", console.dataFinal()}};
 
+    // A first run warms the cache for both measurements and counts what the list sends; the
+    // timed runs go untraced, since tracing its rows would cost more than reading them.
+    test::TempDir dir;
+    const auto traceFile = dir.path() / "trace.txt";
+    Timing counted(database.hostConnection(), &traceFile);
+    console.openList(OrderPage::Pendentes);
+    counted.stop();
     constexpr int kRuns = 3;
-    console.openList(OrderPage::Pendentes); // warm the cache for both measurements
     std::vector<double> times;
     std::vector<double> server;
-    test::TempDir dir;
-    test::ProtocolCounts counts;
-    Cpu cpu;
+    std::vector<Cpu> cpu;
+    std::vector<double> serverCpu;
     for (int run = 0; run < kRuns; ++run) {
-        Timing timing(database.hostConnection(), dir.path() / "trace.txt");
+        Timing timing(database.hostConnection(), nullptr);
         console.openList(OrderPage::Pendentes);
         timing.stop();
         times.push_back(timing.seconds());
-        counts = timing.counts();
-        cpu = timing.cpu();
+        cpu.push_back(timing.cpu());
+        Timing alone(database.hostConnection(), nullptr);
         server.push_back(serverSeconds(db, listStatement(OrderPage::Pendentes), params));
+        alone.stop();
+        serverCpu.push_back(alone.cpu().server);
     }
     std::sort(times.begin(), times.end());
     std::sort(server.begin(), server.end());
+    std::sort(cpu.begin(), cpu.end(),
+              [](const Cpu& a, const Cpu& b) { return a.client + a.server < b.client + b.server; });
+    std::sort(serverCpu.begin(), serverCpu.end());
     const long shown = console.list(OrderPage::Pendentes).rows().rowCount();
     std::cout << fmt::format("(list of {} orders: {} shown)\n", orders, shown);
     return {"pending-list", orders, "list", times[kRuns / 2], {{"server", server[kRuns / 2]}},
-            counts, 1, cpu};
+            serverCpu[kRuns / 2], counted.counts(), 1, cpu[kRuns / 2]};
 }
 
 } // namespace
