@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <fmt/format.h>
 #include <libpq-fe.h>
 #include <optional>
@@ -46,6 +47,20 @@ std::string serverMessage(const PGresult* result, const PGconn* conn) {
 std::string sqlStateOf(const PGresult* result) {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     return state ? state : "";
+}
+
+// Read without a copy of the text: a long list holds thousands of numbers. Whatever the fast
+// reading does not take whole goes the usual way, with its usual errors.
+template <class Number> Number numberOf(std::string_view text) {
+    Number number{};
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    if (error == std::errc() && stop == end)
+        return number;
+    if constexpr (std::is_floating_point_v<Number>)
+        return std::stod(std::string(text));
+    else
+        return std::stoll(std::string(text));
 }
 
 } // namespace
@@ -137,11 +152,11 @@ Value Result::value(int row, int column) const {
     case kInt4:
     case kInt8:
     case kOid:
-        return Value(static_cast<long long>(std::stoll(std::string(text))));
+        return Value(numberOf<long long>(text));
     case kFloat4:
     case kFloat8:
     case kNumeric:
-        return Value(std::stod(std::string(text)));
+        return Value(numberOf<double>(text));
     case kDate:
     case kTimestamp:
     case kTimestampTz:
