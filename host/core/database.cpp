@@ -204,20 +204,30 @@ pg_conn* Database::requireConnection() const {
     return m_conn;
 }
 
-Result Database::run(std::string_view statement, const Params& params) {
-    PGconn* conn = requireConnection();
+const Database::Prepared& Database::prepare(std::string_view statement) {
     // The bind names of a statement are read once; the cache is keyed by the text as written.
     const std::string key(statement);
-    auto prepared = m_prepared.find(key);
-    std::optional<sql::Translated> translated;
-    if (prepared == m_prepared.end())
-        translated = sql::translateBinds(statement);
-    const std::vector<std::string>& binds = translated ? translated->names : prepared->second.binds;
+    if (const auto found = m_prepared.find(key); found != m_prepared.end())
+        return found->second;
+    sql::Translated translated = sql::translateBinds(statement);
+    // Preparing waits for the server: what is queued goes first.
+    collect(true);
+    PGconn* conn = requireConnection();
+    const std::string name = m_statementPrefix + std::to_string(m_prepared.size() + 1);
+    std::unique_ptr<PGresult, decltype(&PQclear)> prep(
+        PQprepare(conn, name.c_str(), translated.text.c_str(), 0, nullptr), &PQclear);
+    if (PQresultStatus(prep.get()) != PGRES_COMMAND_OK)
+        throw DatabaseError(serverMessage(prep.get(), conn), sqlStateOf(prep.get()));
+    return m_prepared.emplace(key, Prepared{name, std::move(translated.names)}).first->second;
+}
 
-    std::vector<std::string> texts(binds.size());
-    std::vector<const char*> values(binds.size(), nullptr);
-    std::vector<int> lengths(binds.size(), 0);
-    std::vector<int> formats(binds.size(), 0);
+Database::Bound Database::bind(const Prepared& prepared, const Params& params) {
+    const std::vector<std::string>& binds = prepared.binds;
+    Bound bound;
+    bound.texts.resize(binds.size());
+    bound.values.assign(binds.size(), nullptr);
+    bound.lengths.assign(binds.size(), 0);
+    bound.formats.assign(binds.size(), 0);
     for (std::size_t n = 0; n < binds.size(); ++n) {
         auto param = std::find_if(params.begin(), params.end(),
                                   [&](const Param& p) { return iequals(p.first, binds[n]); });
@@ -227,22 +237,25 @@ Result Database::run(std::string_view statement, const Params& params) {
         if (v.isNull())
             continue;
         if (const Bytes* b = v.bytes()) {
-            texts[n].assign(b->begin(), b->end());
-            formats[n] = 1;
+            bound.texts[n].assign(b->begin(), b->end());
+            bound.formats[n] = 1;
         } else {
-            texts[n] = v.sqlText();
+            bound.texts[n] = v.sqlText();
         }
-        values[n] = texts[n].data();
-        lengths[n] = static_cast<int>(texts[n].size());
+        bound.values[n] = bound.texts[n].data();
+        bound.lengths[n] = static_cast<int>(bound.texts[n].size());
     }
+    return bound;
+}
 
-    if (translated) {
-        const std::string name = m_statementPrefix + std::to_string(m_prepared.size() + 1);
-        std::unique_ptr<PGresult, decltype(&PQclear)> prep(
-            PQprepare(conn, name.c_str(), translated->text.c_str(), 0, nullptr), &PQclear);
-        if (PQresultStatus(prep.get()) != PGRES_COMMAND_OK)
-            throw DatabaseError(serverMessage(prep.get(), conn), sqlStateOf(prep.get()));
-        prepared = m_prepared.emplace(key, Prepared{name, std::move(translated->names)}).first;
+Result Database::run(std::string_view statement, const Params& params) {
+    PGconn* conn = requireConnection();
+    const Prepared& prepared = prepare(statement);
+    const Bound bound = bind(prepared, params);
+    if (!m_queued.empty()) {
+        // Goes with the queued statements: one round trip for all.
+        send(prepared, bound);
+        return collect(true, true);
     }
 
     // A transaction the host opened is the host's work: outside the plug-in's own units of
@@ -252,9 +265,9 @@ Result Database::run(std::string_view statement, const Params& params) {
     const bool guarded = m_units == 0 && PQtransactionStatus(conn) == PQTRANS_INTRANS;
     if (guarded)
         runPlain("SAVEPOINT zenta_statement");
-    PGresult* raw = PQexecPrepared(conn, prepared->second.name.c_str(),
-                                   static_cast<int>(values.size()), values.data(),
-                                   lengths.data(), formats.data(), 0);
+    PGresult* raw = PQexecPrepared(conn, prepared.name.c_str(),
+                                   static_cast<int>(bound.values.size()), bound.values.data(),
+                                   bound.lengths.data(), bound.formats.data(), 0);
     Result result(raw);
     const auto status = PQresultStatus(raw);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -266,6 +279,93 @@ Result Database::run(std::string_view statement, const Params& params) {
     if (guarded)
         runPlain("RELEASE SAVEPOINT zenta_statement");
     return result;
+}
+
+namespace {
+// Enough to keep what waits in the buffers small; a longer run is collected and goes on.
+constexpr std::size_t kMostQueued = 1000;
+} // namespace
+
+void Database::enterPipeline() {
+    PGconn* conn = requireConnection();
+    if (PQpipelineStatus(conn) == PQ_PIPELINE_OFF && PQenterPipelineMode(conn) != 1)
+        throw DatabaseError(serverMessage(nullptr, conn));
+}
+
+void Database::send(const Prepared& prepared, const Bound& bound) {
+    enterPipeline();
+    if (PQsendQueryPrepared(m_conn, prepared.name.c_str(), static_cast<int>(bound.values.size()),
+                            bound.values.data(), bound.lengths.data(), bound.formats.data(),
+                            0) != 1)
+        throw DatabaseError(serverMessage(nullptr, m_conn));
+}
+
+void Database::queue(std::string_view statement, const Params& params, long tag) {
+    if (m_units == 0) {
+        run(statement, params);
+        return;
+    }
+    const Prepared& prepared = prepare(statement);
+    send(prepared, bind(prepared, params));
+    m_queued.push_back(tag);
+    if (m_queued.size() >= kMostQueued)
+        flush();
+}
+
+void Database::queueCommand(const std::string& command, long tag) {
+    if (m_units == 0) {
+        runPlain(command.c_str());
+        return;
+    }
+    enterPipeline();
+    if (PQsendQueryParams(m_conn, command.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
+        throw DatabaseError(serverMessage(nullptr, m_conn));
+    m_queued.push_back(tag);
+}
+
+void Database::flush() { collect(true); }
+
+Result Database::collect(bool throwRefused, bool withLast) {
+    if (!m_conn || PQpipelineStatus(m_conn) == PQ_PIPELINE_OFF)
+        return {};
+    PGconn* conn = m_conn;
+    const std::vector<long> tags = std::exchange(m_queued, {});
+    const std::size_t entries = tags.size() + (withLast ? 1 : 0);
+    std::optional<QueuedStatementError> refused;
+    std::optional<DatabaseError> lastError;
+    Result last;
+    const bool synced = PQpipelineSync(conn) == 1;
+    // Each entry's results end with a null; the sync's own result ends the lot.
+    for (std::size_t entry = 0; synced && entry <= entries;) {
+        PGresult* raw = PQgetResult(conn);
+        if (!raw) {
+            ++entry;
+            continue;
+        }
+        Result result(raw);
+        const auto status = PQresultStatus(raw);
+        if (status == PGRES_PIPELINE_SYNC)
+            break;
+        if (status == PGRES_PIPELINE_ABORTED)
+            continue;
+        const bool done = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (entry < tags.size()) {
+            if (!done && !refused)
+                refused.emplace(DatabaseError(serverMessage(raw, conn), sqlStateOf(raw)),
+                                tags[entry]);
+        } else if (done) {
+            last = result;
+        } else {
+            lastError.emplace(serverMessage(raw, conn), sqlStateOf(raw));
+        }
+    }
+    if (PQexitPipelineMode(conn) != 1 || !synced)
+        throw DatabaseError(serverMessage(nullptr, conn));
+    if (refused && throwRefused)
+        throw *refused;
+    if (lastError)
+        throw *lastError;
+    return last;
 }
 
 Result Database::query(std::string_view sql, const Params& params) { return run(sql, params); }
@@ -284,7 +384,13 @@ bool Database::inTransaction() const {
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
 }
 
+void Database::runUndoing(const char* command) {
+    collect(false);
+    runPlain(command);
+}
+
 void Database::runPlain(const char* command) {
+    collect(true);
     PGconn* conn = requireConnection();
     Result result(PQexec(conn, command));
     if (PQresultStatus(result.raw()) != PGRES_COMMAND_OK)
@@ -293,7 +399,7 @@ void Database::runPlain(const char* command) {
 
 void Database::begin() { runPlain("BEGIN"); }
 void Database::commit() { runPlain("COMMIT"); }
-void Database::rollback() { runPlain("ROLLBACK"); }
+void Database::rollback() { runUndoing("ROLLBACK"); }
 
 std::string Database::parameter(std::string_view name) const {
     for (const auto& line : m_parameters) {
@@ -312,10 +418,17 @@ std::string nextSavepointName() {
 }
 } // namespace
 
-StatementRollback::StatementRollback(Database& db) : m_db(db) {
+StatementRollback::StatementRollback(Database& db) : StatementRollback(db, false) {}
+
+StatementRollback::StatementRollback(Database& db, bool queued) : m_db(db), m_queued(queued) {
+    // Queued statements of the caller's go before the savepoint.
+    m_db.flush();
     if (PQtransactionStatus(m_db.requireConnection()) == PQTRANS_INTRANS) {
         m_savepoint = nextSavepointName();
-        m_db.runPlain(("SAVEPOINT " + m_savepoint).c_str());
+        if (m_queued)
+            m_db.queueCommand("SAVEPOINT " + m_savepoint);
+        else
+            m_db.runPlain(("SAVEPOINT " + m_savepoint).c_str());
     }
 }
 
@@ -323,7 +436,7 @@ StatementRollback::~StatementRollback() {
     if (m_savepoint.empty())
         return;
     try {
-        m_db.runPlain(("ROLLBACK TO SAVEPOINT " + m_savepoint).c_str());
+        m_db.runUndoing(("ROLLBACK TO SAVEPOINT " + m_savepoint).c_str());
         m_db.runPlain(("RELEASE SAVEPOINT " + m_savepoint).c_str());
     } catch (...) {
         // The connection is gone or the transaction already ended: nothing left to undo.
@@ -331,10 +444,15 @@ StatementRollback::~StatementRollback() {
 }
 
 void StatementRollback::keep() {
-    if (m_savepoint.empty())
-        return;
-    const std::string name = std::exchange(m_savepoint, {});
-    m_db.runPlain(("RELEASE SAVEPOINT " + name).c_str());
+    if (!m_savepoint.empty()) {
+        const std::string release = "RELEASE SAVEPOINT " + m_savepoint;
+        if (m_queued)
+            m_db.queueCommand(release);
+        else
+            m_db.runPlain(release.c_str());
+    }
+    m_db.flush();
+    m_savepoint.clear();
 }
 
 Transaction::Transaction(Database& db, TransactionMode mode) : m_db(db), m_mode(mode) { open(); }
@@ -369,6 +487,8 @@ void Transaction::finish() {
 }
 
 void Transaction::commit() {
+    // A queued statement refused leaves the unit open, for its guard to roll back.
+    m_db.flush();
     finish();
     if (!m_savepoint.empty())
         m_db.runPlain(("RELEASE SAVEPOINT " + m_savepoint).c_str());
@@ -379,7 +499,7 @@ void Transaction::commit() {
 void Transaction::rollback() {
     finish();
     if (!m_savepoint.empty()) {
-        m_db.runPlain(("ROLLBACK TO SAVEPOINT " + m_savepoint).c_str());
+        m_db.runUndoing(("ROLLBACK TO SAVEPOINT " + m_savepoint).c_str());
         m_db.runPlain(("RELEASE SAVEPOINT " + m_savepoint).c_str());
     } else {
         m_db.rollback();

@@ -27,6 +27,16 @@ private:
     std::string m_sqlState;
 };
 
+// A queued statement (Database::queue) that the server refused, with the caller's tag.
+class QueuedStatementError : public DatabaseError {
+public:
+    QueuedStatementError(const DatabaseError& error, long tag) : DatabaseError(error), m_tag(tag) {}
+    long tag() const { return m_tag; }
+
+private:
+    long m_tag;
+};
+
 // One bound parameter: a name as written after the colon in the statement, and its value.
 using Param = std::pair<std::string, Value>;
 using Params = std::vector<Param>;
@@ -78,6 +88,21 @@ public:
     // First column of the first row, or null when there is no row.
     Value scalar(std::string_view sql, const Params& params = {});
 
+    // Sends a statement whose result the caller does not need and goes on without waiting for
+    // it. Inside a unit of work (a Transaction guard) the queued statements go to the server
+    // together, and whatever next waits for it (a statement, a command, flush()) collects them
+    // first: a run of them costs one round trip. The server runs them in order, before anything
+    // sent after them. The first one it refuses is thrown where they are collected, as a
+    // QueuedStatementError carrying `tag`, and the unit is over, as after any failed statement
+    // in it; those after it are not run. Outside a unit of work the statement simply runs.
+    // Nothing stays queued across a return to the event loop: the host may use the connection.
+    void queue(std::string_view sql, const Params& params, long tag = 0);
+    // A plain command (a savepoint's) queued the same way.
+    void queueCommand(const std::string& command, long tag = 0);
+    // Waits for the queued statements; throws the first one refused, as above.
+    void flush();
+    bool hasQueued() const { return !m_queued.empty(); }
+
     bool inTransaction() const;
     // True while a unit of work of the plug-in (a Transaction guard) is open on this connection.
     bool inUnitOfWork() const { return m_units > 0; }
@@ -96,6 +121,8 @@ private:
     pg_conn* requireConnection() const;
     Result run(std::string_view sql, const Params& params);
     void runPlain(const char* command);
+    // A command that undoes work: what is queued before it is undone with it, refused or not.
+    void runUndoing(const char* command);
 
     // A statement as the caller writes it, prepared on the server under `name` with its
     // ":NAME" binds, in order, as $1..$n.
@@ -103,9 +130,26 @@ private:
         std::string name;
         std::vector<std::string> binds;
     };
+    // The parameter values of one execution, as libpq takes them.
+    struct Bound {
+        std::vector<std::string> texts;
+        std::vector<const char*> values;
+        std::vector<int> lengths;
+        std::vector<int> formats;
+    };
+    const Prepared& prepare(std::string_view sql);
+    static Bound bind(const Prepared& prepared, const Params& params);
+    void enterPipeline();
+    // Sends without waiting (pipeline mode).
+    void send(const Prepared& prepared, const Bound& bound);
+    // Syncs the queue and reads what it brought: the queued statements' results and, when
+    // `withLast`, the result of the statement sent last, which is returned. The first queued
+    // statement refused is thrown when `throwRefused`; then the last one's own failure.
+    Result collect(bool throwRefused, bool withLast = false);
 
     pg_conn* m_conn = nullptr;
     std::unordered_map<std::string, Prepared> m_prepared; // statement text -> its prepared form
+    std::vector<long> m_queued;                           // tags of the statements sent unsynced
     std::string m_statementPrefix;
     std::vector<std::string> m_parameters;
     int m_units = 0; // open Transaction guards
@@ -119,6 +163,9 @@ private:
 class StatementRollback {
 public:
     explicit StatementRollback(Database& db);
+    // With `queued`, the savepoint and its release go out with the queued statements
+    // (Database::queue): keep() then waits for them all and throws the first refused.
+    StatementRollback(Database& db, bool queued);
     StatementRollback(const StatementRollback&) = delete;
     StatementRollback& operator=(const StatementRollback&) = delete;
     ~StatementRollback();
@@ -127,6 +174,7 @@ public:
 private:
     Database& m_db;
     std::string m_savepoint;
+    bool m_queued = false;
 };
 
 // How a unit of work meets a transaction that is already open when it starts.

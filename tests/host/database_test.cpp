@@ -1,5 +1,7 @@
 #include "host/core/database.h"
 #include "tests/support/host_database.h"
+#include "tests/support/protocol_trace.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -222,6 +224,108 @@ std::string companies(Database& db) {
 void addCompany(Database& db, int code) {
     db.execute("insert into zenta_fis.empresa (codigo_empresa, razao_social) values (:C, 'X')",
                {{"C", code}});
+}
+
+void addCompanyQueued(Database& db, int code) {
+    db.queue("insert into zenta_fis.empresa (codigo_empresa, razao_social) values (:C, 'X')",
+             {{"C", code}});
+}
+
+// Statements queued inside a unit of work go out together and are collected by whatever next
+// waits for the server.
+TEST(QueuedStatements, RunInOrderAndCostOneWaitWithTheNextStatement) {
+    HostDatabase host;
+    Database& db = host.db();
+    db.execute("create temporary table fila (n serial, texto text)");
+    const char* insert = "insert into fila (texto) values (:texto)";
+    db.queue(insert, {{"texto", "fora"}}); // outside a unit: runs at once
+    EXPECT_FALSE(db.hasQueued());
+    db.execute(insert, {{"texto", "preparado"}});
+    const char* read = "select string_agg(texto, ',' order by n) from fila";
+    EXPECT_EQ(db.scalar(read), Value("fora,preparado"));
+    Transaction unit(db);
+    const test::TempDir dir;
+    test::ProtocolTrace trace(host.hostConnection(), dir.path() / "trace.txt");
+    for (const char* texto : {"a", "b", "c"})
+        db.queue(insert, {{"texto", texto}}, 7);
+    EXPECT_TRUE(db.hasQueued());
+    EXPECT_EQ(db.scalar(read), Value("fora,preparado,a,b,c"));
+    const test::ProtocolCounts counts = trace.stop();
+    EXPECT_EQ(counts.statements, 4);
+    EXPECT_EQ(counts.waits(), 1);
+    unit.commit();
+    EXPECT_EQ(db.scalar("select count(*) from fila"), Value(5));
+}
+
+TEST(QueuedStatements, TheFirstRefusedIsThrownWithItsTagAndEndsTheUnit) {
+    HostDatabase host;
+    Database& db = host.db();
+    const char* insert = "insert into zenta_fis.empresa (codigo_empresa, razao_social) "
+                         "values (:c, :r)";
+    {
+        Transaction unit(db);
+        db.queue(insert, {{"c", 1}, {"r", "A"}}, 10);
+        db.queue(insert, {{"c", 2}, {"r", Value()}}, 11); // razao_social is required
+        db.queue(insert, {{"c", 3}, {"r", Value()}}, 12);
+        try {
+            db.scalar("select 1");
+            FAIL() << "nothing thrown";
+        } catch (const QueuedStatementError& e) {
+            EXPECT_EQ(e.tag(), 11);
+            EXPECT_EQ(e.sqlState(), "23502");
+            EXPECT_NE(std::string(e.what()).find("razao_social"), std::string::npos);
+        }
+        EXPECT_FALSE(db.hasQueued());
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(host.count("zenta_fis.empresa"), 0);
+
+    // Committing collects first: a refusal leaves the unit for its guard to roll back.
+    {
+        Transaction unit(db);
+        db.queue(insert, {{"c", 4}, {"r", "D"}});
+        db.queue(insert, {{"c", 5}, {"r", Value()}}, 13);
+        EXPECT_THROW(unit.commit(), QueuedStatementError);
+        EXPECT_TRUE(unit.active());
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(host.count("zenta_fis.empresa"), 0);
+
+    // Rolling back undoes what is queued, refused or not, without a word.
+    {
+        Transaction unit(db);
+        db.queue(insert, {{"c", 6}, {"r", Value()}});
+        EXPECT_NO_THROW(unit.rollback());
+    }
+    EXPECT_EQ(db.scalar("select 1"), Value(1));
+}
+
+// A queued savepoint: the statements it wraps go out with it, and a refusal among them undoes
+// only them, as StatementRollback does.
+TEST(QueuedStatements, UnderAQueuedSavepointARefusalUndoesOnlyThem) {
+    HostDatabase host;
+    Database& db = host.db();
+    Transaction unit(db);
+    addCompany(db, 1);
+    db.queue("insert into zenta_fis.empresa (codigo_empresa, razao_social) values (2, 'B')", {});
+    EXPECT_THROW(
+        {
+            // Company 2, queued before, goes before the savepoint and stays.
+            StatementRollback together(db, true);
+            addCompanyQueued(db, 3);
+            db.queue("insert into zenta_fis.empresa (codigo_empresa) values (4)", {});
+            addCompanyQueued(db, 5);
+            together.keep();
+        },
+        QueuedStatementError);
+    {
+        StatementRollback together(db, true);
+        addCompanyQueued(db, 6);
+        together.keep();
+    }
+    addCompany(db, 7);
+    unit.commit();
+    EXPECT_EQ(companies(db), "1;2;6;7;");
 }
 
 TEST(Transaction, NestedCommitKeepsItsWorkOnlyUntilTheOuterRollsBack) {
