@@ -10,7 +10,9 @@
 //   list N             the pending list of a database of N orders (five items each)
 //
 // Floors: round trips are the statements and commands the operation sent, each costing one
-// prepared round trip as timed here; "set-based" writes the same rows with a few statements;
+// prepared round trip as timed here (statements that go out together share theirs, so this
+// one stops being a floor once they do: see the waits); "set-based" writes the same rows with a
+// few statements;
 // the exports' floor is the server's time of their reading statements, one round trip per
 // order and the writing of their file bytes; the list's is the server's own execution of the
 // same statement.
@@ -210,7 +212,9 @@ Measure ImportDatabase::run(long stops) {
     if (result <= 0 || count("zenta_ven.pedido where sequencial_romaneio is not null") != stops)
         throw std::runtime_error("the import did not go through");
 
-    // The same rows written set-based, undone afterwards.
+    // The same rows written set-based, undone afterwards: the return with its stored file, the
+    // manifests, links, orders, coordinates and toll expenses, and the host's renumbering of
+    // each manifest's orders (run on the server, one call per manifest).
     const std::string setBased = fmt::format(R"SQL(
 BEGIN;
 INSERT INTO zenta_ven.retorno_roteirizador (id_retorno_roteirizador, codigo_empresa,
@@ -262,21 +266,32 @@ INSERT INTO zenta_fro.item_lancamento_despesa
 SELECT nextval('zenta_fro.sq_item_lancamento_despesa'), d.sequencial_controle, 9,
        localtimestamp(0)::date, 12.5, 'A', 'A', localtimestamp(0), upper(user)
   FROM zenta_fro.lancamento_despesa d JOIN bench_rota b ON b.romaneio = d.sequencial_romaneio;
+UPDATE zenta_ven.retorno_roteirizador SET arquivo = convert_to(repeat('x', {bytes}), 'UTF8')
+ WHERE id_retorno_roteirizador = currval('zenta_ven.sq_retorno_roteirizador');
+DO $$
+DECLARE manifesto record;
+BEGIN
+    FOR manifesto IN SELECT romaneio FROM bench_rota ORDER BY r LOOP
+        CALL pkg_romaneio.ajusta_sequencia_pedidos(manifesto.romaneio);
+    END LOOP;
+END $$;
 ROLLBACK;
 )SQL",
                                              fmt::arg("routes", routes),
                                              fmt::arg("first", kFirstOrder),
-                                             fmt::arg("per", kStopsPerRoute));
-    const auto setStart = Clock::now();
+                                             fmt::arg("per", kStopsPerRoute),
+                                             fmt::arg("bytes", std::filesystem::file_size(file)));
+    Timing setTiming(m_host.hostConnection(), nullptr);
     m_host.run(setBased);
-    const double setSeconds = secondsSince(setStart);
+    setTiming.stop();
+    const double setSeconds = setTiming.seconds();
 
     return {"import",
             stops,
             "stop",
             timing.seconds(),
             {{"round trips", timing.counts().roundTrips() * trip}, {"set-based", setSeconds}},
-            std::nullopt,
+            setTiming.cpu().server,
             timing.counts(),
             stops,
             timing.cpu()};

@@ -102,8 +102,14 @@ std::string userMessage(Database& db, const std::string& technical) {
     }
 }
 
-void ClearInClause(Database& db, int key) {
-    db.execute("DELETE FROM ZENTA.CLAUSULA_IN WHERE CHAVE = :Chave", {{"Chave", key}});
+namespace {
+const char* const kClearInClause = "DELETE FROM ZENTA.CLAUSULA_IN WHERE CHAVE = :Chave";
+} // namespace
+
+void ClearInClause(Database& db, int key) { db.execute(kClearInClause, {{"Chave", key}}); }
+
+void QueueClearInClause(Database& db, int key, long tag) {
+    db.queue(kClearInClause, {{"Chave", key}}, tag);
 }
 
 void AddInClauseValue(Database& db, int key, const Value& value) {

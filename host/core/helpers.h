@@ -32,6 +32,8 @@ double NextSequenceValue(Database& db, const std::string& sequence);
 long ExecuteDrawingSequence(Database& db, const std::string& sequence, std::string_view statement,
                             Params params);
 void ClearInClause(Database& db, int key);
+// The same, queued (Database::queue) with `tag`.
+void QueueClearInClause(Database& db, int key, long tag);
 // The host's sentence for a technical error text; the text itself when the host cannot answer.
 std::string userMessage(Database& db, const std::string& technical);
 void AddInClauseValue(Database& db, int key, const Value& value);

@@ -35,10 +35,16 @@ void FileReturnImporter::forEachLine(const std::vector<std::string>& lines, cons
     for (std::size_t i = 0; i < lines.size(); ++i) {
         try {
             step(i, lines[i]);
+            // Nothing stays queued while the host has the event loop (and may use the
+            // connection).
+            m_db.flush();
         } catch (const SilentCancel&) {
             throw;
         } catch (const ReturnLineError&) {
             throw;
+        } catch (const QueuedStatementError& error) {
+            // Queued by the line that its tag names.
+            throwLineError(error.tag() > 0 ? static_cast<std::size_t>(error.tag()) : i + 1, error);
         } catch (const std::exception& error) {
             throwLineError(i + 1, error);
         }

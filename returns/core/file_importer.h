@@ -34,7 +34,8 @@ protected:
     double
     runFile(const std::filesystem::path& caminho, double codigo_empresa,
             const std::function<void(ReturnRun&, const std::vector<std::string>&)>& process);
-    // Calls `step` for each line with the progress panel moving; an error names its line.
+    // Calls `step` for each line with the progress panel moving; an error names its line (a
+    // queued statement's, the line its tag names: the 1-based line number).
     void forEachLine(const std::vector<std::string>& lines, const LineStep& step);
     // FRETE_PADRAO as text, "0" when empty.
     std::string fretePadrao() const;

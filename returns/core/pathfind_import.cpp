@@ -166,10 +166,11 @@ double PathFindImporter::importFile(const std::filesystem::path& caminho, int co
                 const bool polyline = pathfind::isPolyline(line);
                 if (header || polyline)
                     writePending(run, state, layout);
+                const long lineNumber = static_cast<long>(index) + 1;
                 if (header)
-                    headerStep(run, line, state);
+                    headerStep(run, line, lineNumber, state);
                 if (polyline)
-                    polylineStep(line, state);
+                    polylineStep(line, lineNumber, state);
                 if (!header && !polyline)
                     stopStep(run, lines, index, layout, state);
             });
@@ -180,8 +181,10 @@ double PathFindImporter::importFile(const std::filesystem::path& caminho, int co
         });
 }
 
-void PathFindImporter::headerStep(ReturnRun& run, std::string_view line, RunState& state) {
-    ClearInClause(m_db, staging::kProductFamilies);
+void PathFindImporter::headerStep(ReturnRun& run, std::string_view line, long lineNumber,
+                                  RunState& state) {
+    // The header's writes go without waiting: the reads in between collect them.
+    QueueClearInClause(m_db, staging::kProductFamilies, lineNumber);
     Route& route = state.route;
     route = {};
     state.checksRead = false;
@@ -196,7 +199,7 @@ void PathFindImporter::headerStep(ReturnRun& run, std::string_view line, RunStat
     manifest.kmFinal = header.distancia;
     manifest.codigoVeiculo = route.veiculo > 0 ? Value(route.veiculo) : Value();
     manifest.valorPedagio = header.pedagio;
-    run.insereRomaneio(manifest, route.placa);
+    run.insereRomaneio(manifest, route.placa, lineNumber);
 
     if (m_parameters.tollExpenseType() > 0 && header.pedagio > 0)
         gravaDespesaPedagio(run, state, route.placa, m_clock.serverNow().date(),
@@ -204,12 +207,14 @@ void PathFindImporter::headerStep(ReturnRun& run, std::string_view line, RunStat
                             run.codigoEmpresa(), route.veiculo, route.romaneio);
 }
 
-void PathFindImporter::polylineStep(std::string_view line, const RunState& state) {
-    m_db.execute("UPDATE ZENTA_VEN.ROMANEIO\n"
-                 "SET POLYLINE_ROTEIRIZADOR = :POLYLINE_ROTEIRIZADOR\n"
-                 "WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
-                 {{"POLYLINE_ROTEIRIZADOR", textOrNull(pathfind::readPolyline(line))},
-                  {"SEQUENCIAL_ROMANEIO", state.route.romaneio}});
+void PathFindImporter::polylineStep(std::string_view line, long lineNumber,
+                                    const RunState& state) {
+    m_db.queue("UPDATE ZENTA_VEN.ROMANEIO\n"
+               "SET POLYLINE_ROTEIRIZADOR = :POLYLINE_ROTEIRIZADOR\n"
+               "WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
+               {{"POLYLINE_ROTEIRIZADOR", textOrNull(pathfind::readPolyline(line))},
+                {"SEQUENCIAL_ROMANEIO", state.route.romaneio}},
+               lineNumber);
 }
 
 // A route's accepted stops are written together when something else comes (the next line that
@@ -259,8 +264,11 @@ void PathFindImporter::writePending(ReturnRun& run, RunState& state, StopLayout 
     if (state.pending.empty())
         return;
     const std::vector<PendingStop> stops = std::exchange(state.pending, {});
+    // A refusal among what was queued before is not these stops' to write again.
+    m_db.flush();
     try {
-        StatementRollback together(m_db);
+        // The savepoint, both statements and the release go out together.
+        StatementRollback together(m_db, true);
         std::vector<Value> pedidos, clientes, latitudes, longitudes, ids, codigos, pois;
         std::vector<ReturnRun::NewLink> links;
         for (const PendingStop& pending : stops) {
@@ -274,18 +282,19 @@ void PathFindImporter::writePending(ReturnRun& run, RunState& state, StopLayout 
             pois.push_back(textOrNull(stop.poi));
             links.push_back({stop.placa, stop.ordemCarregamento, stop.pedido});
         }
-        m_db.execute(batchOrderUpdateOf(layout, atualizaCoordenadas(run.codigoEmpresa(), state)),
-                     {{"PEDIDOS", arrayOf(pedidos)},
-                      {"CLIENTES", arrayOf(clientes)},
-                      {"LATITUDES", arrayOf(latitudes)},
-                      {"LONGITUDES", arrayOf(longitudes)},
-                      {"IDS", arrayOf(ids)},
-                      {"CODIGOS", arrayOf(codigos)},
-                      {"POIS", arrayOf(pois)},
-                      {"SEQUENCIAL_ROMANEIO", state.route.romaneio},
-                      {"USUARIO_INCLUSAO_ROMANEIO", textOrNull(run.usuario())}});
-        run.insereRetornosPedidoEstagiados(links);
+        m_db.queue(batchOrderUpdateOf(layout, atualizaCoordenadas(run.codigoEmpresa(), state)),
+                   {{"PEDIDOS", arrayOf(pedidos)},
+                    {"CLIENTES", arrayOf(clientes)},
+                    {"LATITUDES", arrayOf(latitudes)},
+                    {"LONGITUDES", arrayOf(longitudes)},
+                    {"IDS", arrayOf(ids)},
+                    {"CODIGOS", arrayOf(codigos)},
+                    {"POIS", arrayOf(pois)},
+                    {"SEQUENCIAL_ROMANEIO", state.route.romaneio},
+                    {"USUARIO_INCLUSAO_ROMANEIO", textOrNull(run.usuario())}});
+        run.queueRetornosPedidoEstagiados(links);
         together.keep();
+        run.noteLinks(links);
         return;
     } catch (const std::exception&) {
         // Undone: stop by stop instead, so that the first stop refused tells its own error on its
@@ -418,6 +427,8 @@ void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, RunState& state,
                  {"SEQUENCIAL_ROMANEIO", romaneio},
                  {"ID_CATEGORIA_VIAGEM", categoria}});
             expense.keep();
+        } catch (const QueuedStatementError&) {
+            throw; // the header's own writes, collected here: they end the run
         } catch (const DatabaseError& error) {
             reject(error.what());
         }
@@ -480,6 +491,8 @@ void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, RunState& state,
                 "   LOCALTIMESTAMP(0), upper(USER))",
                 item);
         block.keep();
+    } catch (const QueuedStatementError&) {
+        throw; // the header's own writes, collected here: they end the run
     } catch (const DatabaseError& error) {
         reject(error.what());
     }

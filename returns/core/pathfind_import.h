@@ -67,8 +67,9 @@ private:
 
     double importFile(const std::filesystem::path& caminho, int codigo_empresa,
                       pathfind::StopLayout layout);
-    void headerStep(ReturnRun& run, std::string_view line, RunState& state);
-    void polylineStep(std::string_view line, const RunState& state);
+    // `lineNumber` (1-based) tags what they queue, for an error to name its line.
+    void headerStep(ReturnRun& run, std::string_view line, long lineNumber, RunState& state);
+    void polylineStep(std::string_view line, long lineNumber, const RunState& state);
     void stopStep(ReturnRun& run, const std::vector<std::string>& lines, std::size_t index,
                   pathfind::StopLayout layout, RunState& state);
     // Writes the pending stops: their links, orders and coordinates.

@@ -350,9 +350,10 @@ void ReturnRun::AjustaOrdemPedidos() {
     const Result manifests =
         m_db.query("SELECT NUMERO FROM ZENTA.CLAUSULA_IN WHERE CHAVE = :CHAVE",
                    {{"CHAVE", staging::kVehicles}});
+    // One after the other without waiting for each: the commit collects them.
     for (int r = 0; r < manifests.rowCount(); ++r)
-        m_db.execute("CALL pkg_romaneio.ajusta_sequencia_pedidos(:numero)",
-                     {{"numero", manifests.value(r, 0)}});
+        m_db.queue("CALL pkg_romaneio.ajusta_sequencia_pedidos(:numero)",
+                   {{"numero", manifests.value(r, 0)}});
     block.commit();
 }
 
@@ -387,38 +388,57 @@ void ReturnRun::registraInconsistencia(double romaneio, double pedido,
     AddInClauseValue(m_db, staging::kOrders, row.id);
 }
 
-void ReturnRun::insereRomaneio(const NewManifest& m, const std::string& placa) {
-    m_db.execute(
-        "INSERT INTO ZENTA_VEN.ROMANEIO\n"
-        "  (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, EXPORTACAO, TIPO_TRANSPORTE, EXPEDIDO, "
-        "LIBERADO,\n"
-        "   VALOR_FRETE, LOCAL_EXPEDICAO, POSSUI_ROMANEIO_TRANSBORDO, CODIGO_MODALIDADE_FRETE,\n"
-        "   FRETE, DATA, DATA_SAIDA, KM_FINAL, KM_INICIAL, VALE, SOBRA, EM_EXPEDICAO,\n"
-        "   IMPRESSO_FATURAMENTO, IMPRESSO_ESTOQUE, NAO_POSSUI_BO, NAO_POSSUI_CHEQUE,\n"
-        "   PAGAR_DESCARGA, PAGAR_ENTREGA, DESPESA_ADICIONAL_FRETE, EXPEDICAO_PALM,\n"
-        "   USUARIO_VISTO, CODIGO_VEICULO, VALOR_PEDAGIO, PLACA_VEICULO,\n"
-        "   SEQUENCIAL_TRANSPORTADORA)\n"
-        "VALUES\n"
-        "  (:SEQUENCIAL_ROMANEIO, :CODIGO_EMPRESA, 0, :TIPO_TRANSPORTE, 0, 1,\n"
-        "   0, 'L', 0, :CODIGO_MODALIDADE_FRETE,\n"
-        "   :FRETE, LOCALTIMESTAMP(0), LOCALTIMESTAMP(0), :KM_FINAL, 0, 0, 0, 0,\n"
-        "   0, 0, 0, 0,\n"
-        "   0, 0, 0, 0,\n"
-        "   :USUARIO_VISTO, :CODIGO_VEICULO, :VALOR_PEDAGIO, :PLACA_VEICULO,\n"
-        "   :SEQUENCIAL_TRANSPORTADORA)",
-        {{"SEQUENCIAL_ROMANEIO", m.sequencialRomaneio},
-         {"CODIGO_EMPRESA", m_codigoEmpresa},
-         {"TIPO_TRANSPORTE", m.tipoTransporte},
-         {"CODIGO_MODALIDADE_FRETE", m.codigoModalidadeFrete},
-         {"FRETE", m.frete},
-         {"KM_FINAL", m.kmFinal},
-         {"USUARIO_VISTO", textOrNull(m_usuario)},
-         {"CODIGO_VEICULO", m.codigoVeiculo},
-         {"VALOR_PEDAGIO", m.valorPedagio},
-         {"PLACA_VEICULO", m.placaVeiculo},
-         {"SEQUENCIAL_TRANSPORTADORA", m.sequencialTransportadora}});
-    if (m_importer != Importer::Visilog)
-        AddInClauseValue(m_db, staging::kVehicles, m.sequencialRomaneio);
+namespace {
+
+const char* const kManifestInsert =
+    "INSERT INTO ZENTA_VEN.ROMANEIO\n"
+    "  (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, EXPORTACAO, TIPO_TRANSPORTE, EXPEDIDO, "
+    "LIBERADO,\n"
+    "   VALOR_FRETE, LOCAL_EXPEDICAO, POSSUI_ROMANEIO_TRANSBORDO, CODIGO_MODALIDADE_FRETE,\n"
+    "   FRETE, DATA, DATA_SAIDA, KM_FINAL, KM_INICIAL, VALE, SOBRA, EM_EXPEDICAO,\n"
+    "   IMPRESSO_FATURAMENTO, IMPRESSO_ESTOQUE, NAO_POSSUI_BO, NAO_POSSUI_CHEQUE,\n"
+    "   PAGAR_DESCARGA, PAGAR_ENTREGA, DESPESA_ADICIONAL_FRETE, EXPEDICAO_PALM,\n"
+    "   USUARIO_VISTO, CODIGO_VEICULO, VALOR_PEDAGIO, PLACA_VEICULO,\n"
+    "   SEQUENCIAL_TRANSPORTADORA)\n"
+    "VALUES\n"
+    "  (:SEQUENCIAL_ROMANEIO, :CODIGO_EMPRESA, 0, :TIPO_TRANSPORTE, 0, 1,\n"
+    "   0, 'L', 0, :CODIGO_MODALIDADE_FRETE,\n"
+    "   :FRETE, LOCALTIMESTAMP(0), LOCALTIMESTAMP(0), :KM_FINAL, 0, 0, 0, 0,\n"
+    "   0, 0, 0, 0,\n"
+    "   0, 0, 0, 0,\n"
+    "   :USUARIO_VISTO, :CODIGO_VEICULO, :VALOR_PEDAGIO, :PLACA_VEICULO,\n"
+    "   :SEQUENCIAL_TRANSPORTADORA)";
+
+// The manifest, then its number staged as AddInClauseValue stages it, as one statement.
+const std::string kManifestInsertStaging = std::string("WITH ROMANEIO AS (\n") +
+                                           kManifestInsert +
+                                           "\nRETURNING SEQUENCIAL_ROMANEIO)\n"
+                                           "INSERT INTO ZENTA.CLAUSULA_IN ( CHAVE , NUMERO )\n"
+                                           "SELECT :CHAVE , SEQUENCIAL_ROMANEIO FROM ROMANEIO";
+
+} // namespace
+
+void ReturnRun::insereRomaneio(const NewManifest& m, const std::string& placa,
+                               std::optional<long> queuedWithTag) {
+    const bool staged = m_importer != Importer::Visilog;
+    const Params params = {{"SEQUENCIAL_ROMANEIO", m.sequencialRomaneio},
+                           {"CODIGO_EMPRESA", m_codigoEmpresa},
+                           {"TIPO_TRANSPORTE", m.tipoTransporte},
+                           {"CODIGO_MODALIDADE_FRETE", m.codigoModalidadeFrete},
+                           {"FRETE", m.frete},
+                           {"KM_FINAL", m.kmFinal},
+                           {"USUARIO_VISTO", textOrNull(m_usuario)},
+                           {"CODIGO_VEICULO", m.codigoVeiculo},
+                           {"VALOR_PEDAGIO", m.valorPedagio},
+                           {"PLACA_VEICULO", m.placaVeiculo},
+                           {"SEQUENCIAL_TRANSPORTADORA", m.sequencialTransportadora},
+                           {"CHAVE", staging::kVehicles}};
+    const std::string_view statement = staged ? std::string_view(kManifestInsertStaging)
+                                              : std::string_view(kManifestInsert);
+    if (queuedWithTag)
+        m_db.queue(statement, params, *queuedWithTag);
+    else
+        m_db.execute(statement, params);
     m_summary.manifests.push_back({m, placa});
 }
 
@@ -457,7 +477,7 @@ void ReturnRun::insereRetornoPedidoEstagiado(const std::string& placa, double or
     noteLink(placa, ordemCarregamento, pedido);
 }
 
-void ReturnRun::insereRetornosPedidoEstagiados(const std::vector<NewLink>& links) {
+void ReturnRun::queueRetornosPedidoEstagiados(const std::vector<NewLink>& links) {
     if (links.empty())
         return;
     std::vector<Value> placas;
@@ -468,8 +488,7 @@ void ReturnRun::insereRetornosPedidoEstagiados(const std::vector<NewLink>& links
         ordens.emplace_back(link.ordemCarregamento);
         pedidos.emplace_back(link.pedido);
     }
-    ExecuteDrawingSequence(
-        m_db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO",
+    m_db.queue(
         "WITH PARADA AS (\n"
         "SELECT * FROM unnest(CAST(:PLACAS AS text[]), CAST(:ORDENS AS numeric[]),\n"
         "                     CAST(:PEDIDOS AS numeric[]))\n"
@@ -478,7 +497,8 @@ void ReturnRun::insereRetornosPedidoEstagiados(const std::vector<NewLink>& links
         "INSERT INTO ZENTA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
         "  (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA,\n"
         "   PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO)\n"
-        "SELECT nextval(lower(:SEQUENCIA)::regclass), :ID_RETORNO_ROTEIRIZADOR, :CODIGO_EMPRESA,\n"
+        "SELECT nextval('zenta_ven.sq_retorno_roteirizador_pedido'), :ID_RETORNO_ROTEIRIZADOR,\n"
+        "       :CODIGO_EMPRESA,\n"
         "       S.PLACA, S.ORDEM_CARREGAMENTO, S.SEQUENCIAL_PEDIDO\n"
         "  FROM PARADA S\n"
         " ORDER BY S.ORDEM\n"
@@ -488,10 +508,12 @@ void ReturnRun::insereRetornosPedidoEstagiados(const std::vector<NewLink>& links
         {{"PLACAS", arrayOf(placas)},
          {"ORDENS", arrayOf(ordens)},
          {"PEDIDOS", arrayOf(pedidos)},
-         {"SEQUENCIA", Value()},
          {"ID_RETORNO_ROTEIRIZADOR", m_id},
          {"CODIGO_EMPRESA", m_codigoEmpresa},
          {"CHAVE", staging::kProductFamilies}});
+}
+
+void ReturnRun::noteLinks(const std::vector<NewLink>& links) {
     for (const NewLink& link : links)
         noteLink(link.placa, link.ordemCarregamento, link.pedido);
 }

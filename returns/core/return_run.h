@@ -185,9 +185,11 @@ public:
                                 double codigo_empresa, const std::string& placa);
 
     // Inserts the manifest (server date as DATA and DATA_SAIDA, the session's user as
-    // USUARIO_VISTO) and, for PathFind and Roadnet, stages it under key 2. `placa` is the
-    // route's plate as read, for the summary.
-    void insereRomaneio(const NewManifest& manifest, const std::string& placa = {});
+    // USUARIO_VISTO) and, for PathFind and Roadnet, stages it under key 2 in the same
+    // statement. `placa` is the route's plate as read, for the summary. With `queuedWithTag`
+    // the statement is queued (Database::queue) with that tag.
+    void insereRomaneio(const NewManifest& manifest, const std::string& placa = {},
+                        std::optional<long> queuedWithTag = std::nullopt);
     // The return order link of an accepted order.
     void insereRetornoPedido(const std::string& placa, double ordemCarregamento, double pedido,
                              const Value& codigoRotaVisilog = {});
@@ -195,13 +197,15 @@ public:
     // by the same statement: what the file importers do for every accepted stop.
     void insereRetornoPedidoEstagiado(const std::string& placa, double ordemCarregamento,
                                       double pedido);
-    // Those links for many accepted orders in one statement, numbered in their order.
+    // Those links for many accepted orders in one statement, numbered in their order, queued
+    // (Database::queue); once it went through, noteLinks(links) counts them as created.
     struct NewLink {
         std::string placa;
         double ordemCarregamento = 0;
         double pedido = 0;
     };
-    void insereRetornosPedidoEstagiados(const std::vector<NewLink>& links);
+    void queueRetornosPedidoEstagiados(const std::vector<NewLink>& links);
+    void noteLinks(const std::vector<NewLink>& links);
 
     void countRejection() { ++m_rejections; }
     int rejections() const { return m_rejections; }

@@ -540,6 +540,48 @@ INSTANTIATE_TEST_SUITE_P(
                         "constraint \"recusa\""}),
     test::RowName());
 
+// A manifest or polyline the database refuses ends the run on its line, even when a toll expense
+// (whose own refusals are inconsistencies) follows it.
+struct RefusedRouteLineCase {
+    const char* name;
+    const char* constraint;
+    const char* error;
+};
+
+class PathFindRefusedRouteLine : public PathFindImport,
+                                 public ::testing::WithParamInterface<RefusedRouteLineCase> {};
+
+TEST_P(PathFindRefusedRouteLine, EndsTheRunOnItsOwnLine) {
+    const RefusedRouteLineCase& c = GetParam();
+    m_host.run(c.constraint);
+    EXPECT_EQ(import({pathFindHeader("ABC-1234", "1", "10", "0"),
+                      pathFindStop("ABC-1234", "1", "10", "101"),
+                      pathFindHeader("DEF 5678", "1", "100", "3.5"),
+                      pathFindPolyline("DEF 5678", "longa"),
+                      pathFindStop("DEF 5678", "1", "10", "102")}),
+              -1);
+    EXPECT_EQ(messageTexts(),
+              std::vector<std::string>{std::string("Não foi possível importar o arquivo. Ocorreu o "
+                                                   "seguinte erro: ") +
+                                       c.error});
+    EXPECT_TRUE(m_log.empty());
+    m_host.run("ALTER TABLE zenta_ven.romaneio DROP CONSTRAINT recusa");
+    expectNothingStayed();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PathFindRefusedRouteLine,
+    ::testing::Values(
+        RefusedRouteLineCase{"manifest", "ALTER TABLE zenta_ven.romaneio ADD CONSTRAINT recusa "
+                                         "CHECK (km_final < 50)",
+                             "Linha 3: new row for relation \"romaneio\" violates check "
+                             "constraint \"recusa\""},
+        RefusedRouteLineCase{"polyline", "ALTER TABLE zenta_ven.romaneio ADD CONSTRAINT recusa "
+                                         "CHECK (length(polyline_roteirizador) < 3)",
+                             "Linha 4: new row for relation \"romaneio\" violates check "
+                             "constraint \"recusa\""}),
+    test::RowName());
+
 // However many stops a route has, they take the same statements: the stops are written together.
 TEST_F(PathFindImport, ARoutesStopsAreWrittenInTheSameStatementsWhateverTheirNumber) {
     auto statementsFor = [&](int stops) {
