@@ -400,12 +400,13 @@ std::string invoiceAddress(const TripChain& chain, int row, std::string address)
                       percentEncode(chain.notas.text(row, "ID_MONITORAMENTO_NOTA")));
 }
 
-// A failed invoice or item send ends the operation with the answer as its message.
+// A failed invoice or item send ends the operation: the context for the handler's log row, and
+// the error it reports (the answer, or why the id received could not be stored).
 [[noreturn]] void raiseFailure(MonitoringForm& form, const std::string& recurso,
                                const std::string& body, const Exchange& exchange,
-                               const std::string& identificador) {
+                               const std::string& identificador, const std::string& message) {
     form.fail({exchange.status, recurso, body, exchange.answer, identificador});
-    throw std::runtime_error(exchange.answer);
+    throw std::runtime_error(message);
 }
 
 bool enviarItensNotasFiscais(TripChain& chain, int row, const std::string& recurso) {
@@ -414,30 +415,33 @@ bool enviarItensNotasFiscais(TripChain& chain, int row, const std::string& recur
     const std::string address = invoiceAddress(chain, chain.notaRow(), resource.recurso);
     const std::string body = itemNotaFiscalBody(chain.itens, row, chain.regional);
     const std::string item = chain.itens.text(row, "ID_ITEM_NOTA");
+    const std::string pendente = "Envio Itens da Nota Fiscal Pendente";
     const Exchange exchange = form.send({HttpMethod::Post, address, body});
-    if (succeeded(exchange)) {
-        try {
-            storeId(chain.db(),
-                    "UPDATE ZENTA_NFE.ITEM_NOTA SET ID_INTEGRACAO_MONITORAMENTO = :ID\n"
-                    " WHERE ID_ITEM_NOTA = :CHAVE",
-                    getCamposJsonString(exchange.answer, "data"), chain.vSequencialItemNota);
-            form.exibirLog("Itens da Nota Fiscal enviado com sucesso...", LogColour::Green);
-            form.gravarLog(recurso, 0, "Envio Itens da Nota Fiscal Concluído", exchange.answer,
-                           body, item, exchange.status);
-            return true;
-        } catch (const DatabaseError&) {
-            // Reported as a failed send below.
-        }
-    } else if (exchange.answered) {
+    if (!exchange.answered)
+        raiseFailure(form, recurso, body, exchange, pendente, exchange.answer);
+    if (!succeeded(exchange)) {
         form.exibirLog(exchange.answer, LogColour::Red);
         return true;
     }
-    raiseFailure(form, recurso, body, exchange, "Envio Itens da Nota Fiscal Pendente");
+    try {
+        storeId(chain.db(),
+                "UPDATE ZENTA_NFE.ITEM_NOTA SET ID_INTEGRACAO_MONITORAMENTO = :ID\n"
+                " WHERE ID_ITEM_NOTA = :CHAVE",
+                getCamposJsonString(exchange.answer, "data"), chain.vSequencialItemNota);
+    } catch (const DatabaseError& error) {
+        raiseFailure(form, recurso, body, exchange, pendente, error.what());
+    }
+    form.exibirLog("Itens da Nota Fiscal enviado com sucesso...", LogColour::Green);
+    form.gravarLog(recurso, 0, "Envio Itens da Nota Fiscal Concluído", exchange.answer, body, item,
+                   exchange.status);
+    return true;
 }
 
 // The open invoice's items: those not yet at Ravex are sent, the others named.
 bool enviaItensPendentes(TripChain& chain) {
     MonitoringForm& form = chain.form;
+    if (chain.notaRow() < 0) // the invoice left the list meanwhile (cancelled): nothing to send
+        return true;
     for (int r = 0; r < chain.itens.rowCount(); ++r) {
         const std::string item = chain.itens.text(r, "ID_ITEM_NOTA");
         if (hasId(chain.itens, r, "ID_INTEGRACAO_MONITORAMENTO")) {
@@ -459,26 +463,26 @@ bool enviarNotasFiscais(TripChain& chain, const std::string& recurso) {
     const std::string address = invoiceAddress(chain, row, resource.recurso);
     const std::string body = notaFiscalBody(chain.notas, row, chain.regional);
     const std::string nota = chain.notas.text(row, "ID_NOTA_FISCAL");
+    const std::string pendente = "Envio de Nota Fiscal Pendente";
     const Exchange exchange = form.send({HttpMethod::Post, address, body});
-    if (succeeded(exchange)) {
-        try {
-            storeId(chain.db(),
-                    "UPDATE ZENTA_NFE.NOTA_FISCAL SET ID_INTEGRACAO_MONITORAMENTO = :ID\n"
-                    " WHERE ID_NOTA_FISCAL = :CHAVE",
-                    getCamposJsonString(exchange.answer, "data"), chain.vSequencialNota);
-        } catch (const DatabaseError&) {
-            raiseFailure(form, recurso, body, exchange, "Envio de Nota Fiscal Pendente");
-        }
-        form.exibirLog("Nota Fiscal enviada com sucesso", LogColour::Green);
-        form.gravarLog(recurso, 0, "Confirmação de Envio de Nota Fiscal Concluído", exchange.answer,
-                       body, nota, exchange.status);
-        // The items go under the invoice's new id.
-        chain.openQuerys();
-        chain.openItens();
-        form.exibirLog("Enviando Itens da Nota Fiscal", LogColour::Black);
-        return enviaItensPendentes(chain);
+    if (!succeeded(exchange))
+        raiseFailure(form, recurso, body, exchange, pendente, exchange.answer);
+    try {
+        storeId(chain.db(),
+                "UPDATE ZENTA_NFE.NOTA_FISCAL SET ID_INTEGRACAO_MONITORAMENTO = :ID\n"
+                " WHERE ID_NOTA_FISCAL = :CHAVE",
+                getCamposJsonString(exchange.answer, "data"), chain.vSequencialNota);
+    } catch (const DatabaseError& error) {
+        raiseFailure(form, recurso, body, exchange, pendente, error.what());
     }
-    raiseFailure(form, recurso, body, exchange, "Envio de Nota Fiscal Pendente");
+    form.exibirLog("Nota Fiscal enviada com sucesso", LogColour::Green);
+    form.gravarLog(recurso, 0, "Confirmação de Envio de Nota Fiscal Concluído", exchange.answer,
+                   body, nota, exchange.status);
+    // The items go under the invoice's new id.
+    chain.openQuerys();
+    chain.openItens();
+    form.exibirLog("Enviando Itens da Nota Fiscal", LogColour::Black);
+    return enviaItensPendentes(chain);
 }
 
 bool cancelarViagemFaturada(TripChain& chain, const std::string& recurso) {

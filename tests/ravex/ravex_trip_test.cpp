@@ -331,6 +331,26 @@ TEST_F(TripFixture, EverythingAtRavexButTheInvoiceItemsSendsOnlyTheItems) {
                             "item 49221=IT-D"));
 }
 
+TEST_F(TripFixture, RefusedItemIsShownInRedAndTheWalkGoesOn) {
+    atRavex({4911, 4921, 4922});
+    database.run("UPDATE zenta_nfe.item_nota SET id_integracao_monitoramento = NULL"
+                 " WHERE id_nota_fiscal = 4911");
+    script({answer("POST", itens("ENT-4901", "NF-4911"), R"({"success":false,"erro":"item"})"),
+            ok("POST", itens("ENT-4901", "NF-4911"), "IT-B")});
+    EXPECT_EQ(press(Operation::Envia), PressOutcome::Done);
+    const std::vector<std::string> tail(log.lines.begin() + 14, log.lines.begin() + 19);
+    EXPECT_THAT(tail, ElementsAre("black: Item Nota Fiscal: 49111",
+                                  R"(red: {"success":false,"erro":"item"})",
+                                  "black: Item Nota Fiscal: 49112",
+                                  "green: Itens da Nota Fiscal enviado com sucesso...",
+                                  "highlight: Nota Fiscal Documento: 1002 Série: 1 já está"
+                                  " integrado com Ravex"));
+    EXPECT_EQ(log.lines.back(), "green: Notas Fiscal Concluída");
+    EXPECT_EQ(text("SELECT string_agg(COALESCE(id_integracao_monitoramento, 'null'), ','"
+                   " ORDER BY id_item_nota) FROM zenta_nfe.item_nota WHERE id_nota_fiscal = 4911"),
+              "null,IT-B");
+}
+
 // Whichever invoices are at Ravex already, the walk meets every invoice once: the missing ones
 // are sent with their items, the others only named.
 struct InvoiceWalk {
