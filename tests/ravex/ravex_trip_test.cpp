@@ -469,6 +469,23 @@ TEST_F(TripFixture, UnconfiguredLookupEndsTheChainWithoutARequest) {
                                                       "", "", "Autenticação Pendente"}));
 }
 
+TEST_F(TripFixture, UnreachableRavexEndsTheChainAtTheLookup) {
+    // A token still valid, and nothing listening where the API is.
+    database.run(
+        "UPDATE zenta_mat.integracao_api SET token = 'tok-ravex',"
+        " url = 'http://127.0.0.1:1/ravex' WHERE id_integracao_api = 41;\n"
+        "UPDATE zenta_mat.integracao_recurso SET ponteiro_integracao = '10/03/2026 09:30:00'"
+        " WHERE id_integracao_recurso = 411");
+    EXPECT_EQ(press(Operation::Envia), PressOutcome::Stopped);
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_THAT(log.lines[1], ::testing::StartsWith("red: Atenção! Falha no Localiza Viagem"
+                                                    " Faturada - "));
+    EXPECT_THAT(log.lines[1], ::testing::EndsWith(", verifique no console de integração"));
+    EXPECT_TRUE(form->vErro());
+    EXPECT_EQ(form->failureContext().description, "Localiza Viagem Faturada Pendente");
+    EXPECT_THAT(logRows(), IsEmpty());
+}
+
 // ---- Cancela ---------------------------------------------------------------------------------
 
 struct Cancellation {
