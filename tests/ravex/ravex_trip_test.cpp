@@ -33,6 +33,13 @@ nlohmann::json notFound(const std::string& method, const std::string& path) {
     return answer(method, path, {{"success", false}});
 }
 
+// The electronic invoices of manifest 9401, for a statement's condition.
+const std::string kNotasDoRomaneio =
+    " id_nota_fiscal IN (SELECT nf.id_nota_fiscal FROM zenta_nfe.nota_fiscal nf"
+    " JOIN zenta_mat.nota_saida ns ON ns.sequencial_nota_saida = nf.sequencial_nota_saida"
+    " JOIN zenta_ven.pedido p ON p.sequencial_pedido = ns.sequencial_pedido"
+    " WHERE p.sequencial_romaneio = 9401)";
+
 // The bodies of the demo manifest as Ravex receives them.
 const std::string kViagemBody =
     R"({"identificador":"9401","estimativaInicio":"2026-03-10T10:00:00.000Z",)"
@@ -146,11 +153,14 @@ protected:
                      "UNION ALL\n"
                      "SELECT * FROM (SELECT 'nota ' || id_nota_fiscal || '=' ||\n"
                      "       COALESCE(id_integracao_monitoramento, 'null')\n"
-                     "  FROM zenta_nfe.nota_fiscal ORDER BY 1) n\n"
+                     "  FROM zenta_nfe.nota_fiscal WHERE" +
+                     kNotasDoRomaneio +
+                     " ORDER BY 1) n\n"
                      "UNION ALL\n"
                      "SELECT * FROM (SELECT 'item ' || id_item_nota || '=' ||\n"
                      "       COALESCE(id_integracao_monitoramento, 'null')\n"
-                     "  FROM zenta_nfe.item_nota ORDER BY 1) i");
+                     "  FROM zenta_nfe.item_nota WHERE" +
+                     kNotasDoRomaneio + " ORDER BY 1) i");
     }
 };
 
@@ -408,8 +418,9 @@ TEST_P(InvoiceWalkTest, VisitsEveryInvoiceOnce) {
     EXPECT_EQ(log.lines.back(), "green: Notas Fiscal Concluída");
     EXPECT_EQ(text("SELECT count(*) FROM zenta_nfe.nota_fiscal nf JOIN zenta_nfe.item_nota i"
                    "    ON i.id_nota_fiscal = nf.id_nota_fiscal"
-                   " WHERE nf.id_integracao_monitoramento IS NULL"
-                   "    OR i.id_integracao_monitoramento IS NULL"),
+                   " WHERE (nf.id_integracao_monitoramento IS NULL"
+                   "    OR i.id_integracao_monitoramento IS NULL) AND nf." +
+                   kNotasDoRomaneio),
               "0");
 }
 
@@ -453,7 +464,8 @@ TEST_F(TripFixture, RefusedInvoiceEndsTheOperationWithItsAnswerAndAFailureRow) {
                                        " INCLUSÃO|9401|Integração Pendente (Servidor)|" +
                                        kNota1001));
     EXPECT_EQ(text("SELECT count(*) FROM zenta_nfe.nota_fiscal"
-                   " WHERE id_integracao_monitoramento IS NOT NULL"),
+                   " WHERE id_integracao_monitoramento IS NOT NULL AND" +
+                   kNotasDoRomaneio),
               "0");
 }
 
@@ -548,7 +560,8 @@ TEST_F(TripFixture, CancellingAfterAReturnedInvoiceCancelsTheManifestsTrip) {
     EXPECT_EQ(press(Operation::Cancela), PressOutcome::Done);
     EXPECT_THAT(requests(), ElementsAre("PUT /ravex" + kVf + R"(/cancelar {"motivoId":20020})"));
     EXPECT_EQ(text("SELECT count(*) FROM zenta_nfe.item_nota"
-                   " WHERE id_integracao_monitoramento IS NOT NULL"),
+                   " WHERE id_integracao_monitoramento IS NOT NULL AND" +
+                   kNotasDoRomaneio),
               "0");
     EXPECT_EQ(ravexIds().front(), "romaneio 9401=null");
 }
