@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # The desktop host opens the console non-modal and modal, takes its pictures (every secondary
-# window opened and closed on the way), closes it and unloads the plug-in under valgrind: an
-# invalid read or write, a double free or a crash fails the test.
+# window opened and closed on the way), closes it and unloads the plug-in under valgrind, or under
+# the sanitizers in their build: an invalid read or write, a double free or a crash fails the test.
 set -euo pipefail
 build=$1
 root=$2
-if ! command -v valgrind >/dev/null; then
-    echo "valgrind is not installed (scripts/install-deps installs it)" >&2
-    exit 1
+checker=${3:-valgrind}
+# An AddressSanitizer build checks itself and fails the run on its first finding.
+runner=()
+if [[ $checker == valgrind ]]; then
+    if ! command -v valgrind >/dev/null; then
+        echo "valgrind is not installed (scripts/install-deps installs it)" >&2
+        exit 1
+    fi
+    runner=(valgrind -q --error-exitcode=99 --errors-for-leak-kinds=none)
 fi
 db=zenta_valgrind_$$
 psql "$ZENTA_TEST_PG" -qAt -c "CREATE DATABASE $db TEMPLATE zenta_demo_template" >/dev/null
@@ -20,8 +26,7 @@ trap cleanup EXIT
 conninfo="${ZENTA_TEST_PG/dbname=postgres/dbname=$db}"
 
 for mode in "" --modal; do
-    QT_QPA_PLATFORM=offscreen valgrind -q --error-exitcode=99 --errors-for-leak-kinds=none \
-        "$build/tools/zenta-host" --db "$conninfo" --company 3 \
+    QT_QPA_PLATFORM=offscreen "${runner[@]}" "$build/tools/zenta-host" --db "$conninfo" --company 3 \
         --library "$build/plugin/libzenta_routing.so" $mode --screenshot "$work/shots$mode"
     ls "$work/shots$mode"/*.png >/dev/null
 done
