@@ -3,6 +3,7 @@
 #include "monitoring/core/pathfind_trip.h"
 #include "monitoring/core/ravex_routes.h"
 #include "monitoring/core/ravex_sync.h"
+#include "monitoring/core/trafegus_trip.h"
 
 #include <array>
 
@@ -30,6 +31,9 @@ constexpr std::array kOperations{
     Entry{Platform::Ravex, Operation::EnviaPedido, &ravex::OperacaoEnviaPedido},
     Entry{Platform::Ravex, Operation::EnviaCarga, &ravex::OperacaoEnviaCarga},
     Entry{Platform::Ravex, Operation::ProcessaRetorno, &ravex::OperacaoRoteirizadorRetorno},
+    Entry{Platform::Trafegus, Operation::Envia, &trafegus::OperacaoEnvia},
+    Entry{Platform::Trafegus, Operation::Resolve, &trafegus::OperacaoResolve},
+    Entry{Platform::Trafegus, Operation::Cancela, &trafegus::OperacaoCancela},
 };
 
 } // namespace
