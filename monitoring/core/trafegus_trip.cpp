@@ -23,27 +23,28 @@ const char* const kDoRomaneio = " WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
                                 "   AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO";
 
 const std::string kBuscaAjudanteRomaneio =
-    std::string("SELECT T.RAZAO_SOCIAL,\n"
-                "       F.NOME MOTORISTA_NOME,\n"
-                "       A1.ID_ENTIDADE ID_ENTIDADE_ENTREGADOR,\n"
-                "       E1.CPF_CNPJ CPF_CNPJ_ENTREGADOR,\n"
-                "       A1.NOME ENTREGADOR_NOME,\n"
-                "       A2.ID_ENTIDADE ID_ENTIDADE_ENTREGADOR2,\n"
-                "       E2.CPF_CNPJ CPF_CNPJ_ENTREGADOR2,\n"
-                "       A2.NOME ENTREGADOR_NOME2,\n"
-                "       SUBSTR(B.DESCRICAO, 1, 100) VEICULO_DESCRICAO,\n"
-                "       CASE WHEN R.CODIGO_ENTREGADOR IS NULL AND R.CODIGO_ENTREGADOR2 IS NULL\n"
-                "            THEN 0 ELSE 1 END POSSUI_ENTREGADOR\n"
-                "  FROM ZENTA_VEN.ROMANEIO R\n"
-                "  LEFT JOIN ZENTA_VEN.TRANSPORTADORA T\n"
-                "    ON T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA\n"
-                "  LEFT JOIN ZENTA_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA\n"
-                "  LEFT JOIN ZENTA_RH.FUNCIONARIO A1 ON A1.CODIGO_FUNCIONARIO = R.CODIGO_ENTREGADOR\n"
-                "  LEFT JOIN ZENTA_VEN.ENTIDADE E1 ON E1.ID_ENTIDADE = A1.ID_ENTIDADE\n"
-                "  LEFT JOIN ZENTA_RH.FUNCIONARIO A2 ON A2.CODIGO_FUNCIONARIO = R.CODIGO_ENTREGADOR2\n"
-                "  LEFT JOIN ZENTA_VEN.ENTIDADE E2 ON E2.ID_ENTIDADE = A2.ID_ENTIDADE\n"
-                "  LEFT JOIN ZENTA_FRO.EQUIPAMENTO V ON V.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO\n"
-                "  LEFT JOIN ZENTA_FIS.BEM B ON B.ID_BEM = V.ID_BEM\n") +
+    std::string(
+        "SELECT T.RAZAO_SOCIAL,\n"
+        "       F.NOME MOTORISTA_NOME,\n"
+        "       A1.ID_ENTIDADE ID_ENTIDADE_ENTREGADOR,\n"
+        "       E1.CPF_CNPJ CPF_CNPJ_ENTREGADOR,\n"
+        "       A1.NOME ENTREGADOR_NOME,\n"
+        "       A2.ID_ENTIDADE ID_ENTIDADE_ENTREGADOR2,\n"
+        "       E2.CPF_CNPJ CPF_CNPJ_ENTREGADOR2,\n"
+        "       A2.NOME ENTREGADOR_NOME2,\n"
+        "       SUBSTR(B.DESCRICAO, 1, 100) VEICULO_DESCRICAO,\n"
+        "       CASE WHEN R.CODIGO_ENTREGADOR IS NULL AND R.CODIGO_ENTREGADOR2 IS NULL\n"
+        "            THEN 0 ELSE 1 END POSSUI_ENTREGADOR\n"
+        "  FROM ZENTA_VEN.ROMANEIO R\n"
+        "  LEFT JOIN ZENTA_VEN.TRANSPORTADORA T\n"
+        "    ON T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA\n"
+        "  LEFT JOIN ZENTA_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA\n"
+        "  LEFT JOIN ZENTA_RH.FUNCIONARIO A1 ON A1.CODIGO_FUNCIONARIO = R.CODIGO_ENTREGADOR\n"
+        "  LEFT JOIN ZENTA_VEN.ENTIDADE E1 ON E1.ID_ENTIDADE = A1.ID_ENTIDADE\n"
+        "  LEFT JOIN ZENTA_RH.FUNCIONARIO A2 ON A2.CODIGO_FUNCIONARIO = R.CODIGO_ENTREGADOR2\n"
+        "  LEFT JOIN ZENTA_VEN.ENTIDADE E2 ON E2.ID_ENTIDADE = A2.ID_ENTIDADE\n"
+        "  LEFT JOIN ZENTA_FRO.EQUIPAMENTO V ON V.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO\n"
+        "  LEFT JOIN ZENTA_FIS.BEM B ON B.ID_BEM = V.ID_BEM\n") +
     kDoRomaneio;
 
 // The trip row: type 1 while every invoice stays in the company's state; the cargo value with
@@ -152,12 +153,13 @@ const std::string kClienteUltimaEntregaTrafegus = kLocalEntregaTrafegus + "\n LI
 // The active transport documents of the manifest's invoices for one stop's customer; the first
 // stop's are its destination's too (Q_ConhecimentoUltimaEntregaTrafegus).
 const std::string kConhecimentosTrafegus =
-    std::string("SELECT DISTINCT CT.NUMERO_DOCUMENTO, CT.VALOR_PRESTACAO_SERVICO_TOTAL, CT.ID_CTE\n"
-                "  FROM ZENTA_VEN.ROMANEIO R\n"
-                "  JOIN ZENTA_VEN.PEDIDO P ON P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO\n"
-                "  JOIN ZENTA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-                "  JOIN ZENTA_NFE.CTE_NOTA CN ON CN.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA\n"
-                "  JOIN ZENTA_NFE.CTE CT ON CT.ID_CTE = CN.ID_CTE\n") +
+    std::string(
+        "SELECT DISTINCT CT.NUMERO_DOCUMENTO, CT.VALOR_PRESTACAO_SERVICO_TOTAL, CT.ID_CTE\n"
+        "  FROM ZENTA_VEN.ROMANEIO R\n"
+        "  JOIN ZENTA_VEN.PEDIDO P ON P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO\n"
+        "  JOIN ZENTA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+        "  JOIN ZENTA_NFE.CTE_NOTA CN ON CN.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA\n"
+        "  JOIN ZENTA_NFE.CTE CT ON CT.ID_CTE = CN.ID_CTE\n") +
     kDoRomaneio +
     "\n   AND COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE) = :CODIGO_CLIENTE\n"
     "   AND CT.SITUACAO = 'A'\n"
@@ -199,11 +201,10 @@ struct DocumentSource {
 };
 
 Json conhecimentos(const DocumentSource& source, const Value& codigoCliente) {
-    const Result documentos = source.db.query(
-        kConhecimentosTrafegus,
-        {{"CODIGO_EMPRESA", source.codigoEmpresa},
-         {"SEQUENCIAL_ROMANEIO", source.sequencialRomaneio},
-         {"CODIGO_CLIENTE", codigoCliente}});
+    const Result documentos =
+        source.db.query(kConhecimentosTrafegus, {{"CODIGO_EMPRESA", source.codigoEmpresa},
+                                                 {"SEQUENCIAL_ROMANEIO", source.sequencialRomaneio},
+                                                 {"CODIGO_CLIENTE", codigoCliente}});
     Json list = Json::array();
     for (int r = 0; r < documentos.rowCount(); ++r) {
         const auto text = [&](std::string_view column) {
@@ -212,8 +213,8 @@ Json conhecimentos(const DocumentSource& source, const Value& codigoCliente) {
         Json documento;
         documento["vlco_numero"] = text("NUMERO_DOCUMENTO");
         documento["vlco_valor"] = text("VALOR_PRESTACAO_SERVICO_TOTAL");
-        const Result notas = source.db.query(kNFeConhecimentosTrafegus,
-                                             {{"ID_CTE", documentos.value(r, "ID_CTE")}});
+        const Result notas =
+            source.db.query(kNFeConhecimentosTrafegus, {{"ID_CTE", documentos.value(r, "ID_CTE")}});
         documento["notas_fiscais"] = Json::array();
         for (int n = 0; n < notas.rowCount(); ++n) {
             Json nota;
@@ -235,10 +236,10 @@ struct PlaceColumns {
     const char* latitude;
     const char* longitude;
 };
-const PlaceColumns kLocalColumns{"NOME_FANTASIA", "ENDERECO",  "CODIGO_MUNICIPIO_IBGE",
+const PlaceColumns kLocalColumns{"NOME_FANTASIA", "ENDERECO", "CODIGO_MUNICIPIO_IBGE",
                                  "ESTADO",        "LATITUDE", "LONGITUDE"};
-const PlaceColumns kOrigemColumns{"NOME_FANTASIA", "ENDERECO", "CIDADE",
-                                  "UF",            "REFE_LATITUDE", "REFE_LONGITUDE"};
+const PlaceColumns kOrigemColumns{"NOME_FANTASIA", "ENDERECO",      "CIDADE", "UF",
+                                  "REFE_LATITUDE", "REFE_LONGITUDE"};
 
 Json place(const DocumentSource& source, const Result& rows, int row, const PlaceColumns& c) {
     const auto text = [&](std::string_view column) {
@@ -289,22 +290,23 @@ Json column(const Result& rows, const char* key, const RegionalSettings& regiona
 using Store = std::function<void(const std::string& code)>;
 
 void storeVehicle(MonitoringForm& form, const std::string& code) {
-    form.db().execute("UPDATE ZENTA_FRO.EQUIPAMENTO\n"
-                      "   SET ID_INTEGRACAO_TRAFEGUS = :ID_INTEGRACAO_TRAFEGUS\n"
-                      " WHERE CODIGO_EQUIPAMENTO = :CODIGO_EQUIPAMENTO",
-                      {{"ID_INTEGRACAO_TRAFEGUS", code},
-                       {"CODIGO_EQUIPAMENTO", form.romaneio().empty()
-                                                  ? Value()
-                                                  : form.romaneio().value(0, "CODIGO_VEICULO")}});
+    form.db().execute(
+        "UPDATE ZENTA_FRO.EQUIPAMENTO\n"
+        "   SET ID_INTEGRACAO_TRAFEGUS = :ID_INTEGRACAO_TRAFEGUS\n"
+        " WHERE CODIGO_EQUIPAMENTO = :CODIGO_EQUIPAMENTO",
+        {{"ID_INTEGRACAO_TRAFEGUS", code},
+         {"CODIGO_EQUIPAMENTO",
+          form.romaneio().empty() ? Value() : form.romaneio().value(0, "CODIGO_VEICULO")}});
 }
 
 // Drivers and delivery assistants keep their Trafegus code on their staff record.
 Store storeStaff(MonitoringForm& form, const std::string& idEntidade) {
     return [&form, idEntidade](const std::string& code) {
-        form.db().execute("UPDATE ZENTA_RH.FUNCIONARIO\n"
-                          "   SET ID_MOTORISTA_TRAFEGUS = :ID_MOTORISTA_TRAFEGUS\n"
-                          " WHERE ID_ENTIDADE = :ID_ENTIDADE",
-                          {{"ID_MOTORISTA_TRAFEGUS", code}, {"ID_ENTIDADE", textOrNull(idEntidade)}});
+        form.db().execute(
+            "UPDATE ZENTA_RH.FUNCIONARIO\n"
+            "   SET ID_MOTORISTA_TRAFEGUS = :ID_MOTORISTA_TRAFEGUS\n"
+            " WHERE ID_ENTIDADE = :ID_ENTIDADE",
+            {{"ID_MOTORISTA_TRAFEGUS", code}, {"ID_ENTIDADE", textOrNull(idEntidade)}});
     };
 }
 
@@ -322,9 +324,8 @@ struct LookupStep {
 
 // A lookup by key: found when the answer has a "codigo"; otherwise the insertion runs. An
 // answer that never came or is not JSON ends the operation.
-bool lookup(MonitoringForm& form, double idApi, const std::string& recurso,
-            const LookupStep& step, const Store& store,
-            const std::function<bool()>& insert) {
+bool lookup(MonitoringForm& form, double idApi, const std::string& recurso, const LookupStep& step,
+            const Store& store, const std::function<bool()>& insert) {
     form.exibirLog(step.progress, LogColour::Black);
     const IntegrationResource resource = form.resolveResource(idApi, recurso, recurso);
     const std::string address = resource.recurso + percentEncode(step.key);
@@ -352,7 +353,7 @@ bool lookup(MonitoringForm& form, double idApi, const std::string& recurso,
 
 struct InsertionStep {
     const char* progress;
-    std::string body;
+    std::function<std::string()> body; // written once the resource is resolved
     const char* codeField;
     const char* successLine;
     std::string description;
@@ -372,19 +373,20 @@ bool insertion(MonitoringForm& form, double idApi, const std::string& recurso,
                const InsertionStep& step, const Store& store) {
     form.exibirLog(step.progress, LogColour::Black);
     const IntegrationResource resource = form.resolveResource(idApi, recurso, recurso);
-    const Exchange exchange = form.send({HttpMethod::Post, resource.recurso, step.body});
+    const std::string body = step.body();
+    const Exchange exchange = form.send({HttpMethod::Post, resource.recurso, body});
     const std::optional<InsertionAnswer> answer =
         exchange.answered ? readInsertionAnswer(exchange.answer, step.codeField) : std::nullopt;
     if (!answer) {
         const FailureContext& context =
-            form.fail({exchange.status, recurso, step.body, exchange.answer, step.description});
+            form.fail({exchange.status, recurso, body, exchange.answer, step.description});
         form.exibirLog(step.errorLine + exchange.answer + step.errorSuffix, LogColour::Red);
         throw OperationAborted(context);
     }
     if (!answer->code.empty()) {
         store(answer->code);
         form.exibirLog(step.successLine, LogColour::Green);
-        form.gravarLog(recurso, 0, step.description, exchange.answer, step.body, step.key,
+        form.gravarLog(recurso, 0, step.description, exchange.answer, body, step.key,
                        exchange.status);
         return true;
     }
@@ -392,12 +394,12 @@ bool insertion(MonitoringForm& form, double idApi, const std::string& recurso,
         step.errorBySearch ? getCamposJsonString(exchange.answer, "error") : answer->errors;
     form.exibirLog(step.refusalPrefix + errors, LogColour::Red);
     form.setErro();
-    form.gravarLog(recurso, 0, step.description, exchange.answer, step.body, step.failureKey, 999);
+    form.gravarLog(recurso, 0, step.description, exchange.answer, body, step.failureKey, 999);
     return true;
 }
 
 struct StatusStep {
-    int novoStatus;    // sent to Trafegus
+    int novoStatus;     // sent to Trafegus
     int statusRomaneio; // kept on the manifest on 201
     const char* progress;
     const char* successLine;
@@ -536,13 +538,14 @@ std::string statusViagemBody(int novoStatus) {
 
 bool BuscarVeiculoTrafegus(MonitoringForm& form, double idApi, const std::string& recurso) {
     const std::string placa = firstCell(form.romaneio(), "PLACA_VEICULO");
-    return lookup(form, idApi, recurso,
-                  {"Buscando veículo", placa, "BuscarVeiculo Placa: " + placa, form.romaneioKey(),
-                   "Veículo encontrado, iniciando atualização do veículo", LogColour::Green,
-                   "Veículo não encontrado, iniciando inclusão do veículo", LogColour::Black,
-                   "Atenção! Falha na Busca de Veículo - "},
-                  [&form](const std::string& code) { storeVehicle(form, code); },
-                  [&form, idApi] { return EnviarVeiculoTrafegus(form, idApi, "EnviarVeiculo"); });
+    return lookup(
+        form, idApi, recurso,
+        {"Buscando veículo", placa, "BuscarVeiculo Placa: " + placa, form.romaneioKey(),
+         "Veículo encontrado, iniciando atualização do veículo", LogColour::Green,
+         "Veículo não encontrado, iniciando inclusão do veículo", LogColour::Black,
+         "Atenção! Falha na Busca de Veículo - "},
+        [&form](const std::string& code) { storeVehicle(form, code); },
+        [&form, idApi] { return EnviarVeiculoTrafegus(form, idApi, "EnviarVeiculo"); });
 }
 
 bool EnviarVeiculoTrafegus(MonitoringForm& form, double idApi, const std::string& recurso) {
@@ -551,9 +554,10 @@ bool EnviarVeiculoTrafegus(MonitoringForm& form, double idApi, const std::string
     veiculo["placa"] = placa;
     veiculo["tipo_veiculo"] = firstCell(form.romaneio(), "TIPO_RODADO");
     return insertion(form, idApi, recurso,
-                     {"Enviando veículo", insertionBody("veiculo", veiculo), "codigo_veiculo",
-                      "Veículo enviado com sucesso!", "EnviarVeiculo Placa: " + placa,
-                      form.romaneioKey(), "Romaneio: " + form.romaneioKey(), "Falha! ", false,
+                     {"Enviando veículo", [&] { return insertionBody("veiculo", veiculo); },
+                      "codigo_veiculo", "Veículo enviado com sucesso!",
+                      "EnviarVeiculo Placa: " + placa, form.romaneioKey(),
+                      "Romaneio: " + form.romaneioKey(), "Falha! ", false,
                       "Atenção! Falha no Envio de Veículo - ", ""},
                      [&form](const std::string& code) { storeVehicle(form, code); });
 }
@@ -577,7 +581,7 @@ bool EnviarMotorista(MonitoringForm& form, double idApi, const std::string& recu
     motorista["nome"] = firstCell(form.romaneio(), "NOME");
     const std::string description = "EnviarMotorista Romaneio: " + form.romaneioKey();
     return insertion(form, idApi, recurso,
-                     {"Enviando Motorista", insertionBody("motorista", motorista),
+                     {"Enviando Motorista", [&] { return insertionBody("motorista", motorista); },
                       "codigo_motorista", "Motorista enviado com sucesso!", description, entidade,
                       entidade, "Falha! ", false, "Atenção! Falha no Envio do Motorista - ", ""},
                      storeStaff(form, entidade));
@@ -603,33 +607,31 @@ bool EnviarAjudante(MonitoringForm& form, double idApi, const std::string& recur
     ajudante["cpf_ajudante"] = firstCell(ajudantes, "CPF_CNPJ_ENTREGADOR");
     ajudante["nome"] = firstCell(ajudantes, "ENTREGADOR_NOME");
     return insertion(form, idApi, recurso,
-                     {"Enviando ajudante", insertionBody("ajudante", ajudante), "codigo_embarcador",
-                      "Ajudante enviado com sucesso!",
+                     {"Enviando ajudante", [&] { return insertionBody("ajudante", ajudante); },
+                      "codigo_embarcador", "Ajudante enviado com sucesso!",
                       "EnviarAjudante Romaneio: " + form.romaneioKey(), entidade, entidade,
                       "Falha! ", true, "Atenção! Falha no Envio do Ajudante - ", ""},
                      storeStaff(form, entidade));
 }
 
 bool BuscarTransportador(MonitoringForm& form, double idApi, const std::string& recurso) {
-    const std::string documento =
-        firstCell(queryInserirViagemTrafegus(form.db(), form.vCodigoEmpresa,
-                                             form.vSequencialRomaneio),
-                  "DOCUMENTO_TRANSPORTADOR");
-    return lookup(form, idApi, recurso,
-                  {"Buscando Transportador", documento,
-                   "BuscarTransportador Romaneio: " + form.romaneioKey(), documento,
-                   "Transportador encontrado", LogColour::Green,
-                   "Transportador não encontrado, iniciando inclusão do transportador",
-                   LogColour::Green, "Atenção! Falha na Busca do Transportador - "},
-                  nullptr,
-                  [&form, idApi] { return EnviarTransportador(form, idApi, "EnviarTransportador"); });
+    const std::string documento = firstCell(
+        queryInserirViagemTrafegus(form.db(), form.vCodigoEmpresa, form.vSequencialRomaneio),
+        "DOCUMENTO_TRANSPORTADOR");
+    return lookup(
+        form, idApi, recurso,
+        {"Buscando Transportador", documento, "BuscarTransportador Romaneio: " + form.romaneioKey(),
+         documento, "Transportador encontrado", LogColour::Green,
+         "Transportador não encontrado, iniciando inclusão do transportador", LogColour::Green,
+         "Atenção! Falha na Busca do Transportador - "},
+        nullptr,
+        [&form, idApi] { return EnviarTransportador(form, idApi, "EnviarTransportador"); });
 }
 
 bool EnviarTransportador(MonitoringForm& form, double idApi, const std::string& recurso) {
-    const std::string documento =
-        firstCell(queryInserirViagemTrafegus(form.db(), form.vCodigoEmpresa,
-                                             form.vSequencialRomaneio),
-                  "DOCUMENTO_TRANSPORTADOR");
+    const std::string documento = firstCell(
+        queryInserirViagemTrafegus(form.db(), form.vCodigoEmpresa, form.vSequencialRomaneio),
+        "DOCUMENTO_TRANSPORTADOR");
     const std::string razaoSocial = firstCell(form.buscaAjudanteRomaneio(), "RAZAO_SOCIAL");
     Json transportador;
     transportador["documento_transportador"] = documento;
@@ -637,7 +639,8 @@ bool EnviarTransportador(MonitoringForm& form, double idApi, const std::string& 
     transportador["nome"] = razaoSocial;
     transportador["razao_social"] = razaoSocial;
     return insertion(form, idApi, recurso,
-                     {"Enviando Transportador", insertionBody("transportador", transportador),
+                     {"Enviando Transportador",
+                      [&] { return insertionBody("transportador", transportador); },
                       "codigo_transportador", "Transportador enviado com sucesso!",
                       "EnviarTransportador Romaneio: " + form.romaneioKey(), documento, documento,
                       "Falha! ", true, "Atenção! Falha no Envio do Transportador - ", ""},
@@ -646,24 +649,24 @@ bool EnviarTransportador(MonitoringForm& form, double idApi, const std::string& 
 
 bool InserirViagem(MonitoringForm& form, double idApi, const std::string& recurso) {
     const std::string description = "InserirViagem Romaneio: " + form.romaneioKey();
-    const std::string document =
-        documentoViagem(form.db(), form.vCodigoEmpresa, form.vSequencialRomaneio,
-                        firstCell(form.romaneio(), "POLYLINE_ROTEIRIZADOR"),
-                        form.clock().localNow(), RegionalSettings::from(form.settings()));
+    const auto document = [&form] {
+        return documentoViagem(form.db(), form.vCodigoEmpresa, form.vSequencialRomaneio,
+                               firstCell(form.romaneio(), "POLYLINE_ROTEIRIZADOR"),
+                               form.clock().localNow(), RegionalSettings::from(form.settings()));
+    };
     return insertion(form, idApi, recurso,
                      {"Enviando Viagem", document, "cod_viagem", "Viagem enviado com sucesso!",
                       description, form.romaneioKey(), form.romaneioKey(), "", false,
                       "Atenção! Falha no Envio de Viagem - ", kVerifique},
                      [&form](const std::string& code) {
-                         form.db().execute(
-                             "UPDATE ZENTA_VEN.ROMANEIO\n"
-                             "   SET STATUS_MONITORAMENTO = 1,\n"
-                             "       ID_VIAGEM_TRAFEGUS = :ID_VIAGEM_TRAFEGUS\n"
-                             " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-                             "   AND SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
-                             {{"ID_VIAGEM_TRAFEGUS", code},
-                              {"CODIGO_EMPRESA", form.vCodigoEmpresa},
-                              {"SEQUENCIAL_ROMANEIO", form.vSequencialRomaneio}});
+                         form.db().execute("UPDATE ZENTA_VEN.ROMANEIO\n"
+                                           "   SET STATUS_MONITORAMENTO = 1,\n"
+                                           "       ID_VIAGEM_TRAFEGUS = :ID_VIAGEM_TRAFEGUS\n"
+                                           " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+                                           "   AND SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
+                                           {{"ID_VIAGEM_TRAFEGUS", code},
+                                            {"CODIGO_EMPRESA", form.vCodigoEmpresa},
+                                            {"SEQUENCIAL_ROMANEIO", form.vSequencialRomaneio}});
                      });
 }
 

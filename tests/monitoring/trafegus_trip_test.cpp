@@ -52,7 +52,9 @@ nlohmann::json answer(const char* method, const std::string& path, nlohmann::jso
 }
 
 nlohmann::json trafegusScript(nlohmann::json answers) {
-    return {{"user", "zenta.demo"}, {"password", "demo-trafegus"}, {"app_id", "4321"},
+    return {{"user", "zenta.demo"},
+            {"password", "demo-trafegus"},
+            {"app_id", "4321"},
             {"answers", std::move(answers)}};
 }
 
@@ -228,11 +230,13 @@ protected:
         return platforms.baseUrl() + "/trafegus" + path;
     }
     std::string romaneio(const std::string& column) {
-        return text("SELECT " + column + " FROM ZENTA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 9501");
+        return text("SELECT " + column +
+                    " FROM ZENTA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 9501");
     }
     std::string staffCode(int funcionario) {
         return text("SELECT ID_MOTORISTA_TRAFEGUS FROM ZENTA_RH.FUNCIONARIO "
-                    "WHERE CODIGO_FUNCIONARIO = " + std::to_string(funcionario));
+                    "WHERE CODIGO_FUNCIONARIO = " +
+                    std::to_string(funcionario));
     }
     std::string vehicleCode() {
         return text("SELECT ID_INTEGRACAO_TRAFEGUS FROM ZENTA_FRO.EQUIPAMENTO "
@@ -269,40 +273,41 @@ TEST_F(TrafegusTrip, EnviaRegistersWhatIsMissingInsertsTheTripAndEffectsIt) {
         R"({"transportador":[{"documento_transportador":"61.111.222/0001-30",)"
         R"("tipo_pessoa":"pjur","nome":"Transportes Horizonte Ltda",)"
         R"("razao_social":"Transportes Horizonte Ltda"}]})";
-    EXPECT_THAT(sent(), ElementsAre("GET /trafegus/veiculos/GHI9J01",
-                                    "POST /trafegus/veiculos " + veiculo,
-                                    "GET /trafegus/motoristas/111.444.777-35",
-                                    "GET /trafegus/ajudantes/390.533.447-05",
-                                    "POST /trafegus/ajudantes " + ajudante,
-                                    "GET /trafegus/transportadores/61.111.222%2F0001-30",
-                                    "POST /trafegus/transportadores " + transportador,
-                                    std::string("POST /trafegus/viagens ") + kDocumento,
-                                    std::string("PUT /trafegus/viagens/70001/status ") + kEfetiva));
+    EXPECT_THAT(sent(),
+                ElementsAre("GET /trafegus/veiculos/GHI9J01", "POST /trafegus/veiculos " + veiculo,
+                            "GET /trafegus/motoristas/111.444.777-35",
+                            "GET /trafegus/ajudantes/390.533.447-05",
+                            "POST /trafegus/ajudantes " + ajudante,
+                            "GET /trafegus/transportadores/61.111.222%2F0001-30",
+                            "POST /trafegus/transportadores " + transportador,
+                            std::string("POST /trafegus/viagens ") + kDocumento,
+                            std::string("PUT /trafegus/viagens/70001/status ") + kEfetiva));
     EXPECT_EQ(platforms.requests().at(1).header("Content-Type"), "application/json");
 
     const std::string notFound = R"({"error":["Registro não encontrado"]})";
     EXPECT_THAT(
         logRows(),
-        ElementsAre("BuscarVeiculo Placa: GHI9J01 CONSULTA|9501|Integração Pendente (Cliente)|" +
-                        address("/veiculos/GHI9J01") + "|" + notFound + "|1",
-                    "EnviarVeiculo Placa: GHI9J01 INCLUSÃO|9501|Integração Concluida|" + veiculo +
-                        R"(|{"codigo_veiculo":880011}|0)",
-                    "BuscarMotorista Romaneio: 9501 CONSULTA|9502|Integração Concluida|" +
-                        address("/motoristas/111.444.777-35") + R"(|{"codigo":3301}|0)",
-                    "BuscarAjudante Romaneio:9501 CONSULTA|9503|Integração Pendente (Cliente)|" +
-                        address("/ajudantes/390.533.447-05") + "|" + notFound + "|1",
-                    "EnviarAjudante Romaneio: 9501 INCLUSÃO|9503|Integração Concluida|" +
-                        ajudante + R"(|{"codigo_embarcador":4402}|0)",
-                    "BuscarTransportador Romaneio: 9501 CONSULTA|61.111.222/0001-30|Integração "
-                    "Pendente (Cliente)|" +
-                        address("/transportadores/61.111.222%2F0001-30") + "|" + notFound + "|1",
-                    "EnviarTransportador Romaneio: 9501 INCLUSÃO|61.111.222/0001-30|Integração "
-                    "Concluida|" +
-                        transportador + R"(|{"codigo_transportador":5501}|0)",
-                    std::string("InserirViagem Romaneio: 9501 INCLUSÃO|9501|Integração Concluida|") +
-                        kDocumento + R"(|{"cod_viagem":70001}|0)",
-                    std::string("Efetivando viagem INCLUSÃO|9501|Integração Concluida|") +
-                        kEfetiva + R"(|{"mensagem":"ok"}|0)"));
+        ElementsAre(
+            "BuscarVeiculo Placa: GHI9J01 CONSULTA|9501|Integração Pendente (Cliente)|" +
+                address("/veiculos/GHI9J01") + "|" + notFound + "|1",
+            "EnviarVeiculo Placa: GHI9J01 INCLUSÃO|9501|Integração Concluida|" + veiculo +
+                R"(|{"codigo_veiculo":880011}|0)",
+            "BuscarMotorista Romaneio: 9501 CONSULTA|9502|Integração Concluida|" +
+                address("/motoristas/111.444.777-35") + R"(|{"codigo":3301}|0)",
+            "BuscarAjudante Romaneio:9501 CONSULTA|9503|Integração Pendente (Cliente)|" +
+                address("/ajudantes/390.533.447-05") + "|" + notFound + "|1",
+            "EnviarAjudante Romaneio: 9501 INCLUSÃO|9503|Integração Concluida|" + ajudante +
+                R"(|{"codigo_embarcador":4402}|0)",
+            "BuscarTransportador Romaneio: 9501 CONSULTA|61.111.222/0001-30|Integração "
+            "Pendente (Cliente)|" +
+                address("/transportadores/61.111.222%2F0001-30") + "|" + notFound + "|1",
+            "EnviarTransportador Romaneio: 9501 INCLUSÃO|61.111.222/0001-30|Integração "
+            "Concluida|" +
+                transportador + R"(|{"codigo_transportador":5501}|0)",
+            std::string("InserirViagem Romaneio: 9501 INCLUSÃO|9501|Integração Concluida|") +
+                kDocumento + R"(|{"cod_viagem":70001}|0)",
+            std::string("Efetivando viagem INCLUSÃO|9501|Integração Concluida|") + kEfetiva +
+                R"(|{"mensagem":"ok"}|0)"));
 
     EXPECT_EQ(vehicleCode(), "880011");
     EXPECT_EQ(staffCode(502), "3301");
@@ -368,11 +373,11 @@ TEST_P(Assistants, LookUpTheFirstAssistantWhenThereIsAny) {
     EXPECT_EQ(staffCode(503), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Manifest, Assistants,
-    ::testing::Values(AssistantCase{"OnlySecond", "NULL", "503", "/trafegus/ajudantes/"},
-                      AssistantCase{"None", "NULL", "NULL", ""}),
-    zenta::test::RowName());
+INSTANTIATE_TEST_SUITE_P(Manifest, Assistants,
+                         ::testing::Values(AssistantCase{"OnlySecond", "NULL", "503",
+                                                         "/trafegus/ajudantes/"},
+                                           AssistantCase{"None", "NULL", "NULL", ""}),
+                         zenta::test::RowName());
 
 TEST_F(TrafegusTrip, VehicleAnswerWithoutItsCodeIsRefusedAndEndsTheChain) {
     script({answer("GET", "/veiculos/GHI9J01", kNotFound, 404),
@@ -386,10 +391,12 @@ TEST_F(TrafegusTrip, VehicleAnswerWithoutItsCodeIsRefusedAndEndsTheChain) {
                 ElementsAre("black: Buscando veículo",
                             "black: Veículo não encontrado, iniciando inclusão do veículo",
                             "black: Enviando veículo", "red: Falha! " + errors));
-    EXPECT_THAT(logRows(513),
-                ElementsAre("EnviarVeiculo Placa: GHI9J01 INCLUSÃO|Romaneio: 9501|Integração "
-                            R"(Pendente (Falha)|{"veiculo":[{"placa":"GHI9J01","tipo_veiculo":"7"}]}|)"
-                            R"({"error":)" + errors + "}|1"));
+    EXPECT_THAT(
+        logRows(513),
+        ElementsAre("EnviarVeiculo Placa: GHI9J01 INCLUSÃO|Romaneio: 9501|Integração "
+                    R"(Pendente (Falha)|{"veiculo":[{"placa":"GHI9J01","tipo_veiculo":"7"}]}|)"
+                    R"({"error":)" +
+                    errors + "}|1"));
     EXPECT_EQ(platforms.requests().size(), 2u);
     EXPECT_EQ(vehicleCode(), "");
     EXPECT_EQ(romaneio("COALESCE(STATUS_MONITORAMENTO, 0)"), "0");
@@ -412,13 +419,15 @@ TEST_F(TrafegusTrip, RefusedTripShowsItsErrorsAndIsNotEffected) {
 TEST_F(TrafegusTrip, LookupAnswerThatIsNotJsonAbortsTheOperation) {
     script({answer("GET", "/veiculos/GHI9J01", "<html>erro</html>", 502)});
     EXPECT_EQ(openTrip().press(Operation::Envia), PressOutcome::Aborted);
-    EXPECT_THAT(log.lines, ElementsAre("black: Buscando veículo",
-                                       "red: Atenção! Falha na Busca de Veículo - <html>erro</html>",
-                                       "black: Operation aborted"));
+    EXPECT_THAT(log.lines,
+                ElementsAre("black: Buscando veículo",
+                            "red: Atenção! Falha na Busca de Veículo - <html>erro</html>",
+                            "black: Operation aborted"));
     // The lookup's own row, then the handler's failure row on the same resource.
     EXPECT_THAT(logRows(512),
                 ElementsAre("BuscarVeiculo Placa: GHI9J01 CONSULTA|9501|Integração Pendente "
-                            "(Servidor)|" + address("/veiculos/GHI9J01") + "|<html>erro</html>|1",
+                            "(Servidor)|" +
+                                address("/veiculos/GHI9J01") + "|<html>erro</html>|1",
                             "BuscarVeiculo Placa: GHI9J01 INCLUSÃO|9501|Integração Pendente "
                             "(Falha)||Operation aborted|1"));
 }
@@ -458,7 +467,8 @@ TEST_F(TrafegusTrip, CancelledManifestHasNoTripRow) {
 }
 
 TEST_F(TrafegusTrip, TripTypeOneWhileEveryInvoiceStaysInTheState) {
-    database.run("UPDATE zenta_mat.nota_saida SET uf_destino = 'PR' WHERE sequencial_nota_saida = 5921");
+    database.run(
+        "UPDATE zenta_mat.nota_saida SET uf_destino = 'PR' WHERE sequencial_nota_saida = 5921");
     const Result trip = trafegus::queryInserirViagemTrafegus(database.db(), 5, 9501);
     ASSERT_EQ(trip.rowCount(), 1);
     EXPECT_EQ(trip.text(0, "VIAG_TTRA_CODIGO"), "1");
@@ -527,16 +537,16 @@ class LocalTime : public ::testing::TestWithParam<ZoneCase> {};
 
 TEST_P(LocalTime, CarriesTheZoneOffset) {
     const TimeZone zone(GetParam().zone);
-    EXPECT_EQ(trafegus::localIsoTime(DateTime::fromParts(2026, 3, 10, 10, 10, 0)),
-              GetParam().text);
+    EXPECT_EQ(trafegus::localIsoTime(DateTime::fromParts(2026, 3, 10, 10, 10, 0)), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Zones, LocalTime,
-    ::testing::Values(ZoneCase{"BehindUtc", "<-03>3", "2026-03-10T10:10:00.000-03:00"},
-                      ZoneCase{"Utc", "UTC0", "2026-03-10T10:10:00.000Z"},
-                      ZoneCase{"AheadWithMinutes", "<+0530>-5:30", "2026-03-10T10:10:00.000+05:30"}),
-    zenta::test::RowName());
+INSTANTIATE_TEST_SUITE_P(Zones, LocalTime,
+                         ::testing::Values(ZoneCase{"BehindUtc", "<-03>3",
+                                                    "2026-03-10T10:10:00.000-03:00"},
+                                           ZoneCase{"Utc", "UTC0", "2026-03-10T10:10:00.000Z"},
+                                           ZoneCase{"AheadWithMinutes", "<+0530>-5:30",
+                                                    "2026-03-10T10:10:00.000+05:30"}),
+                         zenta::test::RowName());
 
 // ---- Resolve and Cancela ----
 
@@ -556,9 +566,9 @@ class StatusRequest : public TrafegusTrip, public ::testing::WithParamInterface<
 
 TEST_P(StatusRequest, MovesTheStatusOnlyOn201) {
     const StatusCase& c = GetParam();
-    database.run("UPDATE zenta_ven.romaneio SET status_monitoramento = " +
-                 std::to_string(c.before) +
-                 ", id_viagem_trafegus = 70001 WHERE sequencial_romaneio = 9501");
+    database.run(
+        "UPDATE zenta_ven.romaneio SET status_monitoramento = " + std::to_string(c.before) +
+        ", id_viagem_trafegus = 70001 WHERE sequencial_romaneio = 9501");
     script({answer("PUT", "/viagens/70001/status", {{"mensagem", "status"}}, c.httpStatus)});
     log.answers = {true};
     openTrip().press(c.operation);
@@ -577,26 +587,49 @@ const std::string kConfirm = "confirm: Atenção! Confirma o cancelamento?!";
 INSTANTIATE_TEST_SUITE_P(
     Table, StatusRequest,
     ::testing::Values(
-        StatusCase{"ResolveEffected", Operation::Resolve, 1, 201, 2,
-                   {"black: Efetivando Viagem", "green: Viagem Efetivada com sucesso!"}, kEfetiva,
+        StatusCase{"ResolveEffected",
+                   Operation::Resolve,
+                   1,
+                   201,
+                   2,
+                   {"black: Efetivando Viagem", "green: Viagem Efetivada com sucesso!"},
+                   kEfetiva,
                    R"(Efetivando viagem INCLUSÃO|9501|Integração Concluida| {"status_viagem": )"
                    R"({"id_novo_status": 1}}|{"mensagem":"status"}|0)"},
-        StatusCase{"ResolveRefused", Operation::Resolve, 1, 409, 1,
-                   {"black: Efetivando Viagem", R"(red: {"mensagem":"status"})"}, kEfetiva,
+        StatusCase{"ResolveRefused",
+                   Operation::Resolve,
+                   1,
+                   409,
+                   1,
+                   {"black: Efetivando Viagem", R"(red: {"mensagem":"status"})"},
+                   kEfetiva,
                    R"(Efetivando viagem INCLUSÃO|9501|Integração Pendente (Cliente)| )"
                    R"({"status_viagem": {"id_novo_status": 1}}|{"mensagem":"status"}|1)"},
-        StatusCase{"CancelaScheduled", Operation::Cancela, 1, 201, 3,
+        StatusCase{"CancelaScheduled",
+                   Operation::Cancela,
+                   1,
+                   201,
+                   3,
                    {kConfirm, "black: CancelarViagem", "green: Viagem Cancelada com sucesso!"},
                    kCancela,
                    R"(Cancelamento viagem INCLUSÃO|9501|Integração Concluida| )"
                    R"({"status_viagem": {"id_novo_status": 2}}|{"mensagem":"status"}|0)"},
-        StatusCase{"CancelaEffected", Operation::Cancela, 2, 201, 3,
+        StatusCase{"CancelaEffected",
+                   Operation::Cancela,
+                   2,
+                   201,
+                   3,
                    {kConfirm, "black: CancelarViagem", "green: Viagem Cancelada com sucesso!"},
                    kCancela,
                    R"(Cancelamento viagem INCLUSÃO|9501|Integração Concluida| )"
                    R"({"status_viagem": {"id_novo_status": 2}}|{"mensagem":"status"}|0)"},
-        StatusCase{"CancelaRefused", Operation::Cancela, 2, 200, 2,
-                   {kConfirm, "black: CancelarViagem", R"(red: {"mensagem":"status"})"}, kCancela,
+        StatusCase{"CancelaRefused",
+                   Operation::Cancela,
+                   2,
+                   200,
+                   2,
+                   {kConfirm, "black: CancelarViagem", R"(red: {"mensagem":"status"})"},
+                   kCancela,
                    ""}),
     zenta::test::RowName());
 
@@ -608,7 +641,8 @@ TEST_F(TrafegusTrip, StatusRequestWithoutAnAnswerAbortsResolveButNotCancela) {
     MonitoringForm& f = openTrip();
     EXPECT_EQ(f.press(Operation::Resolve), PressOutcome::Aborted);
     ASSERT_EQ(log.lines.size(), 3u);
-    EXPECT_THAT(log.lines[1], ::testing::StartsWith("red: Atenção! Falha na efetivação da viagem - "));
+    EXPECT_THAT(log.lines[1],
+                ::testing::StartsWith("red: Atenção! Falha na efetivação da viagem - "));
     EXPECT_THAT(log.lines[1], ::testing::EndsWith(", verique no console de integração"));
     EXPECT_EQ(log.lines[2], "black: Operation aborted");
     EXPECT_EQ(f.failureContext().description, "Efetivando viagem Pendente");
@@ -618,7 +652,8 @@ TEST_F(TrafegusTrip, StatusRequestWithoutAnAnswerAbortsResolveButNotCancela) {
     log.answers = {true};
     EXPECT_EQ(f.press(Operation::Cancela), PressOutcome::Stopped);
     ASSERT_EQ(log.lines.size(), 3u);
-    EXPECT_THAT(log.lines[2], ::testing::StartsWith("red: Atenção! Falha no cancelamento da viagem - "));
+    EXPECT_THAT(log.lines[2],
+                ::testing::StartsWith("red: Atenção! Falha no cancelamento da viagem - "));
     EXPECT_EQ(romaneio("STATUS_MONITORAMENTO"), "1");
 }
 
@@ -627,8 +662,8 @@ TEST_F(TrafegusTrip, StatusRequestWithoutAnAnswerAbortsResolveButNotCancela) {
 class TrafegusCommand : public TrafegusTrip {
 protected:
     zenta::test::RoutingRun trip(const std::string& arguments) {
-        return zenta::test::runRouting(database, "--company 5 --settings '" + ini.string() +
-                                                     "' " + arguments);
+        return zenta::test::runRouting(database, "--company 5 --settings '" + ini.string() + "' " +
+                                                     arguments);
     }
     void SetUp() override {
         TrafegusTrip::SetUp();
@@ -655,23 +690,22 @@ TEST_F(TrafegusCommand, DemoManifestIsSentEffectedAndCancelled) {
 
     const auto sentTrip = trip("trip 9501 envia");
     EXPECT_EQ(sentTrip.status, 0) << sentTrip.err;
-    EXPECT_EQ(sentTrip.out,
-              "log black: Buscando veículo\n"
-              "log black: Veículo não encontrado, iniciando inclusão do veículo\n"
-              "log black: Enviando veículo\n"
-              "log green: Veículo enviado com sucesso!\n"
-              "log black: Buscando motorista\n"
-              "log green: Motorista encontrado, iniciando atualização do motorista\n"
-              "log black: Buscando Ajudante\n"
-              "log green: Ajudante não encontrado, iniciando inclusão do ajudante\n"
-              "log black: Enviando ajudante\n"
-              "log green: Ajudante enviado com sucesso!\n"
-              "log black: Buscando Transportador\n"
-              "log green: Transportador encontrado\n"
-              "log black: Enviando Viagem\n"
-              "log green: Viagem enviado com sucesso!\n"
-              "log black: Efetivando Viagem\n"
-              "log green: Viagem Efetivada com sucesso!\n");
+    EXPECT_EQ(sentTrip.out, "log black: Buscando veículo\n"
+                            "log black: Veículo não encontrado, iniciando inclusão do veículo\n"
+                            "log black: Enviando veículo\n"
+                            "log green: Veículo enviado com sucesso!\n"
+                            "log black: Buscando motorista\n"
+                            "log green: Motorista encontrado, iniciando atualização do motorista\n"
+                            "log black: Buscando Ajudante\n"
+                            "log green: Ajudante não encontrado, iniciando inclusão do ajudante\n"
+                            "log black: Enviando ajudante\n"
+                            "log green: Ajudante enviado com sucesso!\n"
+                            "log black: Buscando Transportador\n"
+                            "log green: Transportador encontrado\n"
+                            "log black: Enviando Viagem\n"
+                            "log green: Viagem enviado com sucesso!\n"
+                            "log black: Efetivando Viagem\n"
+                            "log green: Viagem Efetivada com sucesso!\n");
     EXPECT_EQ(romaneio("STATUS_MONITORAMENTO"), "2");
     EXPECT_EQ(romaneio("ID_VIAGEM_TRAFEGUS"), "70001");
     EXPECT_EQ(vehicleCode(), "880011");
@@ -694,16 +728,17 @@ TEST_F(TrafegusCommand, DemoManifestIsSentEffectedAndCancelled) {
     EXPECT_EQ(withoutForecasts(requests[6]),
               withoutForecasts(std::string("POST /trafegus/viagens ") + kDocumento));
     requests[6] = "POST /trafegus/viagens";
-    EXPECT_THAT(requests,
-                ElementsAre("GET /trafegus/veiculos/GHI9J01",
-                            R"(POST /trafegus/veiculos {"veiculo":[{"placa":"GHI9J01","tipo_veiculo":"7"}]})",
-                            "GET /trafegus/motoristas/111.444.777-35",
-                            "GET /trafegus/ajudantes/390.533.447-05",
-                            R"(POST /trafegus/ajudantes {"ajudante":[{"cpf_ajudante":"390.533.447-05","nome":"ANA CLAUDIA SOUZA"}]})",
-                            "GET /trafegus/transportadores/61.111.222%2F0001-30",
-                            "POST /trafegus/viagens",
-                            std::string("PUT /trafegus/viagens/70001/status ") + kEfetiva,
-                            std::string("PUT /trafegus/viagens/70001/status ") + kCancela));
+    EXPECT_THAT(
+        requests,
+        ElementsAre(
+            "GET /trafegus/veiculos/GHI9J01",
+            R"(POST /trafegus/veiculos {"veiculo":[{"placa":"GHI9J01","tipo_veiculo":"7"}]})",
+            "GET /trafegus/motoristas/111.444.777-35", "GET /trafegus/ajudantes/390.533.447-05",
+            R"(POST /trafegus/ajudantes {"ajudante":[{"cpf_ajudante":"390.533.447-05",)"
+            R"("nome":"ANA CLAUDIA SOUZA"}]})",
+            "GET /trafegus/transportadores/61.111.222%2F0001-30", "POST /trafegus/viagens",
+            std::string("PUT /trafegus/viagens/70001/status ") + kEfetiva,
+            std::string("PUT /trafegus/viagens/70001/status ") + kCancela));
 }
 
 } // namespace
