@@ -29,48 +29,48 @@ const char* const kRomaneioDaEmpresa =
 // Q_ViagemFaturada. Weights, value and volumes are the totals of the orders' outgoing invoices
 // (cancelled ones do not travel). A transshipment, a manifest with a returned invoice and one
 // whose SITUACAO is 'c' have no trip to send.
-const std::string kViagemFaturada = std::string(
-    "SELECT R.SEQUENCIAL_ROMANEIO IDENTIFICADOR,\n"
-    "       R.DATA_SAIDA ESTIMATIVAINICIO,\n"
-    "       R.DATA_SAIDA + INTERVAL '1 day' ESTIMATIVAFIM,\n"
-    "       0 TEMPERATURAMINIMA,\n"
-    "       0 TEMPERATURAMAXIMA,\n"
-    "       'DIS' TIPO,\n"
-    "       NS.PESO_BRUTO PESOBRUTOTOTAL,\n"
-    "       NS.PESO_LIQUIDO PESOLIQUIDOTOTAL,\n"
-    "       NS.VALOR_TOTAL VALOR,\n"
-    "       NS.QUANTIDADE_VOLUMES QUANTIDADECAIXAS,\n"
-    "       R.KM_FINAL KMESTIMADO,\n"
-    "       0 POSSUEMORDEMESPECIAL,\n"
-    "       0 DIVISAOEMPRESARIAL,\n"
-    "       0 ORIGEMID,\n"
-    "       0 DESTINOID,\n"
-    "       0 TABELAFRETEID,\n"
-    "       0 MOTORISTAID,\n"
-    "       0 VIAGEMPLANEJADAID,\n"
-    "       0 PROJETOID,\n"
-    "       PA.ID_EMBARCADOR_RAVEX,\n"
-    "       PA.ID_EMPRESA_RAVEX UNIDADEID,\n"
-    "       PROP.ID_INTEGRACAO_RAVEX COOPERATIVAID,\n"
-    "       PROP.ID_INTEGRACAO_RAVEX TRANSPORTADORAID,\n"
-    "       E.ID_INTEGRACAO_RAVEX VEICULOID,\n"
-    "       COALESCE(R.ID_VIAGEM_MONITORAMENTO, '0') ID_MONITORAMENTO\n"
-    "  FROM ZENTA_VEN.ROMANEIO R\n"
-    "  JOIN ZENTA_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO\n"
-    "  LEFT JOIN ZENTA_FRO.PROPRIETARIO PROP\n"
-    "    ON PROP.CODIGO_PROPRIETARIO = E.CODIGO_PROPRIETARIO\n"
-    "  JOIN ZENTA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
-    "  JOIN ZENTA_VEN.PARAMETROS PA ON PA.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
-    "  CROSS JOIN ZENTA.CONFIG_ZENTA CZ\n"
-    "  LEFT JOIN LATERAL (\n"
-    "        SELECT SUM(N.PESO_BRUTO) PESO_BRUTO,\n"
-    "               SUM(N.PESO_LIQUIDO) PESO_LIQUIDO,\n"
-    "               SUM(N.VALOR_TOTAL) VALOR_TOTAL,\n"
-    "               SUM(N.QUANTIDADE_VOLUMES) QUANTIDADE_VOLUMES\n"
-    "          FROM ZENTA_MAT.NOTA_SAIDA N\n"
-    "          JOIN ZENTA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO\n"
-    "         WHERE P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO\n"
-    "           AND COALESCE(N.SITUACAO, 'A') <> 'C') NS ON TRUE\n") +
+const std::string kViagemFaturada =
+    std::string("SELECT R.SEQUENCIAL_ROMANEIO IDENTIFICADOR,\n"
+                "       R.DATA_SAIDA ESTIMATIVAINICIO,\n"
+                "       R.DATA_SAIDA + INTERVAL '1 day' ESTIMATIVAFIM,\n"
+                "       0 TEMPERATURAMINIMA,\n"
+                "       0 TEMPERATURAMAXIMA,\n"
+                "       'DIS' TIPO,\n"
+                "       NS.PESO_BRUTO PESOBRUTOTOTAL,\n"
+                "       NS.PESO_LIQUIDO PESOLIQUIDOTOTAL,\n"
+                "       NS.VALOR_TOTAL VALOR,\n"
+                "       NS.QUANTIDADE_VOLUMES QUANTIDADECAIXAS,\n"
+                "       R.KM_FINAL KMESTIMADO,\n"
+                "       0 POSSUEMORDEMESPECIAL,\n"
+                "       0 DIVISAOEMPRESARIAL,\n"
+                "       0 ORIGEMID,\n"
+                "       0 DESTINOID,\n"
+                "       0 TABELAFRETEID,\n"
+                "       0 MOTORISTAID,\n"
+                "       0 VIAGEMPLANEJADAID,\n"
+                "       0 PROJETOID,\n"
+                "       PA.ID_EMBARCADOR_RAVEX,\n"
+                "       PA.ID_EMPRESA_RAVEX UNIDADEID,\n"
+                "       PROP.ID_INTEGRACAO_RAVEX COOPERATIVAID,\n"
+                "       PROP.ID_INTEGRACAO_RAVEX TRANSPORTADORAID,\n"
+                "       E.ID_INTEGRACAO_RAVEX VEICULOID,\n"
+                "       COALESCE(R.ID_VIAGEM_MONITORAMENTO, '0') ID_MONITORAMENTO\n"
+                "  FROM ZENTA_VEN.ROMANEIO R\n"
+                "  JOIN ZENTA_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO\n"
+                "  LEFT JOIN ZENTA_FRO.PROPRIETARIO PROP\n"
+                "    ON PROP.CODIGO_PROPRIETARIO = E.CODIGO_PROPRIETARIO\n"
+                "  JOIN ZENTA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
+                "  JOIN ZENTA_VEN.PARAMETROS PA ON PA.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
+                "  CROSS JOIN ZENTA.CONFIG_ZENTA CZ\n"
+                "  LEFT JOIN LATERAL (\n"
+                "        SELECT SUM(N.PESO_BRUTO) PESO_BRUTO,\n"
+                "               SUM(N.PESO_LIQUIDO) PESO_LIQUIDO,\n"
+                "               SUM(N.VALOR_TOTAL) VALOR_TOTAL,\n"
+                "               SUM(N.QUANTIDADE_VOLUMES) QUANTIDADE_VOLUMES\n"
+                "          FROM ZENTA_MAT.NOTA_SAIDA N\n"
+                "          JOIN ZENTA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO\n"
+                "         WHERE P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO\n"
+                "           AND COALESCE(N.SITUACAO, 'A') <> 'C') NS ON TRUE\n") +
     kRomaneioDaEmpresa +
     "   AND COALESCE(R.TRANSBORDO_CARGA, 0) = 0\n"
     "   AND COALESCE(R.SITUACAO, ' ') <> 'c'\n"
@@ -83,76 +83,77 @@ const std::string kViagemFaturada = std::string(
 
 // Q_Entregas. The delivery is made to the order's customer (the delivery customer when set, the
 // reference point the order was sent to Ravex with), at the delivery place when it has one.
-const std::string kEntregas = std::string(
-    "SELECT ROW_NUMBER() OVER (ORDER BY P.ORDEM_CARREGAMENTO DESC NULLS LAST,\n"
-    "                                   P.SEQUENCIAL_PEDIDO) SEQUENCIA,\n"
-    "       1 QUANTIDADEESTIMADANOTASFISCAIS,\n"
-    "       COALESCE(L.LATITUDE, C.LATITUDE) LATITUDE,\n"
-    "       COALESCE(L.LONGITUDE, C.LONGITUDE) LONGITUDE,\n"
-    "       NULL DATAESTIMADAINICIOENTREGA,\n"
-    "       NULL DATAESTIMADAFIMENTREGA,\n"
-    "       NS.PESO_BRUTO,\n"
-    "       NS.PESO_LIQUIDO,\n"
-    "       0 CUBAGEM,\n"
-    "       TC.DESCRICAO TIPOCLIENTE,\n"
-    "       CASE WHEN L.CIDADE IS NOT NULL THEN L.CIDADE || '/' || L.UF\n"
-    "            ELSE C.CIDADE || '/' || C.UF END CIDADE,\n"
-    "       COALESCE(L.BAIRRO, C.BAIRRO) BAIRRO,\n"
-    "       C.ID_INTEGRACAO_RAVEX PONTOREFERENCIAID,\n"
-    "       NULL AGENDAMENTODATAHORA,\n"
-    "       P.SEQUENCIAL_PEDIDO,\n"
-    "       P.ID_ENTREGA_MONITORAMENTO\n"
-    "  FROM ZENTA_VEN.ROMANEIO R\n"
-    "  JOIN ZENTA_VEN.PEDIDO P ON P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO\n"
-    "  JOIN ZENTA_FIN.CLIENTE C\n"
-    "    ON C.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)\n"
-    "  LEFT JOIN ZENTA_FIN.TIPO_CLIENTE TC\n"
-    "    ON TC.SEQUENCIAL_TIPO_CLIENTE = C.SEQUENCIAL_TIPO_CLIENTE\n"
-    "  LEFT JOIN ZENTA_FIN.LOCAL_ENTREGA L\n"
-    "    ON L.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA\n"
-    "  LEFT JOIN LATERAL (\n"
-    "        SELECT SUM(N.PESO_BRUTO) PESO_BRUTO, SUM(N.PESO_LIQUIDO) PESO_LIQUIDO\n"
-    "          FROM ZENTA_MAT.NOTA_SAIDA N\n"
-    "         WHERE N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-    "           AND COALESCE(N.SITUACAO, 'A') <> 'C') NS ON TRUE\n") +
+const std::string kEntregas =
+    std::string("SELECT ROW_NUMBER() OVER (ORDER BY P.ORDEM_CARREGAMENTO DESC NULLS LAST,\n"
+                "                                   P.SEQUENCIAL_PEDIDO) SEQUENCIA,\n"
+                "       1 QUANTIDADEESTIMADANOTASFISCAIS,\n"
+                "       COALESCE(L.LATITUDE, C.LATITUDE) LATITUDE,\n"
+                "       COALESCE(L.LONGITUDE, C.LONGITUDE) LONGITUDE,\n"
+                "       NULL DATAESTIMADAINICIOENTREGA,\n"
+                "       NULL DATAESTIMADAFIMENTREGA,\n"
+                "       NS.PESO_BRUTO,\n"
+                "       NS.PESO_LIQUIDO,\n"
+                "       0 CUBAGEM,\n"
+                "       TC.DESCRICAO TIPOCLIENTE,\n"
+                "       CASE WHEN L.CIDADE IS NOT NULL THEN L.CIDADE || '/' || L.UF\n"
+                "            ELSE C.CIDADE || '/' || C.UF END CIDADE,\n"
+                "       COALESCE(L.BAIRRO, C.BAIRRO) BAIRRO,\n"
+                "       C.ID_INTEGRACAO_RAVEX PONTOREFERENCIAID,\n"
+                "       NULL AGENDAMENTODATAHORA,\n"
+                "       P.SEQUENCIAL_PEDIDO,\n"
+                "       P.ID_ENTREGA_MONITORAMENTO\n"
+                "  FROM ZENTA_VEN.ROMANEIO R\n"
+                "  JOIN ZENTA_VEN.PEDIDO P ON P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO\n"
+                "  JOIN ZENTA_FIN.CLIENTE C\n"
+                "    ON C.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)\n"
+                "  LEFT JOIN ZENTA_FIN.TIPO_CLIENTE TC\n"
+                "    ON TC.SEQUENCIAL_TIPO_CLIENTE = C.SEQUENCIAL_TIPO_CLIENTE\n"
+                "  LEFT JOIN ZENTA_FIN.LOCAL_ENTREGA L\n"
+                "    ON L.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA\n"
+                "  LEFT JOIN LATERAL (\n"
+                "        SELECT SUM(N.PESO_BRUTO) PESO_BRUTO, SUM(N.PESO_LIQUIDO) PESO_LIQUIDO\n"
+                "          FROM ZENTA_MAT.NOTA_SAIDA N\n"
+                "         WHERE N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+                "           AND COALESCE(N.SITUACAO, 'A') <> 'C') NS ON TRUE\n") +
     kRomaneioDaEmpresa +
     "   AND COALESCE(R.SITUACAO, ' ') <> 'C'\n"
     " ORDER BY SEQUENCIA";
 
 // Q_NotasFiscais. When an invoice travels under several active transport documents, the latest
 // one is the invoice's.
-const std::string kNotasFiscais = std::string(
-    "SELECT 1 SEQUENCIA,\n"
-    "       'E' TIPOOCORRENCIA,\n"
-    "       NS.NUMERO_NOTA NUMERO,\n"
-    "       NS.SERIE,\n"
-    "       NS.PESO_BRUTO PESOBRUTO,\n"
-    "       NS.PESO_LIQUIDO PESOLIQUIDO,\n"
-    "       NS.VALOR_TOTAL VALOR,\n"
-    "       NS.QUANTIDADE_VOLUMES QUANTIDADECAIXAS,\n"
-    "       CT.NUMERO_DOCUMENTO NUMEROCTE,\n"
-    "       CT.DATA_EMISSAO DATAEMISSAOCTE,\n"
-    "       COALESCE(CT.VALOR_PRESTACAO_SERVICO_TOTAL, 0) VALORCTE,\n"
-    "       PA.ID_EMBARCADOR_RAVEX REMETENDEID,\n"
-    "       NS.QUANTIDADE_VOLUMES QUANTIDADEESTIMADAITENS,\n"
-    "       R.ID_VIAGEM_MONITORAMENTO,\n"
-    "       NS.SEQUENCIAL_NOTA_SAIDA,\n"
-    "       P.ID_ENTREGA_MONITORAMENTO NUMEROPEDIDO,\n"
-    "       NF.ID_INTEGRACAO_MONITORAMENTO ID_MONITORAMENTO_NOTA,\n"
-    "       NF.ID_NOTA_FISCAL\n"
-    "  FROM ZENTA_VEN.ROMANEIO R\n"
-    "  JOIN ZENTA_VEN.PARAMETROS PA ON PA.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
-    "  JOIN ZENTA_VEN.PEDIDO P ON P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO\n"
-    "  JOIN ZENTA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-    "  JOIN ZENTA_NFE.NOTA_FISCAL NF ON NF.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA\n"
-    "  LEFT JOIN LATERAL (\n"
-    "        SELECT C.NUMERO_DOCUMENTO, C.DATA_EMISSAO, C.VALOR_PRESTACAO_SERVICO_TOTAL\n"
-    "          FROM ZENTA_NFE.CTE_NOTA CN\n"
-    "          JOIN ZENTA_NFE.CTE C ON C.ID_CTE = CN.ID_CTE\n"
-    "         WHERE CN.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA\n"
-    "           AND C.SITUACAO = 'A'\n"
-    "         ORDER BY C.ID_CTE DESC\n"
-    "         LIMIT 1) CT ON TRUE\n") +
+const std::string kNotasFiscais =
+    std::string(
+        "SELECT 1 SEQUENCIA,\n"
+        "       'E' TIPOOCORRENCIA,\n"
+        "       NS.NUMERO_NOTA NUMERO,\n"
+        "       NS.SERIE,\n"
+        "       NS.PESO_BRUTO PESOBRUTO,\n"
+        "       NS.PESO_LIQUIDO PESOLIQUIDO,\n"
+        "       NS.VALOR_TOTAL VALOR,\n"
+        "       NS.QUANTIDADE_VOLUMES QUANTIDADECAIXAS,\n"
+        "       CT.NUMERO_DOCUMENTO NUMEROCTE,\n"
+        "       CT.DATA_EMISSAO DATAEMISSAOCTE,\n"
+        "       COALESCE(CT.VALOR_PRESTACAO_SERVICO_TOTAL, 0) VALORCTE,\n"
+        "       PA.ID_EMBARCADOR_RAVEX REMETENDEID,\n"
+        "       NS.QUANTIDADE_VOLUMES QUANTIDADEESTIMADAITENS,\n"
+        "       R.ID_VIAGEM_MONITORAMENTO,\n"
+        "       NS.SEQUENCIAL_NOTA_SAIDA,\n"
+        "       P.ID_ENTREGA_MONITORAMENTO NUMEROPEDIDO,\n"
+        "       NF.ID_INTEGRACAO_MONITORAMENTO ID_MONITORAMENTO_NOTA,\n"
+        "       NF.ID_NOTA_FISCAL\n"
+        "  FROM ZENTA_VEN.ROMANEIO R\n"
+        "  JOIN ZENTA_VEN.PARAMETROS PA ON PA.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
+        "  JOIN ZENTA_VEN.PEDIDO P ON P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO\n"
+        "  JOIN ZENTA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+        "  JOIN ZENTA_NFE.NOTA_FISCAL NF ON NF.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA\n"
+        "  LEFT JOIN LATERAL (\n"
+        "        SELECT C.NUMERO_DOCUMENTO, C.DATA_EMISSAO, C.VALOR_PRESTACAO_SERVICO_TOTAL\n"
+        "          FROM ZENTA_NFE.CTE_NOTA CN\n"
+        "          JOIN ZENTA_NFE.CTE C ON C.ID_CTE = CN.ID_CTE\n"
+        "         WHERE CN.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA\n"
+        "           AND C.SITUACAO = 'A'\n"
+        "         ORDER BY C.ID_CTE DESC\n"
+        "         LIMIT 1) CT ON TRUE\n") +
     kRomaneioDaEmpresa +
     "   AND NF.SITUACAO = 'A'\n"
     " ORDER BY NF.ID_NOTA_FISCAL";
@@ -242,9 +243,7 @@ struct TripChain {
     void openItens() { itens = queryItensNotasFiscais(db(), vSequencialNota); }
 
     // The trip's Ravex id; "0" when the manifest has none.
-    std::string tripId() const {
-        return viagem.empty() ? "0" : viagem.text(0, "ID_MONITORAMENTO");
-    }
+    std::string tripId() const { return viagem.empty() ? "0" : viagem.text(0, "ID_MONITORAMENTO"); }
     bool hasTrip() const {
         const std::string id = tripId();
         return !id.empty() && id != "0";
@@ -279,8 +278,8 @@ bool localizarViagemFaturadaIdentificador(TripChain& chain, const std::string& r
     const std::string address = resource->recurso + percentEncode(form.romaneioKey());
     const Exchange exchange = form.send({HttpMethod::Get, address, std::string("{}")});
     if (!exchange.answered) {
-        form.fail({exchange.status, recurso, "{}", exchange.answer,
-                   "Localiza Viagem Faturada Pendente"});
+        form.fail(
+            {exchange.status, recurso, "{}", exchange.answer, "Localiza Viagem Faturada Pendente"});
         form.exibirLog("Atenção! Falha no Localiza Viagem Faturada - " + exchange.answer +
                            kVerifique,
                        LogColour::Red);
@@ -324,8 +323,8 @@ bool enviarViagemFaturada(TripChain& chain, const std::string& recurso) {
         form.setErro();
         return true;
     }
-    form.fail({exchange.status, recurso, body, exchange.answer,
-               "Envio de Viagem Faturada Pendente"});
+    form.fail(
+        {exchange.status, recurso, body, exchange.answer, "Envio de Viagem Faturada Pendente"});
     form.exibirLog("Atenção! Falha no Envio de Viagem Faturada - " + exchange.answer + kVerique,
                    LogColour::Red);
     form.setErro();
@@ -337,8 +336,8 @@ bool localizarEntrega(TripChain& chain, int row, const std::string& recurso) {
     const auto resource = form.resolveResourceOrFail(chain.idApi(), recurso, recurso);
     if (!resource)
         return false;
-    std::string address = ReplaceAll(resource->recurso, ":id_viagem_monitoramento",
-                                     percentEncode(chain.tripId()));
+    std::string address =
+        ReplaceAll(resource->recurso, ":id_viagem_monitoramento", percentEncode(chain.tripId()));
     address = ReplaceAll(address, ":id_integracao_ravex_pedido",
                          percentEncode(chain.entregas.text(row, "PONTOREFERENCIAID")));
     const Exchange exchange = form.send({HttpMethod::Get, address, std::string("{}")});
@@ -361,8 +360,8 @@ bool enviarEntrega(TripChain& chain, int row, const std::string& recurso) {
     const auto resource = form.resolveResourceOrFail(chain.idApi(), recurso, recurso);
     if (!resource)
         return false;
-    const std::string address = ReplaceAll(resource->recurso, ":id_viagem_monitoramento",
-                                           percentEncode(chain.tripId()));
+    const std::string address =
+        ReplaceAll(resource->recurso, ":id_viagem_monitoramento", percentEncode(chain.tripId()));
     const std::string body = entregaBody(chain.entregas, row, chain.regional);
     const Exchange exchange = form.send({HttpMethod::Post, address, body});
     if (succeeded(exchange)) {
@@ -372,9 +371,8 @@ bool enviarEntrega(TripChain& chain, int row, const std::string& recurso) {
                     " WHERE SEQUENCIAL_PEDIDO = :CHAVE",
                     getCamposJsonString(exchange.answer, "data"), form.vSequencialPedido);
             form.exibirLog("Entrega enviada com sucesso", LogColour::Green);
-            form.gravarLog(recurso, 0, "Confirmação de Envio de Entrega Concluído",
-                           exchange.answer, body, formatNumber(form.vSequencialPedido),
-                           exchange.status);
+            form.gravarLog(recurso, 0, "Confirmação de Envio de Entrega Concluído", exchange.answer,
+                           body, formatNumber(form.vSequencialPedido), exchange.status);
             return true;
         } catch (const DatabaseError&) {
             // Reported as a failed send below.
@@ -402,12 +400,13 @@ std::string invoiceAddress(const TripChain& chain, int row, std::string address)
                       percentEncode(chain.notas.text(row, "ID_MONITORAMENTO_NOTA")));
 }
 
-// A failed invoice or item send ends the operation with the answer as its message.
+// A failed invoice or item send ends the operation: the context for the handler's log row, and
+// the error it reports (the answer, or why the id received could not be stored).
 [[noreturn]] void raiseFailure(MonitoringForm& form, const std::string& recurso,
                                const std::string& body, const Exchange& exchange,
-                               const std::string& identificador) {
+                               const std::string& identificador, const std::string& message) {
     form.fail({exchange.status, recurso, body, exchange.answer, identificador});
-    throw std::runtime_error(exchange.answer);
+    throw std::runtime_error(message);
 }
 
 bool enviarItensNotasFiscais(TripChain& chain, int row, const std::string& recurso) {
@@ -416,30 +415,33 @@ bool enviarItensNotasFiscais(TripChain& chain, int row, const std::string& recur
     const std::string address = invoiceAddress(chain, chain.notaRow(), resource.recurso);
     const std::string body = itemNotaFiscalBody(chain.itens, row, chain.regional);
     const std::string item = chain.itens.text(row, "ID_ITEM_NOTA");
+    const std::string pendente = "Envio Itens da Nota Fiscal Pendente";
     const Exchange exchange = form.send({HttpMethod::Post, address, body});
-    if (succeeded(exchange)) {
-        try {
-            storeId(chain.db(),
-                    "UPDATE ZENTA_NFE.ITEM_NOTA SET ID_INTEGRACAO_MONITORAMENTO = :ID\n"
-                    " WHERE ID_ITEM_NOTA = :CHAVE",
-                    getCamposJsonString(exchange.answer, "data"), chain.vSequencialItemNota);
-            form.exibirLog("Itens da Nota Fiscal enviado com sucesso...", LogColour::Green);
-            form.gravarLog(recurso, 0, "Envio Itens da Nota Fiscal Concluído", exchange.answer,
-                           body, item, exchange.status);
-            return true;
-        } catch (const DatabaseError&) {
-            // Reported as a failed send below.
-        }
-    } else if (exchange.answered) {
+    if (!exchange.answered)
+        raiseFailure(form, recurso, body, exchange, pendente, exchange.answer);
+    if (!succeeded(exchange)) {
         form.exibirLog(exchange.answer, LogColour::Red);
         return true;
     }
-    raiseFailure(form, recurso, body, exchange, "Envio Itens da Nota Fiscal Pendente");
+    try {
+        storeId(chain.db(),
+                "UPDATE ZENTA_NFE.ITEM_NOTA SET ID_INTEGRACAO_MONITORAMENTO = :ID\n"
+                " WHERE ID_ITEM_NOTA = :CHAVE",
+                getCamposJsonString(exchange.answer, "data"), chain.vSequencialItemNota);
+    } catch (const DatabaseError& error) {
+        raiseFailure(form, recurso, body, exchange, pendente, error.what());
+    }
+    form.exibirLog("Itens da Nota Fiscal enviado com sucesso...", LogColour::Green);
+    form.gravarLog(recurso, 0, "Envio Itens da Nota Fiscal Concluído", exchange.answer, body, item,
+                   exchange.status);
+    return true;
 }
 
 // The open invoice's items: those not yet at Ravex are sent, the others named.
 bool enviaItensPendentes(TripChain& chain) {
     MonitoringForm& form = chain.form;
+    if (chain.notaRow() < 0) // the invoice left the list meanwhile (cancelled): nothing to send
+        return true;
     for (int r = 0; r < chain.itens.rowCount(); ++r) {
         const std::string item = chain.itens.text(r, "ID_ITEM_NOTA");
         if (hasId(chain.itens, r, "ID_INTEGRACAO_MONITORAMENTO")) {
@@ -461,26 +463,26 @@ bool enviarNotasFiscais(TripChain& chain, const std::string& recurso) {
     const std::string address = invoiceAddress(chain, row, resource.recurso);
     const std::string body = notaFiscalBody(chain.notas, row, chain.regional);
     const std::string nota = chain.notas.text(row, "ID_NOTA_FISCAL");
+    const std::string pendente = "Envio de Nota Fiscal Pendente";
     const Exchange exchange = form.send({HttpMethod::Post, address, body});
-    if (succeeded(exchange)) {
-        try {
-            storeId(chain.db(),
-                    "UPDATE ZENTA_NFE.NOTA_FISCAL SET ID_INTEGRACAO_MONITORAMENTO = :ID\n"
-                    " WHERE ID_NOTA_FISCAL = :CHAVE",
-                    getCamposJsonString(exchange.answer, "data"), chain.vSequencialNota);
-        } catch (const DatabaseError&) {
-            raiseFailure(form, recurso, body, exchange, "Envio de Nota Fiscal Pendente");
-        }
-        form.exibirLog("Nota Fiscal enviada com sucesso", LogColour::Green);
-        form.gravarLog(recurso, 0, "Confirmação de Envio de Nota Fiscal Concluído",
-                       exchange.answer, body, nota, exchange.status);
-        // The items go under the invoice's new id.
-        chain.openQuerys();
-        chain.openItens();
-        form.exibirLog("Enviando Itens da Nota Fiscal", LogColour::Black);
-        return enviaItensPendentes(chain);
+    if (!succeeded(exchange))
+        raiseFailure(form, recurso, body, exchange, pendente, exchange.answer);
+    try {
+        storeId(chain.db(),
+                "UPDATE ZENTA_NFE.NOTA_FISCAL SET ID_INTEGRACAO_MONITORAMENTO = :ID\n"
+                " WHERE ID_NOTA_FISCAL = :CHAVE",
+                getCamposJsonString(exchange.answer, "data"), chain.vSequencialNota);
+    } catch (const DatabaseError& error) {
+        raiseFailure(form, recurso, body, exchange, pendente, error.what());
     }
-    raiseFailure(form, recurso, body, exchange, "Envio de Nota Fiscal Pendente");
+    form.exibirLog("Nota Fiscal enviada com sucesso", LogColour::Green);
+    form.gravarLog(recurso, 0, "Confirmação de Envio de Nota Fiscal Concluído", exchange.answer,
+                   body, nota, exchange.status);
+    // The items go under the invoice's new id.
+    chain.openQuerys();
+    chain.openItens();
+    form.exibirLog("Enviando Itens da Nota Fiscal", LogColour::Black);
+    return enviaItensPendentes(chain);
 }
 
 bool cancelarViagemFaturada(TripChain& chain, const std::string& recurso) {
@@ -536,8 +538,8 @@ bool cancelarViagemFaturada(TripChain& chain, const std::string& recurso) {
         form.exibirLog(exchange.answer, LogColour::Red);
         return true;
     }
-    form.fail({exchange.status, recurso, body, exchange.answer,
-               "Envio de Viagem Faturada Pendente"});
+    form.fail(
+        {exchange.status, recurso, body, exchange.answer, "Envio de Viagem Faturada Pendente"});
     form.exibirLog("Atenção! Falha no Cancelamento da Viagem Faturada - " + exchange.answer +
                        kVerique,
                    LogColour::Red);
