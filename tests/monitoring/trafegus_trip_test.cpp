@@ -452,13 +452,40 @@ TEST_F(TrafegusTrip, InsertionBodyEscapesWhatANameHolds) {
               R"({"veiculo":[{"placa":"ABC1234","tipo_veiculo":"3"}]})");
 }
 
-TEST_F(TrafegusTrip, ManifestWithoutOutgoingInvoicesHasAnEmptyTrip) {
+// Without outgoing invoices there is no trip row: the carrier is looked up without a tax number
+// and the document holds an empty trip list.
+TEST_F(TrafegusTrip, ManifestWithoutOutgoingInvoicesSendsAnEmptyTrip) {
     database.run("DELETE FROM zenta_nfe.cte_nota WHERE id_cte = 5901");
     database.run("DELETE FROM zenta_mat.nota_saida WHERE sequencial_pedido IN (5901, 5902, 5903)");
-    EXPECT_EQ(trafegus::documentoViagem(database.db(), 5, 9501, "", now, RegionalSettings{}),
-              "{\n  \"viagem\": []\n}");
-    // A cancelled manifest has no trip row either.
-    EXPECT_TRUE(trafegus::queryInserirViagemTrafegus(database.db(), 5, 9501).empty());
+    nlohmann::json answers = everythingMissing();
+    answers.push_back(answer("GET", "/transportadores/", {{"codigo", 5501}}));
+    script(answers);
+    EXPECT_EQ(openTrip().press(Operation::Envia), PressOutcome::Done);
+    const std::vector<std::string> requests = sent();
+    ASSERT_EQ(requests.size(), 8u);
+    EXPECT_EQ(requests[5], "GET /trafegus/transportadores/");
+    EXPECT_EQ(requests[6], "POST /trafegus/viagens {\n  \"viagem\": []\n}");
+}
+
+TEST_F(TrafegusTrip, ShowLoadsTheAssistantsAndTheTripRow) {
+    MonitoringForm& f = openTrip();
+    EXPECT_EQ(f.headerTransportador(), "9502 - PAULO ROBERTO LIMA");
+    const Result& ajudantes = f.buscaAjudanteRomaneio();
+    ASSERT_EQ(ajudantes.rowCount(), 1);
+    EXPECT_EQ(ajudantes.text(0, "RAZAO_SOCIAL"), "Transportes Horizonte Ltda");
+    EXPECT_EQ(ajudantes.text(0, "MOTORISTA_NOME"), "PAULO ROBERTO LIMA");
+    EXPECT_EQ(ajudantes.text(0, "CPF_CNPJ_ENTREGADOR"), "390.533.447-05");
+    EXPECT_EQ(ajudantes.text(0, "ENTREGADOR_NOME"), "ANA CLAUDIA SOUZA");
+    EXPECT_TRUE(ajudantes.isNull(0, "ID_ENTIDADE_ENTREGADOR2"));
+    EXPECT_EQ(ajudantes.text(0, "VEICULO_DESCRICAO"), "VUC HYUNDAI HR");
+    EXPECT_EQ(ajudantes.text(0, "POSSUI_ENTREGADOR"), "1");
+    const Result& viagem = f.inserirViagemTrafegus();
+    ASSERT_EQ(viagem.rowCount(), 1);
+    EXPECT_EQ(viagem.text(0, "VIAG_TTRA_CODIGO"), "2");
+    EXPECT_EQ(viagem.text(0, "VIAG_PGPG_CODIGO"), "1520");
+    EXPECT_EQ(viagem.text(0, "DOCUMENTO_TRANSPORTADOR"), "61.111.222/0001-30");
+    EXPECT_EQ(viagem.text(0, "ID_ENTIDADE"), "9101");
+    EXPECT_EQ(viagem.text(0, "VIAG_VALOR_CARGA"), "2770,75");
 }
 
 TEST_F(TrafegusTrip, CancelledManifestHasNoTripRow) {
@@ -472,7 +499,6 @@ TEST_F(TrafegusTrip, TripTypeOneWhileEveryInvoiceStaysInTheState) {
     const Result trip = trafegus::queryInserirViagemTrafegus(database.db(), 5, 9501);
     ASSERT_EQ(trip.rowCount(), 1);
     EXPECT_EQ(trip.text(0, "VIAG_TTRA_CODIGO"), "1");
-    EXPECT_EQ(trip.text(0, "VIAG_VALOR_CARGA"), "2770,75");
 }
 
 struct StreetCase {
