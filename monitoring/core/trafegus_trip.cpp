@@ -245,19 +245,19 @@ Json place(const DocumentSource& source, const Result& rows, int row, const Plac
     const auto text = [&](std::string_view column) {
         return cell(rows, row, column, source.regional);
     };
-    Json place;
-    place["vloc_descricao"] = text(c.descricao);
-    place["logradouro"] = text(c.endereco);
-    place["complemento"] = "";
-    place["cep"] = text("CEP");
-    place["numero"] = text("NUMERO");
-    place["bairro"] = text("BAIRRO");
-    place["cida_descricao_ibge"] = text(c.cidade);
-    place["sigla_estado"] = text(c.estado);
-    place["pais"] = "";
-    place["refe_latitude"] = text(c.latitude);
-    place["refe_longitude"] = text(c.longitude);
-    return place;
+    Json fields;
+    fields["vloc_descricao"] = text(c.descricao);
+    fields["logradouro"] = text(c.endereco);
+    fields["complemento"] = "";
+    fields["cep"] = text("CEP");
+    fields["numero"] = text("NUMERO");
+    fields["bairro"] = text("BAIRRO");
+    fields["cida_descricao_ibge"] = text(c.cidade);
+    fields["sigla_estado"] = text(c.estado);
+    fields["pais"] = "";
+    fields["refe_latitude"] = text(c.latitude);
+    fields["refe_longitude"] = text(c.longitude);
+    return fields;
 }
 
 // A stop, or the destination, of the trip; `conhecimentos` only where there are documents.

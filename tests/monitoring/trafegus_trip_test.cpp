@@ -432,6 +432,16 @@ TEST_F(TrafegusTrip, LookupAnswerThatIsNotJsonAbortsTheOperation) {
                             "(Falha)||Operation aborted|1"));
 }
 
+// The application's identifier is a setting with no value of its own.
+TEST_F(TrafegusTrip, WithoutTheApplicationIdentifierNothingIsSent) {
+    settings = Settings();
+    EXPECT_EQ(openTrip().press(Operation::Envia), PressOutcome::Aborted);
+    EXPECT_THAT(log.lines, ElementsAre("black: Buscando veículo",
+                                       "black: Identificador da aplicação Trafegus não "
+                                       "configurado ([trafegus] app_id)"));
+    EXPECT_TRUE(platforms.requests().empty());
+}
+
 // Insertion bodies come from a JSON writer: a quote or a backslash in a name stays inside its
 // string, and ordinary values come out as the host has always sent them.
 TEST_F(TrafegusTrip, InsertionBodyEscapesWhatANameHolds) {
