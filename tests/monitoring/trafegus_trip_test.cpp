@@ -551,14 +551,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TrafegusTrip, StopsLeaveOutForeignPlacesAndTheDeliveryCustomerTakesThePlace) {
     database.run("UPDATE zenta_ven.pedido SET codigo_cliente_remessa = 106, "
                  "sequencial_local_entrega = NULL WHERE sequencial_pedido = 5902");
+    database.run("UPDATE zenta_fin.cliente SET nome_fantazia = 'PADARIA AÇÃO DOS PÕES DE SÃO "
+                 "JORGE LTDA' WHERE codigo_cliente = 106");
     Result stops = trafegus::queryLocalEntregaTrafegus(database.db(), 5, 9501);
     ASSERT_EQ(stops.rowCount(), 2);
     EXPECT_EQ(stops.text(1, "CODIGO_CLIENTE"), "106");
-    EXPECT_EQ(stops.text(1, "NOME_FANTASIA"), "PADARIA CARIOCA");
+    EXPECT_EQ(stops.text(1, "NOME_FANTASIA"), "PADARIA ACAO DOS POES DE SAO J");
     EXPECT_EQ(stops.text(1, "CNPJ"), "67890123000140");
     EXPECT_EQ(stops.text(1, "CODIGO_MUNICIPIO_IBGE"), "3304557");
-    database.run("UPDATE zenta_fin.cliente SET uf = 'EX', nome_fantazia = 'AÇÃO' "
-                 "WHERE codigo_cliente = 106");
+    database.run("UPDATE zenta_fin.cliente SET uf = 'EX' WHERE codigo_cliente = 106");
     stops = trafegus::queryLocalEntregaTrafegus(database.db(), 5, 9501);
     EXPECT_EQ(stops.rowCount(), 1);
 }
