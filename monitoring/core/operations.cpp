@@ -4,6 +4,7 @@
 #include "monitoring/core/ravex_routes.h"
 #include "monitoring/core/ravex_sync.h"
 #include "monitoring/core/ravex_trip.h"
+#include "monitoring/core/trafegus_trip.h"
 
 #include <array>
 
@@ -22,7 +23,7 @@ struct Entry {
     PlatformOperation run;
 };
 
-// Trafegus' trips join here.
+// Every platform's chains; a pair without a row tells the user it is not available.
 constexpr std::array kOperations{
     Entry{Platform::PathFind, Operation::Envia, &pathfind::OperacaoEnvia},
     Entry{Platform::PathFind, Operation::Resolve, &pathfind::OperacaoResolve},
@@ -33,6 +34,9 @@ constexpr std::array kOperations{
     Entry{Platform::Ravex, Operation::EnviaPedido, &ravex::OperacaoEnviaPedido},
     Entry{Platform::Ravex, Operation::EnviaCarga, &ravex::OperacaoEnviaCarga},
     Entry{Platform::Ravex, Operation::ProcessaRetorno, &ravex::OperacaoRoteirizadorRetorno},
+    Entry{Platform::Trafegus, Operation::Envia, &trafegus::OperacaoEnvia},
+    Entry{Platform::Trafegus, Operation::Resolve, &trafegus::OperacaoResolve},
+    Entry{Platform::Trafegus, Operation::Cancela, &trafegus::OperacaoCancela},
 };
 
 } // namespace
