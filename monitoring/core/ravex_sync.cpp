@@ -1,5 +1,6 @@
 #include "monitoring/core/ravex_sync.h"
 
+#include "export/core/integration_states.h"
 #include "host/core/helpers.h"
 #include "host/core/http.h"
 #include "host/core/text.h"
@@ -534,26 +535,6 @@ bool enviarItensPedido(Chain& chain, int row, const std::string& recurso) {
     }
 }
 
-// The order's integration state once every item is at Ravex: "E", through the API.
-void gravaIntegracaoPedido(Database& db, double pedido) {
-    const Result rows = db.query("SELECT SITUACAO_INTEGRACAO FROM ZENTA_VEN.PEDIDO_INTEGRACAO\n"
-                                 " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
-                                 {{"SEQUENCIAL_PEDIDO", pedido}});
-    if (!rows.empty()) {
-        if (rows.text(0, "SITUACAO_INTEGRACAO") != "E")
-            db.execute("UPDATE ZENTA_VEN.PEDIDO_INTEGRACAO SET SITUACAO_INTEGRACAO = 'E'\n"
-                       " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
-                       {{"SEQUENCIAL_PEDIDO", pedido}});
-        return;
-    }
-    db.execute("INSERT INTO ZENTA_VEN.PEDIDO_INTEGRACAO\n"
-               "  (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO, SITUACAO_INTEGRACAO,\n"
-               "   NOME_ARQUIVO)\n"
-               "VALUES (:ID_PEDIDO_INTEGRACAO, :SEQUENCIAL_PEDIDO, 'F', 'E', 'API')",
-               {{"ID_PEDIDO_INTEGRACAO", NextSequenceValue(db, "ZENTA_VEN.SQ_PEDIDO_INTEGRACAO")},
-                {"SEQUENCIAL_PEDIDO", pedido}});
-}
-
 // One order with everything it refers to; false when a step ended the operation.
 bool enviaPedido(Chain& chain) {
     MonitoringForm& form = chain.form;
@@ -600,7 +581,7 @@ bool enviaPedido(Chain& chain) {
     const int total =
         chain.itens.empty() ? 0 : static_cast<int>(chain.itens.value(0, "TOTAL_REGISTRO").toInt());
     if (count == total) {
-        gravaIntegracaoPedido(chain.db(), form.vSequencialPedido);
+        gravaPedidoIntegradoApi(chain.db(), form.vSequencialPedido);
         form.exibirLog("Pedido " + numero + " integrado com sucesso...", LogColour::Green);
     }
     form.exibirLog(std::string(36, '.'), LogColour::Black);
