@@ -10,8 +10,7 @@ namespace {
 
 class EnvioCargaJanela final : public EnvioCargaMonitoramento {
 public:
-    EnvioCargaJanela(const Services& services, QWidget* parent)
-        : m_window(services.db, services.settings, parent) {}
+    EnvioCargaJanela(const Services& services, QWidget* parent) : m_window(services, parent) {}
 
     void mostra(int codigoEmpresa) override {
         m_window.form().vCodigoEmpresa = codigoEmpresa;
