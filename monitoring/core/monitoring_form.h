@@ -6,6 +6,7 @@
 #include "host/core/clock.h"
 #include "host/core/database.h"
 #include "host/core/http.h"
+#include "host/core/services.h"
 #include "host/core/settings.h"
 #include "monitoring/core/integration.h"
 #include "monitoring/core/monitoring_types.h"
@@ -24,6 +25,11 @@ struct MonitoringServices {
     Clock& clock;
     const Settings& settings;
     LogPort& log;
+
+    // The host program's services, the log going to `log`.
+    static MonitoringServices from(const Services& services, LogPort& log) {
+        return {services.db, services.http, services.clock, services.settings, log};
+    }
 };
 
 // The company's sales parameters as the form reads them (Q_Parametros).

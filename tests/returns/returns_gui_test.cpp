@@ -1,11 +1,14 @@
 // The windows of the route returns: the importers' inconsistency windows, the details window
-// with its cross-docking tick and buttons, and the driver's port on the desktop.
+// with its cross-docking tick and buttons, the driver's port on the desktop, and the Ravex route
+// retrieval through the trip-monitoring window.
 
 #include "console/gui/console_form.h"
 #include "returns/gui/inconsistency_window.h"
 #include "returns/gui/returns_console.h"
 #include "returns/gui/roteirizados_detalhes.h"
 #include "tests/returns/returns_fixture.h"
+#include "tests/support/fake_ravex.h"
+#include "tests/support/monitoring_window_watch.h"
 #include "tests/support/qt_test.h"
 #include "tests/support/test_services.h"
 
@@ -280,6 +283,51 @@ TEST_F(ConsoleWithReturns, ProcessarRetornoImportsAndRefreshesTheRoutes) {
     click("B_ProcessarRetorno");
     EXPECT_EQ(m_ui.messages().back().text, "Arquivo importado com sucesso!");
     EXPECT_EQ(m_form->state().list(OrderPage::Roteirizados).rows().rowCount(), before + 1);
+}
+
+// Ravex 2.0: "&Processar Retorno" hands the retrieval to the trip-monitoring window in batch
+// mode, which fetches the route, writes its manifest and stays modal with its log; once it is
+// closed and released, the console searches again and lists the new return.
+TEST_F(ConsoleWithReturns, RavexProcessarRetornoWritesTheManifestsThroughTheMonitoringWindow) {
+    fake::FakePlatforms ravex;
+    test::ravex::useFakeRavex(ravex, m_host);
+    const nlohmann::json rota = {{"id", "R-1"},
+                                 {"veiculo", {{"placa", "ABC-1D23"}}},
+                                 {"distanciaAjustadaemMetros", "48250,5"}};
+    const auto pedido = [](int numero, int ordem) {
+        return nlohmann::json{{"pedido", {{"numero", numero}, {"ordemCarregamento", ordem}}}};
+    };
+    test::ravex::script(
+        ravex, {test::ravex::ok("GET", "/rotas", nlohmann::json::array({rota})),
+                test::ravex::ok("GET", "/rotas/R-1/itens",
+                                nlohmann::json::array({pedido(4001, 1), pedido(4002, 2)}))});
+    open(4);
+    const int before = m_form->state().list(OrderPage::Roteirizados).rows().rowCount();
+
+    const test::MonitoringWindowWatch monitoringWindow;
+    m_ui.setDefaultAnswer(true);
+    click("B_ProcessarRetorno");
+
+    EXPECT_EQ(monitoringWindow.log(),
+              "Localizando Rotas\n\nRotas Localizadas\n\nIniciando Roteirização\n\n"
+              "Roteirização id: R-1 concluída...\n");
+    EXPECT_TRUE(monitoringWindow.batch());
+    EXPECT_EQ(monitoringWindow.showings(), (std::vector<std::string>{"not modal", "modal"}));
+    EXPECT_TRUE(m_form->findChildren<test::MonitoringWindowWatch::Window*>().isEmpty())
+        << "released";
+    const Result manifest = m_host.db().query(
+        "SELECT R.SEQUENCIAL_ROMANEIO, R.CODIGO_VEICULO,"
+        "       (SELECT string_agg(P.SEQUENCIAL_PEDIDO::text, ',' ORDER BY P.SEQUENCIAL_PEDIDO)"
+        "          FROM ZENTA_VEN.PEDIDO P"
+        "         WHERE P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO) PEDIDOS"
+        "  FROM ZENTA_VEN.ROMANEIO R"
+        " WHERE R.CODIGO_EMPRESA = 4 AND R.ID_INTEGRACAO_RAVEX = 'R-1'");
+    ASSERT_EQ(manifest.rowCount(), 1);
+    EXPECT_EQ(manifest.text(0, "CODIGO_VEICULO"), "15");
+    EXPECT_EQ(manifest.text(0, "PEDIDOS"), "4001,4002");
+    EXPECT_EQ(m_form->state().list(OrderPage::Roteirizados).rows().rowCount(), before + 1);
+    EXPECT_EQ(test::messageLines(m_ui),
+              std::vector<std::string>{"confirmation: Deseja Confirmar o Processo de Retorno?"});
 }
 
 } // namespace
