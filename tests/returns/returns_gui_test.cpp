@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace zenta {
@@ -258,6 +259,56 @@ TEST_F(ConsoleWithReturns, RoutesPageButtonsReachTheReturns) {
                   .row(),
               2)
         << "the view stays on the return";
+}
+
+// How a window stood each time it came on screen.
+class ShowRecorder : public QObject {
+public:
+    struct Shown {
+        bool modal;
+        bool maximised;
+    };
+    std::vector<Shown> shows;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            const auto* window = static_cast<QWidget*>(watched);
+            shows.push_back({window->isModal(), window->isMaximized()});
+        }
+        return false;
+    }
+};
+
+TEST_F(ConsoleWithReturns, DetailsOpenModalAndMaximisedEveryTimeAndEscClosesOnlyThem) {
+    open(5);
+    m_form->show();
+    selectRoute("RETORNO_ROADNET_DEMO.txt");
+    ShowRecorder recorder;
+    m_details->installEventFilter(&recorder);
+    for (int opening = 1; opening <= 2; ++opening) {
+        bool inFront = false;
+        bool escClosed = false;
+        test::closeWhenShown(
+            [&]() -> QWidget* { return m_details->isVisible() ? m_details : nullptr; },
+            [&](QWidget&) {
+                inFront = QApplication::activeModalWidget() == m_details;
+                QApplication::setActiveWindow(m_details);
+                QTest::keyClick(m_details, Qt::Key_Escape);
+                escClosed = !m_details->isVisible();
+            });
+        click("btnDetalhesRota");
+        EXPECT_TRUE(inFront) << opening;
+        EXPECT_TRUE(escClosed) << opening;
+        EXPECT_TRUE(m_form->isVisible()) << "Esc leaves the console open, opening " << opening;
+    }
+    // Modal from the first paint: never on screen as an ordinary window beforehand.
+    ASSERT_EQ(recorder.shows.size(), 2u);
+    for (const auto& shown : recorder.shows) {
+        EXPECT_TRUE(shown.modal);
+        EXPECT_TRUE(shown.maximised);
+    }
+    m_details->removeEventFilter(&recorder);
 }
 
 TEST(DesktopLauncher, SaysSoWhenNoApplicationOpensTheFile) {
