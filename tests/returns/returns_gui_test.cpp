@@ -2,16 +2,19 @@
 // with its cross-docking tick and buttons, and the driver's port on the desktop.
 
 #include "console/gui/console_form.h"
+#include "host/gui/qt_ui.h"
 #include "returns/gui/inconsistency_window.h"
 #include "returns/gui/returns_console.h"
 #include "returns/gui/roteirizados_detalhes.h"
 #include "tests/returns/returns_fixture.h"
 #include "tests/support/qt_test.h"
 #include "tests/support/test_services.h"
+#include "tools/zenta-host/modal_driver.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -70,6 +73,10 @@ TEST_F(ReturnWindows, InconsistencyWindowListsOrderPlateAndMessage) {
     EXPECT_EQ(grid->item(0, 1)->text(), "ABC-1234");
     EXPECT_EQ(grid->item(0, 2)->text(), "O pedido está cancelado ou reprovado.");
     EXPECT_EQ(grid->item(1, 2)->text().size(), 250);
+    // Read like the console's lists: numbers to the right, no row numbers.
+    EXPECT_TRUE(grid->item(0, 0)->textAlignment() & Qt::AlignRight);
+    EXPECT_TRUE(grid->item(0, 1)->textAlignment() & Qt::AlignLeft);
+    EXPECT_TRUE(grid->verticalHeader()->isHidden());
     EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(window.btnExportarExcel()->toolTip(), "Exportar");
 
@@ -331,6 +338,72 @@ TEST_F(ConsoleWithReturns, ProcessarRetornoImportsAndRefreshesTheRoutes) {
     click("B_ProcessarRetorno");
     EXPECT_EQ(m_ui.messages().back().text, "Arquivo importado com sucesso!");
     EXPECT_EQ(m_form->state().list(OrderPage::Roteirizados).rows().rowCount(), before + 1);
+}
+
+std::vector<std::string> texts(const QStringList& list) {
+    std::vector<std::string> out;
+    for (const QString& text : list)
+        out.push_back(text.toStdString());
+    return out;
+}
+
+// The desktop's own dialogs, played by the screenshot run's driver: the question, the file
+// dialog (typed into while it has the focus), the closing box, and on a second import of the
+// same file the inconsistency window over the refusal box. Every press comes back.
+TEST_F(ConsoleWithReturns, ProcessarRetornoThroughTheDesktopsDialogs) {
+    open(3);
+    QtUi desktop(m_form.get());
+    m_form->state().setUi(desktop);
+    const int before = m_form->state().list(OrderPage::Roteirizados).rows().rowCount();
+    auto* button = m_form->findChild<QPushButton*>("B_ProcessarRetorno");
+    ASSERT_NE(button, nullptr);
+    const QString file = QString::fromStdString(
+        (std::filesystem::path(ZENTA_SOURCE_DIR) / "hostdb/demo/returns/pathfind_empresa3.txt")
+            .string());
+
+    hostdriver::ModalDriver first(m_form.get());
+    first.setFileToOpen(file);
+    first.setAnswer(QMessageBox::Yes);
+    first.press(*button);
+    EXPECT_EQ(texts(first.boxes()),
+              std::vector<std::string>({"Deseja Confirmar o Processo de Retorno?",
+                                        "Arquivo importado com sucesso!"}));
+    EXPECT_EQ(m_form->state().list(OrderPage::Roteirizados).rows().rowCount(), before + 1);
+
+    int inconsistencies = -1;
+    hostdriver::ModalDriver second(m_form.get());
+    second.setFileToOpen(file);
+    second.setAnswer(QMessageBox::Yes);
+    second.setWindowHandler([&](QWidget& window) {
+        if (auto* grid = window.findChild<QTableWidget*>("cxGridPendentes"))
+            inconsistencies = grid->rowCount();
+        return true;
+    });
+    second.press(*button);
+    EXPECT_EQ(texts(second.windows()), std::vector<std::string>({"F_ImportacaoPathFindRotas"}));
+    EXPECT_EQ(inconsistencies, 5);
+    ASSERT_EQ(second.boxes().size(), 2);
+    EXPECT_TRUE(second.boxes()[1].contains(QString::fromUtf8("não foram importados")))
+        << second.boxes()[1].toStdString();
+    EXPECT_EQ(m_form->state().list(OrderPage::Roteirizados).rows().rowCount(), before + 1);
+    m_form->state().setUi(m_ui);
+}
+
+// A file that is not there: the file dialog's own warning is answered and the dialog
+// cancelled, and the press still comes back with nothing imported.
+TEST_F(ConsoleWithReturns, ProcessarRetornoWithAMissingFileComesBack) {
+    open(3);
+    QtUi desktop(m_form.get());
+    m_form->state().setUi(desktop);
+    const int before = m_form->state().list(OrderPage::Roteirizados).rows().rowCount();
+    hostdriver::ModalDriver driver(m_form.get());
+    driver.setFileToOpen(QString::fromStdString((m_dir / "nao_existe.txt").string()));
+    driver.setAnswer(QMessageBox::Yes);
+    driver.press(*m_form->findChild<QPushButton*>("B_ProcessarRetorno"));
+    ASSERT_EQ(driver.boxes().size(), 2);
+    EXPECT_TRUE(driver.boxes()[1].contains("nao_existe.txt")) << driver.boxes()[1].toStdString();
+    EXPECT_EQ(m_form->state().list(OrderPage::Roteirizados).rows().rowCount(), before);
+    m_form->state().setUi(m_ui);
 }
 
 } // namespace
