@@ -24,9 +24,10 @@ public:
     }
     bool confirm(const std::string& text) override {
         lines.push_back("confirm: " + text);
-        return false;
+        return confirmation;
     }
     std::vector<std::string> lines;
+    bool confirmation = false; // the answer to every question
 };
 
 // One scripted answer of the Ravex stand-in.
