@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop host opens the console non-modal and modal, takes its pictures (every secondary
-# window opened and closed on the way), closes it and unloads the plug-in under valgrind, or under
-# the sanitizers in their build: an invalid read or write, a double free or a crash fails the test.
+# window opened and closed on the way, a return file imported twice), closes it and unloads the
+# plug-in under valgrind, or under the sanitizers in their build: an invalid read or write, a
+# double free, a crash or a missing picture fails the test.
 set -euo pipefail
 build=$1
 root=$2
@@ -25,8 +26,12 @@ cleanup() {
 trap cleanup EXIT
 conninfo="${ZENTA_TEST_PG/dbname=postgres/dbname=$db}"
 
+# Valgrind cannot follow the machine code that the regular-expression JIT writes at run time
+# (the file dialog's name filters): its reads show as uninitialised jumps in unknown code.
 for mode in "" --modal; do
-    QT_QPA_PLATFORM=offscreen "${runner[@]}" "$build/tools/zenta-host" --db "$conninfo" --company 3 \
-        --library "$build/plugin/libzenta_routing.so" $mode --screenshot "$work/shots$mode"
+    QT_QPA_PLATFORM=offscreen QT_ENABLE_REGEXP_JIT=0 "${runner[@]}" \
+        "$build/tools/zenta-host" --db "$conninfo" --company 3 \
+        --library "$build/plugin/libzenta_routing.so" $mode --screenshot "$work/shots$mode" \
+        --return-file "$root/hostdb/demo/returns/pathfind_empresa3.txt"
     ls "$work/shots$mode"/*.png >/dev/null
 done
