@@ -9,4 +9,6 @@ SET client_min_messages = warning;
 \ir demo/40_returns.sql
 \ir demo/50_monitoring.sql
 \ir demo/55_ravex.sql
+\ir demo/57_ravex_trip.sql
+\ir demo/58_trafegus.sql
 \ir demo/60_taxcheck.sql

@@ -10,5 +10,7 @@ SET client_min_messages = warning;
 \ir schema/40_returns.sql
 \ir schema/50_monitoring.sql
 \ir schema/55_ravex.sql
+\ir schema/57_fiscal.sql
+\ir schema/58_trafegus.sql
 \ir schema/60_taxcheck.sql
 \ir schema/99_grants.sql

@@ -11,6 +11,7 @@
 #include "host/gui/error_handler.h"
 #include "host/gui/qt_translations.h"
 #include "host/gui/qt_ui.h"
+#include "monitoring/gui/envio_carga_window.h"
 #include "returns/gui/returns_console.h"
 
 #include <QApplication>
@@ -137,7 +138,7 @@ void openConsole(bool modal) {
     auto console = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(services);
     s.console = console.get();
     conectaGerar(*console);
-    conectaCargaInicial(*console);
+    conectaCargaInicial(*console, monitoring::envioCargaJanela(services, console.get()));
     attachRouteReturns(*console);
 
     if (!modal) {

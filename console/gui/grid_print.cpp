@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -18,36 +19,60 @@ namespace {
 
 constexpr double kMarginMm = 12.7;
 constexpr double kBandMm = 6.35;
-constexpr int kTextFlags = Qt::TextWordWrap | Qt::AlignVCenter;
 
 struct Cell {
     QString text;
     bool number = false;
 };
 
+// The widest word of a text: a column narrower than that cuts the word.
+double longestWord(const QFontMetricsF& metrics, const QString& text) {
+    double widest = 0;
+    for (const QString& word :
+         text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    return widest;
+}
+
+// Wrapped at blanks; a word wider than its box (a page too narrow for the list's longest words)
+// breaks where it must instead of running out of its cell.
+int wrapFlags(const QFontMetricsF& metrics, const QString& text, double width) {
+    return (longestWord(metrics, text) > width ? Qt::TextWrapAnywhere : Qt::TextWordWrap) |
+           Qt::AlignVCenter;
+}
+
 // Natural widths are kept while they fit; otherwise the widest columns give way to the same
-// cap, so that short columns stay whole and long texts wrap.
-std::vector<double> fitWidths(std::vector<double> widths, double available, double minimum) {
+// cap, so that short columns stay whole and long texts wrap. No column goes below its longest
+// word (`floors`) while the floors fit the page; when they do not, the floors share it.
+std::vector<double> fitWidths(std::vector<double> widths, std::vector<double> floors,
+                              double available) {
     const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
     if (total <= available || widths.empty())
         return widths;
-    std::vector<double> sorted = widths;
-    std::sort(sorted.begin(), sorted.end());
-    double cap = available / static_cast<double>(widths.size());
-    double fixed = 0;
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        const double rest = static_cast<double>(sorted.size() - i);
-        const double candidate = (available - fixed) / rest;
-        if (sorted[i] > candidate) {
-            cap = candidate;
-            break;
-        }
-        fixed += sorted[i];
+    for (std::size_t c = 0; c < widths.size(); ++c)
+        floors[c] = std::min(floors[c], widths[c]);
+    const double floorTotal = std::accumulate(floors.begin(), floors.end(), 0.0);
+    if (floorTotal >= available) {
+        for (double& w : floors)
+            w *= available / floorTotal;
+        return floors;
     }
-    cap = std::max(cap, minimum);
-    for (double& w : widths)
-        w = std::min(w, cap);
-    return widths;
+    auto widthsUnder = [&](double cap) {
+        std::vector<double> capped(widths.size());
+        for (std::size_t c = 0; c < widths.size(); ++c)
+            capped[c] = std::max(floors[c], std::min(widths[c], cap));
+        return capped;
+    };
+    auto sum = [](const std::vector<double>& v) {
+        return std::accumulate(v.begin(), v.end(), 0.0);
+    };
+    double low = 0;
+    double high = *std::max_element(widths.begin(), widths.end());
+    for (int step = 0; step < 60; ++step) {
+        const double cap = (low + high) / 2;
+        (sum(widthsUnder(cap)) > available ? high : low) = cap;
+    }
+    return widthsUnder(low);
 }
 
 class ReportPainter {
@@ -111,22 +136,31 @@ int printGrid(QPrinter& printer, const GridView& grid, const RegionalSettings& r
         }
 
     std::vector<double> widths;
+    std::vector<double> floors;
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        double w = boldMetrics.horizontalAdvance(QString::fromStdString(columns[c].caption));
-        for (const auto& row : cells)
+        const QString caption = QString::fromStdString(columns[c].caption);
+        double w = boldMetrics.horizontalAdvance(caption);
+        double word = std::max(longestWord(boldMetrics, caption), 6 * metrics.averageCharWidth());
+        for (const auto& row : cells) {
             w = std::max(w, metrics.horizontalAdvance(row[c].text));
+            word = std::max(word, longestWord(metrics, row[c].text));
+        }
         widths.push_back(std::ceil(w + 2 * padding + 1));
+        floors.push_back(std::ceil(word + 2 * padding + 1));
     }
-    widths = fitWidths(std::move(widths), page.width(), 6 * metrics.averageCharWidth());
+    widths = fitWidths(std::move(widths), std::move(floors), page.width());
 
     // Heights: a row is as tall as its most wrapped cell.
     const double lineGap = metrics.height() / 3;
     auto rowHeight = [&](const QFontMetricsF& m, auto textOf) {
         double h = m.height();
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            h = std::max(h, m.boundingRect(QRectF(0, 0, widths[c] - 2 * padding, 1e6),
-                                           kTextFlags, textOf(c))
-                                .height());
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const double inner = widths[c] - 2 * padding;
+            const QString text = textOf(c);
+            h = std::max(
+                h,
+                m.boundingRect(QRectF(0, 0, inner, 1e6), wrapFlags(m, text, inner), text).height());
+        }
         return h + lineGap;
     };
     const double headerHeight = rowHeight(
@@ -154,7 +188,8 @@ int printGrid(QPrinter& printer, const GridView& grid, const RegionalSettings& r
     const int pageCount = static_cast<int>(pages.size());
 
     ReportPainter out(painter, trace);
-    auto drawRow = [&](double top, double height, auto cellOf, bool header) {
+    auto drawRow = [&](double top, double height, auto cellOf, bool header,
+                       const QFontMetricsF& m) {
         double left = page.left();
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const QRectF box(left, top, widths[c], height);
@@ -164,7 +199,8 @@ int printGrid(QPrinter& printer, const GridView& grid, const RegionalSettings& r
             painter.drawRect(box);
             painter.setPen(Qt::black);
             const Cell cell = cellOf(c);
-            out.text(box.adjusted(padding, 0, -padding, 0), cell.text, kTextFlags, cell.number);
+            const QRectF inner = box.adjusted(padding, 0, -padding, 0);
+            out.text(inner, cell.text, wrapFlags(m, cell.text, inner.width()), cell.number);
             left += widths[c];
         }
     };
@@ -186,20 +222,22 @@ int printGrid(QPrinter& printer, const GridView& grid, const RegionalSettings& r
         painter.setFont(bold);
         drawRow(
             tableTop, headerHeight,
-            [&](std::size_t c) { return Cell{QString::fromStdString(columns[c].caption), false}; },
-            true);
+            [&](std::size_t c) {
+                return Cell{QString::fromStdString(columns[c].caption), false};
+            },
+            true, boldMetrics);
         painter.setFont(font);
         double top = tableTop + headerHeight;
         for (const int r : pages[static_cast<std::size_t>(p)]) {
             const double h = heights[static_cast<std::size_t>(r)];
             drawRow(
-                top, h, [&](std::size_t c) { return cells[static_cast<std::size_t>(r)][c]; },
-                false);
+                top, h, [&](std::size_t c) { return cells[static_cast<std::size_t>(r)][c]; }, false,
+                metrics);
             top += h;
         }
         out.text(QRectF(page.left(), page.height() - band, page.width(), band),
-                 QString::fromUtf8("Página %1 de %2").arg(p + 1).arg(pageCount),
-                 Qt::AlignVCenter, true);
+                 QString::fromUtf8("Página %1 de %2").arg(p + 1).arg(pageCount), Qt::AlignVCenter,
+                 true);
     }
     painter.end();
     return pageCount;

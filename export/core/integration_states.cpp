@@ -49,6 +49,22 @@ void gravaPedidoIntegracao(Database& db, const std::vector<PedidoIntegrado>& rec
     }
 }
 
+void gravaPedidoIntegradoApi(Database& db, double numeroPedido) {
+    const Params pedido = {{"SEQUENCIAL_PEDIDO", Value(numeroPedido)}};
+    const Result rows = db.query(sql::kSituacaoPedidoIntegracao, pedido);
+    if (!rows.empty()) {
+        if (rows.text(0, "SITUACAO_INTEGRACAO") != "E")
+            db.execute(sql::kMarcaPedidoIntegracaoEnviado, pedido);
+        return;
+    }
+    db.execute(sql::kInserePedidoIntegracao,
+               {{"ID_PEDIDO_INTEGRACAO", NextSequenceValue(db, "ZENTA_VEN.SQ_PEDIDO_INTEGRACAO")},
+                {"SEQUENCIAL_PEDIDO", Value(numeroPedido)},
+                {"SITUACAO_PEDIDO", Value("F")},
+                {"SITUACAO_INTEGRACAO", Value("E")},
+                {"NOME_ARQUIVO", Value("API")}});
+}
+
 void gravaClienteIntegracao(Database& db, const std::vector<ClienteIntegrado>& records,
                             const std::string& nomeArquivo) {
     for (const auto& record : records) {

@@ -31,6 +31,10 @@ double numeroPedidoIntegrado(const std::string& text);
 // unit of work: a run records its states in one transaction, after reserving the company.
 void gravaPedidoIntegracao(Database& db, const std::vector<PedidoIntegrado>& records,
                            const std::string& nomeArquivo);
+// The state of an order that a web service took as a whole (Ravex 2.0): "E", through the API.
+// A row in another state becomes "E" and keeps its order status and file name; an order without
+// one gets its row ("F", "E", "API"), and only then a number is drawn. Statement by statement.
+void gravaPedidoIntegradoApi(Database& db, double numeroPedido);
 // One CLIENTE_INTEGRACAO row per customer record, in the caller's unit of work.
 void gravaClienteIntegracao(Database& db, const std::vector<ClienteIntegrado>& records,
                             const std::string& nomeArquivo);

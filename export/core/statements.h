@@ -29,6 +29,10 @@ const std::string& qryRemessaVeiculo();
 // Integration states.
 extern const char* const kAtualizaPedidoIntegracao;
 extern const char* const kInserePedidoIntegracao;
+// The order's integration state (SITUACAO_INTEGRACAO); no row when it has none.
+extern const char* const kSituacaoPedidoIntegracao;
+// Sets the order's row to "E", keeping what else it records.
+extern const char* const kMarcaPedidoIntegracaoEnviado;
 extern const char* const kAtualizaClienteIntegracao;
 extern const char* const kInsereClienteIntegracao;
 extern const char* const kVerificaClienteIntegrado;

@@ -17,7 +17,7 @@ namespace {
 class MonitoringWindowBatch : public MonitoringBatch {
 public:
     explicit MonitoringWindowBatch(TF_IntegracaoPedidosRoteirizacao& console)
-        : m_window(console.state().db(), console.settings(), &console) {}
+        : m_window(console.state().services(), &console) {}
     void setPedido(int codigoEmpresa, double sequencialPedido) override {
         m_window.form().vCodigoEmpresa = codigoEmpresa;
         m_window.form().vSequencialPedido = sequencialPedido;

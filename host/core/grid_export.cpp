@@ -3,6 +3,7 @@
 #include "host/workbook/workbook.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace zenta {
 
@@ -25,6 +26,38 @@ double columnWidth(const ColumnInfo& column) {
         return std::min(column.width, 255);
     const double caption = static_cast<double>(column.caption.size());
     return std::clamp(caption + 2, 8.43, 60.0);
+}
+
+// Why a file could not be written, in the user's words.
+std::string writeFailureReason(const std::error_code& reason) {
+    if (reason.category() == std::generic_category() ||
+        reason.category() == std::system_category()) {
+        switch (reason.value()) {
+        case ENOSPC:
+        case EDQUOT:
+            return "não há espaço livre no disco";
+        case EISDIR:
+            return "o nome é de uma pasta";
+        case ENAMETOOLONG:
+            return "o nome do arquivo é longo demais";
+        case EACCES:
+        case EPERM:
+            return "sem permissão de escrita";
+        case EROFS:
+            return "o disco é somente leitura";
+        case ENOENT:
+        case ENOTDIR:
+            return "a pasta não existe";
+        case ETXTBSY:
+        case EBUSY:
+            return "o arquivo está em uso";
+        case EFBIG:
+            return "o arquivo passa do tamanho permitido";
+        default:
+            break;
+        }
+    }
+    return reason.message();
 }
 
 } // namespace
@@ -82,7 +115,13 @@ void writeGridWorkbook(const GridView& grid, const std::filesystem::path& file) 
             }
         }
     }
-    book->save(file);
+    try {
+        book->save(file);
+    } catch (const workbook::WriteError& failure) {
+        const std::string where = failure.detail().empty() ? "" : " (" + failure.detail() + ")";
+        throw UserError(kSpreadsheetNotWritten + file.string() + ": " +
+                        writeFailureReason(failure.reason()) + where);
+    }
 }
 
 void ExportGridToSpreadsheet(const GridView& grid, Ui& ui) {

@@ -14,6 +14,8 @@ inline constexpr const char* kUnsupportedSpreadsheetExtension =
 inline constexpr const char* kGridExportDone = "Exportação do grid concluída.";
 inline constexpr const char* kReplaceSpreadsheetQuestion =
     "Arquivo já existe. Deseja substituí-lo?";
+// Followed by the file, ": " and the reason.
+inline constexpr const char* kSpreadsheetNotWritten = "Não foi possível gravar a planilha ";
 
 // The save dialog with its overwrite question; empty when the user gave up.
 std::filesystem::path AskSpreadsheetFileName(Ui& ui);
@@ -24,7 +26,8 @@ void ExportGridToSpreadsheet(const GridView& grid, Ui& ui);
 
 // Writes the list into `file`, its format chosen by the extension (case ignored): visible
 // columns in order with their captions, every row in display order, cells with their native
-// types. Replaces an existing file.
+// types. Replaces an existing file. A file that cannot be written is a UserError naming it and
+// saying why.
 void writeGridWorkbook(const GridView& grid, const std::filesystem::path& file);
 
 } // namespace zenta

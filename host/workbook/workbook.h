@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace zenta::workbook {
 
@@ -54,6 +56,23 @@ protected:
     Worksheet() = default;
 };
 
+// A workbook file that could not be written: the file and the system's reason, so that a
+// caller can word it for its user.
+class WriteError : public std::runtime_error {
+public:
+    WriteError(const std::filesystem::path& path, std::error_code reason,
+               const std::string& detail = {});
+    const std::filesystem::path& path() const { return m_path; }
+    const std::error_code& reason() const { return m_reason; }
+    // Where it failed when not at the file itself (the temporary folder, the library's words).
+    const std::string& detail() const { return m_detail; }
+
+private:
+    std::filesystem::path m_path;
+    std::error_code m_reason;
+    std::string m_detail;
+};
+
 class Workbook {
 public:
     virtual ~Workbook() = default;
@@ -65,8 +84,9 @@ public:
     // std::invalid_argument. The reference stays valid for the workbook's lifetime.
     virtual Worksheet& addWorksheet(std::string_view name) = 0;
 
-    // Writes the whole file, replacing an existing one. Throws std::runtime_error naming the
-    // path when the file cannot be written, and std::logic_error when there is no sheet.
+    // Writes the whole file, replacing an existing one. Throws WriteError naming the path and
+    // the reason when the file cannot be written, and std::logic_error when there is no sheet.
+    // Nothing is printed on the way.
     virtual void save(const std::filesystem::path& path) const = 0;
 
     Workbook(const Workbook&) = delete;

@@ -2,9 +2,6 @@
 #include "host/workbook/cfb.h"
 #include "host/workbook/writers.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -202,28 +199,6 @@ RecordStream sheetStream(const WorksheetModel& sheet, const SharedStrings& sst, 
     out.add(record::Window2, window);
     out.add(record::Eof, Payload());
     return out;
-}
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    auto fail = [&](int error) {
-        throw std::runtime_error("Cannot write workbook '" + path.string() +
-                                 "': " + std::strerror(error));
-    };
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        fail(errno);
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-        fail(errno);
-    }
-    // Data still buffered can fail to reach the disk here (disk full, network share).
-    if (std::fclose(file.release()) != 0) {
-        fail(errno);
-    }
 }
 
 // The BIFF8 "Workbook" stream, before it goes into the compound file.

@@ -4,6 +4,7 @@
 #include "host/core/ui.h"
 #include "monitoring/core/operations.h"
 #include "monitoring/core/pathfind_trip.h"
+#include "monitoring/core/trafegus_trip.h"
 
 #include <algorithm>
 
@@ -99,6 +100,14 @@ void MonitoringForm::FormShow() {
 
 void MonitoringForm::CarregaDadosRomaneio(int codigoEmpresa, double sequencialRomaneio) {
     m_romaneio = queryRomaneio(m_services.db, codigoEmpresa, sequencialRomaneio);
+    m_buscaAjudante = {};
+    m_inserirViagem = {};
+    if (m_platform == Platform::Trafegus) {
+        m_buscaAjudante =
+            trafegus::queryBuscaAjudanteRomaneio(m_services.db, codigoEmpresa, sequencialRomaneio);
+        m_inserirViagem =
+            trafegus::queryInserirViagemTrafegus(m_services.db, codigoEmpresa, sequencialRomaneio);
+    }
 }
 
 std::string MonitoringForm::headerRomaneio() const {
@@ -117,6 +126,16 @@ std::string MonitoringForm::headerTransportador() const {
 
 std::string MonitoringForm::headerPlaca() const {
     return m_romaneio.empty() ? "" : m_romaneio.text(0, "PLACA_VEICULO");
+}
+
+void MonitoringForm::setStatusMonitoramento(int status) {
+    m_services.db.execute("UPDATE ZENTA_VEN.ROMANEIO\n"
+                          "   SET STATUS_MONITORAMENTO = :STATUS_MONITORAMENTO\n"
+                          " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+                          "   AND SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
+                          {{"STATUS_MONITORAMENTO", status},
+                           {"CODIGO_EMPRESA", vCodigoEmpresa},
+                           {"SEQUENCIAL_ROMANEIO", vSequencialRomaneio}});
 }
 
 std::string MonitoringForm::romaneioKey() const {

@@ -6,6 +6,7 @@
 #include "host/core/clock.h"
 #include "host/core/database.h"
 #include "host/core/http.h"
+#include "host/core/services.h"
 #include "host/core/settings.h"
 #include "monitoring/core/integration.h"
 #include "monitoring/core/monitoring_types.h"
@@ -24,6 +25,11 @@ struct MonitoringServices {
     Clock& clock;
     const Settings& settings;
     LogPort& log;
+
+    // The host program's services, the log going to `log`.
+    static MonitoringServices from(const Services& services, LogPort& log) {
+        return {services.db, services.http, services.clock, services.settings, log};
+    }
 };
 
 // The company's sales parameters as the form reads them (Q_Parametros).
@@ -98,6 +104,9 @@ public:
     const FailureContext& failureContext() const { return m_context; }
     const std::string& actionButton() const { return m_actionButton; }
     const Result& romaneio() const { return m_romaneio; } // Q_Romaneio
+    // Trafegus only: Q_BuscaAjudanteRomaneio and Q_InserirViagemTrafegus of the manifest.
+    const Result& buscaAjudanteRomaneio() const { return m_buscaAjudante; }
+    const Result& inserirViagemTrafegus() const { return m_inserirViagem; }
     // The header's texts: "Romaneio:", "Transportador:" and "Placa:" of the first row.
     std::string headerRomaneio() const;
     std::string headerTransportador() const;
@@ -111,6 +120,8 @@ public:
     // The manifest's monitoring status as the validation read it.
     int statusRomaneio() const { return m_statusRomaneio; }
     void setErro() { m_erro = true; }
+    // Writes the manifest's monitoring status (status_monitoramento).
+    void setStatusMonitoramento(int status);
 
     // Writes a line of the log pane, with every secret in play masked.
     void exibirLog(const std::string& texto, LogColour cor);
@@ -148,6 +159,8 @@ private:
     Platform m_platform = Platform::Other;
     double m_idApi = 0;
     Result m_romaneio;
+    Result m_buscaAjudante;
+    Result m_inserirViagem;
     Operation m_operation = Operation::Envia;
     std::string m_actionButton;
     int m_statusRomaneio = 0;

@@ -10,16 +10,6 @@ namespace zenta::monitoring::pathfind {
 
 namespace {
 
-void setStatus(MonitoringForm& form, int status) {
-    form.db().execute("UPDATE ZENTA_VEN.ROMANEIO\n"
-                      "   SET STATUS_MONITORAMENTO = :STATUS_MONITORAMENTO\n"
-                      " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-                      "   AND SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
-                      {{"STATUS_MONITORAMENTO", status},
-                       {"CODIGO_EMPRESA", form.vCodigoEmpresa},
-                       {"SEQUENCIAL_ROMANEIO", form.vSequencialRomaneio}});
-}
-
 // The manifest's route id: the first order's, as the header query reads it.
 std::string manifestRouteId(MonitoringForm& form) {
     const Result rows = queryRomaneio(form.db(), form.vCodigoEmpresa, form.vSequencialRomaneio);
@@ -97,7 +87,7 @@ bool ConfirmarCarregamento(MonitoringForm& form, double idApi, const std::string
         confirmacaoCarregamentoBody(queryPoiRows(form.db(), form.vSequencialRomaneio));
     const Exchange exchange = form.send({HttpMethod::Post, resource.recurso, body});
     if (exchange.answered && exchange.status == 200) {
-        setStatus(form, 1);
+        form.setStatusMonitoramento(1);
         form.gravarLog(recurso, 0, "Confirmação de Careregamento Concluído", exchange.answer, body,
                        form.romaneioKey(), exchange.status);
         form.exibirLog("Carregamento de Pedidos confirmado", LogColour::Green);
@@ -116,7 +106,7 @@ bool LiberarViagem(MonitoringForm& form, double idApi, const std::string& recurs
     const RouteRequest route = sendToRoute(form, idApi, recurso, HttpMethod::Post);
     const Exchange& exchange = route.exchange;
     if (exchange.answered && exchange.status == 202) {
-        setStatus(form, 2);
+        form.setStatusMonitoramento(2);
         form.exibirLog("Liberação de Viagem enviada, utilize o botão Resolve para verificar se a "
                        "Viagem foi Liberada pelo sistema de monitoramento",
                        LogColour::Highlight);
@@ -135,7 +125,7 @@ bool ConsultarLiberacaoViagem(MonitoringForm& form, double idApi, const std::str
     const ReleaseStatus status =
         exchange.answered ? releaseStatus(exchange.answer, "DONE") : ReleaseStatus::Missing;
     if (status == ReleaseStatus::Reached) {
-        setStatus(form, 3);
+        form.setStatusMonitoramento(3);
         form.exibirLog("Processo de Liberação de Viagem Concluído", LogColour::Green);
         form.gravarLog(recurso, 0, "Processo de Liberação de Viagem Concluído", exchange.answer,
                        exchange.address, form.romaneioKey(), exchange.status);
@@ -156,7 +146,7 @@ bool ReverterLiberacaoViagem(MonitoringForm& form, double idApi, const std::stri
     const ReleaseStatus status =
         exchange.answered ? releaseStatus(exchange.answer, "REVERTED") : ReleaseStatus::Missing;
     if (status == ReleaseStatus::Reached) {
-        setStatus(form, 0);
+        form.setStatusMonitoramento(0);
         form.exibirLog("Liberação de Viagem Cancelada", LogColour::Green);
         form.gravarLog(recurso, 0, "Processo de Cancelamento da Liberação de Viagem Concluído",
                        exchange.answer, exchange.address, form.romaneioKey(), exchange.status);

@@ -1,5 +1,6 @@
 #include "monitoring/core/ravex_sync.h"
 
+#include "export/core/integration_states.h"
 #include "host/core/helpers.h"
 #include "host/core/http.h"
 #include "host/core/text.h"
@@ -245,8 +246,51 @@ bool refuseStep(Chain& chain, const std::string& recurso, const std::string& req
     return false;
 }
 
-void storeId(Database& db, const char* update, const std::string& id, const Value& key) {
-    db.execute(update, {{"ID", id}, {"CHAVE", key}});
+// Where a record that Ravex took or found keeps the id it gave, and what is told of it.
+struct Acceptance {
+    std::string update; // stores :ID on the record whose key is :CHAVE
+    Value key;
+    std::string line;                       // the green line; none when empty
+    std::optional<std::string> description; // of the log row; the id received when none
+    std::optional<std::string> logKey;      // of the log row; the id received when none
+};
+
+// Stores the id, writes the green line and the log row of the exchange.
+void recordAcceptance(Chain& chain, const std::string& recurso, const Acceptance& acceptance,
+                      const std::string& id, const std::string& request, const Exchange& exchange) {
+    MonitoringForm& form = chain.form;
+    chain.db().execute(acceptance.update, {{"ID", id}, {"CHAVE", acceptance.key}});
+    if (!acceptance.line.empty())
+        form.exibirLog(acceptance.line, LogColour::Green);
+    form.gravarLog(recurso, 0, acceptance.description.value_or(id), exchange.answer, request,
+                   acceptance.logKey.value_or(id), exchange.status);
+}
+
+struct Sent {
+    std::string request;
+    Exchange exchange;
+    bool stored = false; // Ravex took the record and its id is stored
+};
+
+// Posts `body`; when Ravex takes it, stores the answer's `data` as the record's id, writes the
+// green line and the log row. A database error there counts as a failed send, which the caller
+// reports with the exchange.
+Sent sendRecord(Chain& chain, const std::string& recurso, const std::string& address,
+                const Json& body, const Acceptance& acceptance) {
+    Sent sent;
+    sent.request = body.dump();
+    sent.exchange = chain.form.send({HttpMethod::Post, address, sent.request});
+    if (!succeeded(sent.exchange))
+        return sent;
+    try {
+        recordAcceptance(chain, recurso, acceptance,
+                         getCamposJsonString(sent.exchange.answer, "data"), sent.request,
+                         sent.exchange);
+        sent.stored = true;
+    } catch (const DatabaseError&) {
+        // Reported by the caller as a failed send.
+    }
+    return sent;
 }
 
 std::string keyText(double number) {
@@ -265,42 +309,39 @@ bool enviarGrupoReferencia(Chain& chain, const std::string& recurso) {
                           {{"SEQUENCIAL_TIPO_CLIENTE", chain.vSequencialTipoCliente}});
     Json body;
     body["nome"] = descricao.toString();
-    const std::string request = body.dump();
-    const Exchange exchange = form.send({HttpMethod::Post, resource.recurso, request});
-    if (succeeded(exchange)) {
-        try {
-            const std::string id = getCamposJsonString(exchange.answer, "data");
-            storeId(chain.db(),
-                    "UPDATE ZENTA_FIN.TIPO_CLIENTE SET ID_INTEGRACAO_RAVEX = :ID\n"
+    const Sent sent =
+        sendRecord(chain, recurso, resource.recurso, body,
+                   {"UPDATE ZENTA_FIN.TIPO_CLIENTE SET ID_INTEGRACAO_RAVEX = :ID\n"
                     " WHERE SEQUENCIAL_TIPO_CLIENTE = :CHAVE",
-                    id, chain.vSequencialTipoCliente);
-            form.exibirLog("Tipo de Cliente enviado com sucesso...", LogColour::Green);
-            form.gravarLog(recurso, 0, "Confirmação de Envio do Grupo de Referência Concluído",
-                           exchange.answer, request, id, exchange.status);
-            return true;
-        } catch (const DatabaseError&) {
-            // Reported as a failed send below.
-        }
-    }
-    abortStep(chain, "enviarGrupoReferencia", request, exchange,
+                    chain.vSequencialTipoCliente, "Tipo de Cliente enviado com sucesso...",
+                    "Confirmação de Envio do Grupo de Referência Concluído", std::nullopt});
+    if (sent.stored)
+        return true;
+    abortStep(chain, "enviarGrupoReferencia", sent.request, sent.exchange,
               "Envio de Grupo de Referência Pendente",
-              failureLine("Atenção! Falha no Envio do Grupo de Referência - ", exchange));
+              failureLine("Atenção! Falha no Envio do Grupo de Referência - ", sent.exchange));
 }
 
 // Where a state or city id of the order's customer is kept: the delivery place when the order's
-// state came from it, else the customer.
-void storeLocation(Chain& chain, const char* column, const std::string& id) {
+// state came from it, else the customer. The log row is keyed by the order.
+Acceptance locationAcceptance(Chain& chain, const char* column, std::string line,
+                              std::string description) {
     const bool place = chain.pedido.text("identificaUF") == "localEntrega" &&
                        !chain.pedido.isNull("SEQUENCIAL_LOCAL_ENTREGA");
+    Acceptance acceptance;
     if (place) {
-        chain.db().execute(std::string("UPDATE ZENTA_FIN.LOCAL_ENTREGA SET ") + column +
-                               " = :ID\n WHERE SEQUENCIAL_LOCAL_ENTREGA = :CHAVE",
-                           {{"ID", id}, {"CHAVE", chain.pedido.value("SEQUENCIAL_LOCAL_ENTREGA")}});
+        acceptance.update = std::string("UPDATE ZENTA_FIN.LOCAL_ENTREGA SET ") + column +
+                            " = :ID\n WHERE SEQUENCIAL_LOCAL_ENTREGA = :CHAVE";
+        acceptance.key = chain.pedido.value("SEQUENCIAL_LOCAL_ENTREGA");
     } else {
-        chain.db().execute(std::string("UPDATE ZENTA_FIN.CLIENTE SET ") + column +
-                               " = :ID\n WHERE CODIGO_CLIENTE = :CHAVE",
-                           {{"ID", id}, {"CHAVE", chain.vCodigoCliente}});
+        acceptance.update = std::string("UPDATE ZENTA_FIN.CLIENTE SET ") + column +
+                            " = :ID\n WHERE CODIGO_CLIENTE = :CHAVE";
+        acceptance.key = chain.vCodigoCliente;
     }
+    acceptance.line = std::move(line);
+    acceptance.description = std::move(description);
+    acceptance.logKey = keyText(chain.form.vSequencialPedido);
+    return acceptance;
 }
 
 // The lookups of the customer's state and city: a GET with an empty JSON object, the place
@@ -324,7 +365,6 @@ bool ObterEstado(Chain& chain, const std::string& recurso) {
         form.resolveResourceOrFail(chain.idApi(), recurso, "ObterEstado", true);
     if (!resource || form.vErro())
         return false;
-    const std::string orderKey = keyText(form.vSequencialPedido);
     std::string address = ReplaceAll(resource->recurso, ":sigla", percentEncode(chain.pedido.text("UF")));
     address = ReplaceAll(address, ":pais", percentEncode("Brasil"));
     const Lookup sent = lookup(chain, address);
@@ -337,11 +377,11 @@ bool ObterEstado(Chain& chain, const std::string& recurso) {
             form.exibirLog("Estado não encontrada", LogColour::Highlight);
             return true;
         }
-        storeLocation(chain, "ID_UF_RAVEX", id);
+        recordAcceptance(chain, recurso,
+                         locationAcceptance(chain, "ID_UF_RAVEX",
+                                            "Estado encontrado com sucesso...", "ObterEstado"),
+                         id, "{}", exchange);
         chain.estadoEncontrado = id;
-        form.exibirLog("Estado encontrado com sucesso...", LogColour::Green);
-        form.gravarLog(recurso, 0, "ObterEstado", exchange.answer, "{}", orderKey,
-                       exchange.status);
         return true;
     } catch (const std::runtime_error&) {
         form.setErro();
@@ -369,10 +409,10 @@ bool ObterCidade(Chain& chain, const std::string& recurso) {
         form.exibirLog("Cidade não encontrada", LogColour::Highlight);
         return true;
     }
-    storeLocation(chain, "ID_CIDADE_RAVEX", id);
-    form.exibirLog("Cidade encontrado com sucesso...", LogColour::Green);
-    form.gravarLog(recurso, 0, "ObterCidade", exchange.answer, "{}",
-                   keyText(form.vSequencialPedido), exchange.status);
+    recordAcceptance(chain, recurso,
+                     locationAcceptance(chain, "ID_CIDADE_RAVEX",
+                                        "Cidade encontrado com sucesso...", "ObterCidade"),
+                     id, "{}", exchange);
     return true;
 }
 
@@ -399,26 +439,17 @@ bool enviarPontoReferencia(Chain& chain, const std::string& recurso) {
     body["longitude"] = p.text("LONGITUDE");
     body["grupoReferenciaId"] = p.text("grupoReferenciaId");
     body["cidadeId"] = p.text("ID_CIDADE_RAVEX");
-    const std::string request = body.dump();
-    const Exchange exchange = form.send({HttpMethod::Post, resource.recurso, request});
-    if (succeeded(exchange)) {
-        try {
-            const std::string id = getCamposJsonString(exchange.answer, "data");
-            storeId(chain.db(),
-                    "UPDATE ZENTA_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = :ID\n"
+    const Sent sent =
+        sendRecord(chain, recurso, resource.recurso, body,
+                   {"UPDATE ZENTA_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = :ID\n"
                     " WHERE CODIGO_CLIENTE = :CHAVE",
-                    id, chain.vCodigoCliente);
-            form.exibirLog("Ponto de Referência enviado com sucesso...", LogColour::Green);
-            form.gravarLog(recurso, 0, "Envio de Ponto de Referência Concluído", exchange.answer,
-                           request, id, exchange.status);
-            return true;
-        } catch (const DatabaseError&) {
-            // Reported as a failed send below.
-        }
-    }
-    abortStep(chain, "enviarPontoReferencia", request, exchange,
+                    chain.vCodigoCliente, "Ponto de Referência enviado com sucesso...",
+                    "Envio de Ponto de Referência Concluído", std::nullopt});
+    if (sent.stored)
+        return true;
+    abortStep(chain, "enviarPontoReferencia", sent.request, sent.exchange,
               "Envio de Ponto de Referência Pendente",
-              failureLine("Atenção! Falha no Envio do Ponto de Referência - ", exchange));
+              failureLine("Atenção! Falha no Envio do Ponto de Referência - ", sent.exchange));
 }
 
 bool enviarProdutos(Chain& chain, int row, const std::string& recurso) {
@@ -433,24 +464,17 @@ bool enviarProdutos(Chain& chain, int row, const std::string& recurso) {
     body["unidade"] = itens.text(row, "UNIDADE_MEDIDA_INDEA");
     body["pesoLiquido"] = numberText(itens.value(row, "PESO_LIQUIDO"), chain.regional);
     body["pesoBruto"] = numberText(itens.value(row, "PESO_BRUTO"), chain.regional);
-    const std::string request = body.dump();
-    const Exchange exchange = form.send({HttpMethod::Post, resource.recurso, request});
-    if (succeeded(exchange)) {
-        try {
-            storeId(chain.db(),
-                    "UPDATE ZENTA_VEN.PRODUTO SET ID_INTEGRACAO_RAVEX = :ID\n"
+    const Sent sent =
+        sendRecord(chain, recurso, resource.recurso, body,
+                   {"UPDATE ZENTA_VEN.PRODUTO SET ID_INTEGRACAO_RAVEX = :ID\n"
                     " WHERE SEQUENCIAL_PRODUTO = :CHAVE",
-                    getCamposJsonString(exchange.answer, "data"), chain.vSequencialProduto);
-            form.exibirLog("Produto: " + produto + " enviado com sucesso!", LogColour::Green);
-            form.gravarLog(recurso, 0, "Envio de Produto Concluído", exchange.answer, request,
-                           produto, exchange.status);
-            return true;
-        } catch (const DatabaseError&) {
-            // Reported as a failed send below.
-        }
-    }
-    return refuseStep(chain, "enviarProdutos", request, exchange, "Envio de Produto Pendente",
-                      failureLine("Atenção! Falha no Envio do Produto - ", exchange));
+                    chain.vSequencialProduto, "Produto: " + produto + " enviado com sucesso!",
+                    "Envio de Produto Concluído", produto});
+    if (sent.stored)
+        return true;
+    return refuseStep(chain, "enviarProdutos", sent.request, sent.exchange,
+                      "Envio de Produto Pendente",
+                      failureLine("Atenção! Falha no Envio do Produto - ", sent.exchange));
 }
 
 std::string pesoPedido(Chain& chain) {
@@ -479,24 +503,17 @@ bool enviarPedido(Chain& chain, const std::string& recurso) {
     body["observacoes"] = p.text("OBSERVACAO");
     body["unidadeId"] = unidade ? numberText(Value(*unidade), chain.regional) : "";
     body["pontoReferenciaId"] = p.text("pontoReferenciaId");
-    const std::string request = body.dump();
-    const Exchange exchange = form.send({HttpMethod::Post, resource.recurso, request});
-    if (succeeded(exchange)) {
-        try {
-            const std::string id = getCamposJsonString(exchange.answer, "data");
-            storeId(chain.db(),
-                    "UPDATE ZENTA_VEN.PEDIDO SET ID_INTEGRACAO_RAVEX = :ID\n"
-                    " WHERE SEQUENCIAL_PEDIDO = :CHAVE",
-                    id, form.vSequencialPedido);
-            form.gravarLog(recurso, 0, "Confirmação de Envio do Pedido Concluído",
-                           exchange.answer, request, id, exchange.status);
-            return true;
-        } catch (const DatabaseError&) {
-            // Reported as a failed send below.
-        }
-    }
-    return refuseStep(chain, "enviarPedido", request, exchange, "Envio de Pedido Pendente",
-                      failureLine("Atenção! Falha no Envio do Pedido - ", exchange,
+    // The order's acceptance has no line of its own.
+    const Sent sent = sendRecord(chain, recurso, resource.recurso, body,
+                                 {"UPDATE ZENTA_VEN.PEDIDO SET ID_INTEGRACAO_RAVEX = :ID\n"
+                                  " WHERE SEQUENCIAL_PEDIDO = :CHAVE",
+                                  form.vSequencialPedido, "",
+                                  "Confirmação de Envio do Pedido Concluído", std::nullopt});
+    if (sent.stored)
+        return true;
+    return refuseStep(chain, "enviarPedido", sent.request, sent.exchange,
+                      "Envio de Pedido Pendente",
+                      failureLine("Atenção! Falha no Envio do Pedido - ", sent.exchange,
                                   ", verique no console de integração"));
 }
 
@@ -512,46 +529,20 @@ bool enviarItensPedido(Chain& chain, int row, const std::string& recurso) {
     body["quantidade"] = numberText(itens.value(row, "QUANTIDADE"), chain.regional);
     body["valorUnitario"] = pointText(itens.value(row, "VALOR_UNITARIO"), chain.regional);
     body["produtoId"] = itens.text(row, "PROD_INTEGRACAO_RAVEX");
-    const std::string request = body.dump();
-    const Exchange exchange = form.send({HttpMethod::Post, address, request});
-    try {
-        if (!exchange.answered)
-            throw std::runtime_error(exchange.answer);
-        if (!succeeded(exchange))
-            return false;
-        storeId(chain.db(),
-                "UPDATE ZENTA_VEN.ITEM_PEDIDO SET ID_INTEGRACAO_RAVEX = :ID\n"
-                " WHERE SEQUENCIAL_ITEM_PEDIDO = :CHAVE",
-                getCamposJsonString(exchange.answer, "data"), chain.vSequencialItemPedido);
-        form.exibirLog("Itens do Pedido: " + item + " enviado com sucesso...", LogColour::Green);
-        form.gravarLog(recurso, 0, "Confirmação de Envio de Itens do Pedido Concluído",
-                       exchange.answer, request, item, exchange.status);
+    const Sent sent = sendRecord(chain, recurso, address, body,
+                                 {"UPDATE ZENTA_VEN.ITEM_PEDIDO SET ID_INTEGRACAO_RAVEX = :ID\n"
+                                  " WHERE SEQUENCIAL_ITEM_PEDIDO = :CHAVE",
+                                  chain.vSequencialItemPedido,
+                                  "Itens do Pedido: " + item + " enviado com sucesso...",
+                                  "Confirmação de Envio de Itens do Pedido Concluído", item});
+    if (sent.stored)
         return true;
-    } catch (const std::runtime_error&) {
-        return refuseStep(chain, "enviarItensPedido", request, exchange,
-                          "Envio de Itens do Pedido Pendente",
-                          failureLine("Atenção! Falha no Envio de Itens do Pedido - ", exchange));
-    }
-}
-
-// The order's integration state once every item is at Ravex: "E", through the API.
-void gravaIntegracaoPedido(Database& db, double pedido) {
-    const Result rows = db.query("SELECT SITUACAO_INTEGRACAO FROM ZENTA_VEN.PEDIDO_INTEGRACAO\n"
-                                 " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
-                                 {{"SEQUENCIAL_PEDIDO", pedido}});
-    if (!rows.empty()) {
-        if (rows.text(0, "SITUACAO_INTEGRACAO") != "E")
-            db.execute("UPDATE ZENTA_VEN.PEDIDO_INTEGRACAO SET SITUACAO_INTEGRACAO = 'E'\n"
-                       " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
-                       {{"SEQUENCIAL_PEDIDO", pedido}});
-        return;
-    }
-    db.execute("INSERT INTO ZENTA_VEN.PEDIDO_INTEGRACAO\n"
-               "  (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO, SITUACAO_INTEGRACAO,\n"
-               "   NOME_ARQUIVO)\n"
-               "VALUES (:ID_PEDIDO_INTEGRACAO, :SEQUENCIAL_PEDIDO, 'F', 'E', 'API')",
-               {{"ID_PEDIDO_INTEGRACAO", NextSequenceValue(db, "ZENTA_VEN.SQ_PEDIDO_INTEGRACAO")},
-                {"SEQUENCIAL_PEDIDO", pedido}});
+    // An answer that is not a success ends the order without a line of its own.
+    if (sent.exchange.answered && !succeeded(sent.exchange))
+        return false;
+    return refuseStep(chain, "enviarItensPedido", sent.request, sent.exchange,
+                      "Envio de Itens do Pedido Pendente",
+                      failureLine("Atenção! Falha no Envio de Itens do Pedido - ", sent.exchange));
 }
 
 // One order with everything it refers to; false when a step ended the operation.
@@ -600,7 +591,7 @@ bool enviaPedido(Chain& chain) {
     const int total =
         chain.itens.empty() ? 0 : static_cast<int>(chain.itens.value(0, "TOTAL_REGISTRO").toInt());
     if (count == total) {
-        gravaIntegracaoPedido(chain.db(), form.vSequencialPedido);
+        gravaPedidoIntegradoApi(chain.db(), form.vSequencialPedido);
         form.exibirLog("Pedido " + numero + " integrado com sucesso...", LogColour::Green);
     }
     form.exibirLog(std::string(36, '.'), LogColour::Black);
@@ -622,24 +613,16 @@ bool enviarTipoVeiculo(Chain& chain, const std::string& recurso) {
     body["tara"] = numberText(t.value("TARA"), chain.regional);
     body["descricao"] = "";
     body["ehCavalo"] = false;
-    const std::string request = body.dump();
-    const Exchange exchange = form.send({HttpMethod::Post, resource.recurso, request});
-    if (succeeded(exchange)) {
-        try {
-            storeId(chain.db(),
-                    "UPDATE ZENTA_FRO.TIPO_FROTA SET ID_INTEGRACAO_RAVEX = :ID\n"
-                    " WHERE CODIGO_TIPO = :CHAVE",
-                    getCamposJsonString(exchange.answer, "data"), t.value("CODIGO_TIPO"));
-            form.exibirLog("Tipo Veículo enviado com sucesso...", LogColour::Green);
-            form.gravarLog(recurso, 0, "Envio de Tipo Veículo Concluído", exchange.answer,
-                           request, t.text("CODIGO_TIPO"), exchange.status);
-            return true;
-        } catch (const DatabaseError&) {
-            // Reported as a failed send below.
-        }
-    }
-    abortStep(chain, "enviarTipoVeiculo", request, exchange, "Envio de Tipo Veículo Pendente",
-              failureLine("Atenção! Falha no Envio do Tipo Veículo - ", exchange));
+    const Sent sent = sendRecord(chain, recurso, resource.recurso, body,
+                                 {"UPDATE ZENTA_FRO.TIPO_FROTA SET ID_INTEGRACAO_RAVEX = :ID\n"
+                                  " WHERE CODIGO_TIPO = :CHAVE",
+                                  t.value("CODIGO_TIPO"), "Tipo Veículo enviado com sucesso...",
+                                  "Envio de Tipo Veículo Concluído", t.text("CODIGO_TIPO")});
+    if (sent.stored)
+        return true;
+    abortStep(chain, "enviarTipoVeiculo", sent.request, sent.exchange,
+              "Envio de Tipo Veículo Pendente",
+              failureLine("Atenção! Falha no Envio do Tipo Veículo - ", sent.exchange));
 }
 
 bool localizarTransportadora(Chain& chain, const std::string& recurso) {
@@ -658,13 +641,14 @@ bool localizarTransportadora(Chain& chain, const std::string& recurso) {
             return true;
         }
         chain.existeTransportadora = true;
-        const std::string proprietario = chain.veiculo.text("CODIGO_PROPRIETARIO");
-        storeId(chain.db(),
-                "UPDATE ZENTA_FRO.PROPRIETARIO SET ID_INTEGRACAO_RAVEX = :ID\n"
-                " WHERE CODIGO_PROPRIETARIO = :CHAVE",
-                id, chain.veiculo.value("CODIGO_PROPRIETARIO"));
-        form.exibirLog("Atualização Transportadora enviado com sucesso...", LogColour::Green);
-        form.gravarLog(recurso, 0, id, exchange.answer, "{}", proprietario, exchange.status);
+        // The log row is described by the id found.
+        recordAcceptance(chain, recurso,
+                         {"UPDATE ZENTA_FRO.PROPRIETARIO SET ID_INTEGRACAO_RAVEX = :ID\n"
+                          " WHERE CODIGO_PROPRIETARIO = :CHAVE",
+                          chain.veiculo.value("CODIGO_PROPRIETARIO"),
+                          "Atualização Transportadora enviado com sucesso...", std::nullopt,
+                          chain.veiculo.text("CODIGO_PROPRIETARIO")},
+                         id, "{}", exchange);
         return true;
     } catch (const std::runtime_error&) {
         abortStep(chain, "localizarTransportadora", "{}", exchange,
@@ -689,25 +673,16 @@ bool enviarVeiculoRavex(Chain& chain, const std::string& recurso) {
     body["eixos"] = numberText(v.value("TIPO_RODADO"), chain.regional);
     body["spot"] = false;
     body["estrangeiro"] = false;
-    const std::string request = body.dump();
-    const Exchange exchange = form.send({HttpMethod::Post, resource.recurso, request});
-    if (succeeded(exchange)) {
-        try {
-            const std::string id = getCamposJsonString(exchange.answer, "data");
-            storeId(chain.db(),
-                    "UPDATE ZENTA_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = :ID\n"
-                    " WHERE CODIGO_EQUIPAMENTO = :CHAVE",
-                    id, v.value("CODIGO_EQUIPAMENTO"));
-            form.exibirLog("Veículo enviado com sucesso...", LogColour::Green);
-            form.gravarLog(recurso, 0, id, exchange.answer, request, v.text("CODIGO_EQUIPAMENTO"),
-                           exchange.status);
-            return true;
-        } catch (const DatabaseError&) {
-            // Reported as a failed send below.
-        }
-    }
-    abortStep(chain, "enviarVeiculo", request, exchange, "Envio de Veículo Pendente",
-              failureLine("Atenção! Falha no Envio do Veículo - ", exchange));
+    // The log row is described by the id received.
+    const Sent sent = sendRecord(chain, recurso, resource.recurso, body,
+                                 {"UPDATE ZENTA_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = :ID\n"
+                                  " WHERE CODIGO_EQUIPAMENTO = :CHAVE",
+                                  v.value("CODIGO_EQUIPAMENTO"), "Veículo enviado com sucesso...",
+                                  std::nullopt, v.text("CODIGO_EQUIPAMENTO")});
+    if (sent.stored)
+        return true;
+    abortStep(chain, "enviarVeiculo", sent.request, sent.exchange, "Envio de Veículo Pendente",
+              failureLine("Atenção! Falha no Envio do Veículo - ", sent.exchange));
 }
 
 } // namespace

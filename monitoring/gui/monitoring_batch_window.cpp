@@ -2,10 +2,8 @@
 
 namespace zenta::monitoring {
 
-MonitoringBatchWindow::MonitoringBatchWindow(Database& db, const Settings& settings,
-                                             QWidget* parent)
-    : m_http(HttpSettings::from(settings)), m_clock(db),
-      m_window(db, m_http, m_clock, settings, parent) {
+MonitoringBatchWindow::MonitoringBatchWindow(const Services& services, QWidget* parent)
+    : m_window(services.db, services.http, services.clock, services.settings, parent) {
     m_window.setBatchMode(true);
 }
 

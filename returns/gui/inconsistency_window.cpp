@@ -35,11 +35,16 @@ TF_ImportacaoRotas::TF_ImportacaoRotas(returns::Importer importer,
         headers << QString::fromStdString(column.caption);
     m_grid->setHorizontalHeaderLabels(headers);
     for (int r = 0; r < m_rows.rowCount(); ++r)
-        for (int c = 0; c < static_cast<int>(columns.size()); ++c)
-            m_grid->setItem(
-                r, c,
-                new QTableWidgetItem(QString::fromStdString(
-                    m_rows.value(r, columns[static_cast<std::size_t>(c)].field).toString())));
+        for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+            const Value& value = m_rows.value(r, columns[static_cast<std::size_t>(c)].field);
+            auto* item = new QTableWidgetItem(QString::fromStdString(value.toString()));
+            // Read like the console's lists: numbers from the right.
+            item->setTextAlignment(Qt::AlignVCenter |
+                                   (value.isNumber() ? Qt::AlignRight : Qt::AlignLeft));
+            m_grid->setItem(r, c, item);
+        }
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(20);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->resizeColumnToContents(0);
     body()->addWidget(m_grid);

@@ -28,7 +28,7 @@ public:
     MonitoringWindowRetrieval(RoutingConsole& state, QWidget* parent)
         : m_state(state), m_parent(parent) {}
     void processaRetorno(int codigoEmpresa) override {
-        monitoring::MonitoringBatchWindow form(m_state.db(), m_state.settings(), m_parent);
+        monitoring::MonitoringBatchWindow form(m_state.services(), m_parent);
         form.form().vCodigoEmpresa = codigoEmpresa;
         form.show();
         form.window().btnProcessaRetornoClick();

@@ -115,7 +115,9 @@ void TF_RoteirizadosDetalhes::abre(double idRetorno, const returns::ReturnParame
 void TF_RoteirizadosDetalhes::mostra(double idRetorno,
                                      const returns::ReturnParameters& parameters) {
     abre(idRetorno, parameters);
-    showMaximized();
+    // Maximised and modal from its first show: a window already on screen does not take a
+    // modality set afterwards.
+    setWindowState(windowState() | Qt::WindowMaximized);
     showModal();
 }
 
@@ -160,9 +162,12 @@ void TF_RoteirizadosDetalhes::preenche() {
         for (std::size_t c = 0; c < orderColumns.size(); ++c)
             table->setColumnHidden(static_cast<int>(c), !orderColumns[c].visible);
         table->verticalHeader()->hide();
+        table->verticalHeader()->setDefaultSectionSize(20);
+        table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         sizeOrderColumns(table, orderColumns);
-        table->setMinimumHeight(table->horizontalHeader()->height() +
-                                table->verticalHeader()->length() + 4);
+        // As tall as its rows: the tree gives a row widget the height the widget asks for.
+        table->setFixedHeight(table->horizontalHeader()->sizeHint().height() +
+                              table->verticalHeader()->length() + 2 * table->frameWidth());
         m_tree->setItemWidget(child, 0, table);
     }
     m_tree->expandAll();

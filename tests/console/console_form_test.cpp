@@ -355,6 +355,15 @@ TEST(ListPrint, AReportWithHeadingPageNumbersAndWholeCells) {
     EXPECT_LT(first("12/12/2026").right(), first("50,00").left());
 }
 
+// The report of a list headed "Lista", printed into a PDF file in `dir`; its page count.
+int printToPdf(QPrinter& printer, const test::TempDir& dir, const GridView& grid,
+               std::vector<PrintedText>& trace) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((dir.path() / "lista.pdf").string()));
+    setUpListPrinter(printer);
+    return printGrid(printer, grid, RegionalSettings{}, {"Lista", "", ""}, &trace);
+}
+
 TEST(ListPrint, WideListsWrapInsteadOfCutting) {
     test::ensureApplication();
     RowSet rows;
@@ -370,11 +379,8 @@ TEST(ListPrint, WideListsWrapInsteadOfCutting) {
 
     test::TempDir dir;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString((dir.path() / "larga.pdf").string()));
-    setUpListPrinter(printer);
     std::vector<PrintedText> trace;
-    ASSERT_EQ(printGrid(printer, grid, RegionalSettings{}, {"Lista", "", ""}, &trace), 1);
+    ASSERT_EQ(printToPdf(printer, dir, grid, trace), 1);
     const double pageWidth =
         printer.pageLayout().paintRectPixels(printer.resolution()).width();
     double right = 0;
@@ -386,6 +392,37 @@ TEST(ListPrint, WideListsWrapInsteadOfCutting) {
         }
     EXPECT_EQ(whole, 12) << "wrapped, never elided";
     EXPECT_LE(right, pageWidth);
+}
+
+TEST(ListPrint, WrappedColumnsKeepTheirLongestWordWhole) {
+    test::ensureApplication();
+    // Eleven long texts squeeze every column; the last one holds a single long word that a
+    // shared cap would cut ("REGIAO METROPOLITAI").
+    RowSet rows;
+    std::vector<ColumnInfo> columns;
+    std::vector<Value> row;
+    for (int c = 0; c < 12; ++c) {
+        const std::string field = "CAMPO_" + std::to_string(c);
+        rows.addField(field);
+        columns.push_back({field, "Coluna " + std::to_string(c), true, "", 0});
+        row.push_back(Value(c < 11 ? "Cliente com uma razão social bastante longa para a coluna"
+                                   : "REGIAO METROPOLITANA"));
+    }
+    rows.appendRow(row);
+    const RowSetView grid(rows, columns);
+
+    test::TempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    std::vector<PrintedText> trace;
+    ASSERT_EQ(printToPdf(printer, dir, grid, trace), 1);
+    const QFontMetricsF metrics(QFont(QStringLiteral("Verdana"), 8), &printer);
+    const double pageWidth = printer.pageLayout().paintRectPixels(printer.resolution()).width();
+    const auto cell = std::find_if(trace.begin(), trace.end(), [](const PrintedText& t) {
+        return t.text == "REGIAO METROPOLITANA";
+    });
+    ASSERT_NE(cell, trace.end());
+    EXPECT_GE(cell->rect.width() + 0.5, metrics.horizontalAdvance("METROPOLITANA"));
+    EXPECT_LE(cell->rect.right(), pageWidth);
 }
 
 } // namespace

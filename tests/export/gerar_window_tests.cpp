@@ -1,13 +1,17 @@
 // The console window's "&Gerar" wired to the dispatch: the view's filter decides which ticked
-// orders are exported, and the other pages do nothing.
+// orders are exported, the other pages do nothing, and a Ravex 2.0 company's "Enviar" goes
+// through the trip-monitoring window.
 
 #include "console/gui/console_form.h"
 #include "export/core/messages.h"
+#include "export/core/send_orders.h"
 #include "export/gui/gerar_action.h"
 #include "host/core/helpers.h"
 #include "host/core/scripted_ui.h"
 #include "taxcheck/gui/consulta_cliente_sefaz_form.h"
 #include "tests/export/export_fixture.h"
+#include "tests/support/fake_ravex.h"
+#include "tests/support/monitoring_window_watch.h"
 #include "tests/support/qt_test.h"
 #include "tests/support/test_services.h"
 #include "tools/fake-platforms/fake_platforms.h"
@@ -53,6 +57,11 @@ protected:
     template <class T> T* control(const char* name) { return test::control<T>(*m_form, name); }
     void tick(QTableView* view, int row) {
         view->model()->setData(view->model()->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    }
+    int rowOf(OrderPage page, std::int64_t order) {
+        const auto orders = listed(page);
+        const auto found = std::find(orders.begin(), orders.end(), order);
+        return found == orders.end() ? -1 : static_cast<int>(found - orders.begin());
     }
     std::vector<std::int64_t> listed(OrderPage page) {
         const RowSet& rows = m_form->state().list(page).rows();
@@ -150,6 +159,61 @@ TEST_F(GerarWindow, InconsistentPageOnlyFlashesThePanel) {
     control<QTabWidget>("pgPedidos")->setCurrentIndex(1);
     control<QPushButton>("B_Gerar")->click();
     EXPECT_TRUE(m_ui.messages().empty());
+    EXPECT_FALSE(m_ui.progressVisible());
+}
+
+// Ravex 2.0: "Enviar" with nothing ticked only warns. With an order ticked, the trip-monitoring
+// window (its header and operations hidden) sends it and then stays modal with its log; once
+// it is closed and released, the console searches again and the order shows as sent.
+TEST_F(GerarWindow, RavexEnviarSendsTheTickedOrdersThroughTheMonitoringWindow) {
+    fake::FakePlatforms ravex;
+    test::ravex::useFakeRavex(ravex, m_host);
+    // Everything order 4003 refers to is at Ravex already: only the order and its item go.
+    m_host.run("UPDATE zenta_fin.tipo_cliente SET id_integracao_ravex = 'GR';"
+               "UPDATE zenta_fin.cliente SET id_integracao_ravex = 'PR-' || codigo_cliente,"
+               " id_uf_ravex = 'UF', id_cidade_ravex = 'CID';"
+               "UPDATE zenta_ven.produto SET id_integracao_ravex = 'PROD-' || sequencial_produto");
+    test::ravex::script(ravex, {test::ravex::ok("POST", "/pedidos", "PED-4003"),
+                                test::ravex::ok("POST", "/pedidos/PED-4003/itens", "IT-1")});
+    open(4);
+    ASSERT_EQ(control<QPushButton>("B_Gerar")->text(), "Enviar");
+    control<QPushButton>("B_Localizar")->click();
+    const int row = rowOf(OrderPage::Pendentes, 4003);
+    ASSERT_GE(row, 0);
+
+    control<QPushButton>("B_Gerar")->click();
+    ASSERT_EQ(m_ui.messages().size(), 1u);
+    EXPECT_EQ(m_ui.messages()[0].kind, MessageKind::Warning);
+    EXPECT_EQ(m_ui.messages()[0].text, kSelecionePedido);
+    EXPECT_TRUE(ravex.requests().empty());
+    EXPECT_FALSE(m_ui.progressVisible());
+
+    const test::MonitoringWindowWatch monitoringWindow;
+    tick(control<QTableView>("cxGridPedidos"), row);
+    control<QPushButton>("B_Gerar")->click();
+
+    const std::string item = m_host.db()
+                                 .scalar("SELECT sequencial_item_pedido FROM zenta_ven.item_pedido"
+                                         " WHERE sequencial_pedido = 4003")
+                                 .toString();
+    EXPECT_EQ(monitoringWindow.log(),
+              "Integrando Pedido 4003...\n\nCidade e Estado já parametrizados...\n\n"
+              "Enviando Pedido\n\nEnviando Item: " +
+                  item + "\n\nItens do Pedido: " + item +
+                  " enviado com sucesso...\n\nPedido 4003 integrado com sucesso...\n\n" +
+                  std::string(36, '.') + "\n");
+    EXPECT_TRUE(monitoringWindow.batch());
+    EXPECT_EQ(monitoringWindow.showings(), (std::vector<std::string>{"not modal", "modal"}));
+    std::vector<std::string> sent;
+    for (const auto& request : ravex.requests())
+        sent.push_back(request.method + " " + request.target);
+    EXPECT_EQ(sent, (std::vector<std::string>{"POST /ravex/token", "POST /ravex/pedidos",
+                                              "POST /ravex/pedidos/PED-4003/itens"}));
+    EXPECT_TRUE(m_form->findChildren<test::MonitoringWindowWatch::Window*>().isEmpty())
+        << "released";
+    // Searched again: the order has left the pending list.
+    EXPECT_EQ(rowOf(OrderPage::Pendentes, 4003), -1);
+    EXPECT_EQ(m_ui.messages().size(), 1u);
     EXPECT_FALSE(m_ui.progressVisible());
 }
 

@@ -1,14 +1,18 @@
 // The console's "Carga Inicial" pages offscreen on the demo database: the lists open with their
 // pages, the bulk buttons, "Gerar Carga" on each page, "&Localizar" on the customer page, and
-// the vehicle send of a Ravex 2.0 company through a scripted trip-monitoring form.
+// the vehicle send of a Ravex 2.0 company through a scripted trip-monitoring form and through the
+// real one against the Ravex stand-in.
 
 #include "console/gui/console_form.h"
 #include "export/gui/carga_inicial_page.h"
 #include "host/core/helpers.h"
 #include "host/core/scripted_ui.h"
+#include "monitoring/gui/envio_carga_window.h"
 #include "tests/export/export_fixture.h"
-#include "tests/support/test_services.h"
+#include "tests/support/fake_ravex.h"
+#include "tests/support/monitoring_window_watch.h"
 #include "tests/support/qt_test.h"
+#include "tests/support/test_services.h"
 #include "tests/support/ui_messages.h"
 
 #include <QDateEdit>
@@ -49,15 +53,19 @@ class InitialLoadWindow : public testing::Test {
 protected:
     InitialLoadWindow() { test::ensureApplication(); }
 
-    void open(int company) {
+    // `monitoringReal`: the vehicle send goes through the trip-monitoring window itself.
+    void open(int company, bool monitoringReal = false) {
         m_host.db().execute("UPDATE zenta_ven.parametros SET caminho_gravacao_arquivo_exp = :P",
                             {{"P", Value(m_dir.path().string())}});
         m_host.run("CALL pkg_zenta.set_empresa(" + std::to_string(company) + ")");
         m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_services);
         m_form->state().setUi(m_ui);
-        m_page = conectaCargaInicial(*m_form, [this] {
+        CriaEnvioCargaMonitoramento recording = [this] {
             return std::make_unique<RecordingForm>(m_calls, *control<QTableView>("cxGridVeiculos"));
-        });
+        };
+        m_page = conectaCargaInicial(
+            *m_form, monitoringReal ? monitoring::envioCargaJanela(m_services, m_form.get())
+                                    : std::move(recording));
         m_form->FormShow();
         m_today = ServerDateTime(m_host.db()).format("dd-mm-yyyy");
     }
@@ -197,6 +205,38 @@ TEST_F(InitialLoadWindow, RavexSendsEachTickedVehicleThroughTheMonitoringForm) {
     EXPECT_EQ(test::messageLines(m_ui),
               (Lines{"confirmation: Deseja gerar a carga inicial dos veículos selecionados?"}));
     EXPECT_FALSE(m_ui.progressVisible());
+}
+
+// The same send through the trip-monitoring window against the Ravex stand-in: the window, its
+// header and operations hidden, shows while the vehicles go and then modally with their log;
+// afterwards it is gone and the list, read again, shows the ids Ravex gave.
+TEST_F(InitialLoadWindow, RavexVehicleSendShowsTheMonitoringWindowAndItsLog) {
+    fake::FakePlatforms ravex;
+    test::ravex::useFakeRavex(ravex, m_host);
+    test::ravex::script(ravex, {test::ravex::ok("POST", "/tipos-veiculo", "TV-2"),
+                                test::ravex::ok("POST", "/veiculos", "VE-17")});
+    open(4, true);
+    showPage("tbVeiculos");
+    tick("cxGridVeiculos", 5); // 17
+
+    const test::MonitoringWindowWatch monitoringWindow;
+    m_ui.answerConfirm(true);
+    control<QPushButton>("btnGerarCargaVeiculos")->click();
+
+    EXPECT_EQ(monitoringWindow.showings(), (Lines{"not modal", "modal"}));
+    EXPECT_EQ(monitoringWindow.log(),
+              "Enviando Tipo Veículo...\n\nTipo Veículo enviado com sucesso...\n\n"
+              "Enviando Veículo\n\nVeículo enviado com sucesso...\n");
+    EXPECT_TRUE(monitoringWindow.batch());
+    EXPECT_TRUE(m_form->findChildren<test::MonitoringWindowWatch::Window*>().isEmpty())
+        << "released";
+    EXPECT_EQ(column("cxGridVeiculos", 2), (Lines{"", "", "", "4815", "", "VE-17"}));
+    EXPECT_TRUE(ticked("cxGridVeiculos").empty());
+    EXPECT_EQ(m_host.db()
+                  .scalar("SELECT id_integracao_ravex FROM zenta_fro.tipo_frota"
+                          " WHERE codigo_tipo = 2")
+                  .toString(),
+              "TV-2");
 }
 
 // The period fields change after the search: "Gerar Carga" writes the customers of the period

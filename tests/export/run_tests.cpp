@@ -2,6 +2,7 @@
 // which messages, and the two faults the runs no longer have.
 
 #include "export/core/export_run.h"
+#include "export/core/integration_states.h"
 #include "export/core/messages.h"
 #include "host/core/cp1252.h"
 #include "host/core/helpers.h"
@@ -263,6 +264,24 @@ TEST_F(ExportRun, ReexportUnderRoadnetUsesTheFixedWidthSetAndKeepsTheRowIds) {
     EXPECT_EQ(db().scalar("SELECT id_pedido_integracao FROM zenta_ven.pedido_integracao"), id);
     EXPECT_EQ(messages(), (Lines{std::string("confirmation: ") + msg::kConfirmaReenvio,
                                  "information: Arquivos gerados com sucesso!"}));
+}
+
+// Orders a web service took as a whole: a row in another state becomes "E" and keeps what else
+// it records, a row already "E" stays as it is, and an order without one gets "F", "E", "API".
+// Only that new row draws a number.
+TEST_F(ExportRun, OrderTakenThroughTheApiRecordsItsStateOnce) {
+    m_database.run("INSERT INTO zenta_ven.pedido_integracao (id_pedido_integracao,"
+                   " sequencial_pedido, situacao_pedido, situacao_integracao, nome_arquivo)"
+                   " VALUES (901, 7001, 'C', 'C', 'A.txt'), (902, 7002, 'L', 'E', 'B.txt')");
+    const std::int64_t drawn =
+        db().scalar("SELECT nextval('zenta_ven.sq_pedido_integracao')").toInt();
+    for (double order : {7001.0, 7002.0, 7003.0})
+        gravaPedidoIntegradoApi(db(), order);
+    EXPECT_EQ(states(), (Lines{"7001|C|E|A.txt", "7002|L|E|B.txt", "7003|F|E|API"}));
+    EXPECT_EQ(db().scalar("SELECT id_pedido_integracao FROM zenta_ven.pedido_integracao"
+                          " WHERE sequencial_pedido = 7003")
+                  .toInt(),
+              drawn + 1);
 }
 
 // A failing state update is not swallowed: its error ends the run after the lists were

@@ -2,10 +2,12 @@
 #include "tests/support/routing_cli.h"
 #include "tests/support/temp_dir.h"
 
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sys/resource.h>
 
 namespace zenta {
 namespace {
@@ -163,6 +165,41 @@ TEST_F(CommandLineOutcomes, ExportGridAsksBeforeReplacingAFile) {
                             "information: Exportação do grid concluída.\n");
     EXPECT_EQ(replaced.err, "");
     EXPECT_NE(test::readFile(file), "antigo");
+}
+
+// Write failures of the grid export end at the error form with the file and the reason in
+// the product's words, and no line of the workbook library reaches the terminal.
+TEST_F(CommandLineOutcomes, ExportGridWriteFailuresSayWhatFailed) {
+    const auto folderInPlace = m_dir / "lista.xlsx";
+    std::filesystem::create_directory(folderInPlace);
+    const auto tooLong = m_dir / (std::string(300, 'a') + ".xlsx");
+    const std::string prefix = "error: Não foi possível gravar a planilha ";
+    const RunResult folder =
+        routing("--yes --company 3 export-grid pending --out '" + folderInPlace.string() + "'");
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.err, prefix + folderInPlace.string() + ": o nome é de uma pasta\n");
+    const RunResult name =
+        routing("--company 3 export-grid pending --out '" + tooLong.string() + "'");
+    EXPECT_EQ(name.status, 1);
+    EXPECT_EQ(name.err, prefix + tooLong.string() + ": o nome do arquivo é longo demais\n");
+
+    // Files of the run limited to 1 KiB: the library itself fails while it builds the workbook.
+    const auto limited = m_dir / "limitada.xlsx";
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const RunResult big =
+        routing("--company 3 export-grid pending --out '" + limited.string() + "'");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(big.status, 1);
+    const std::string reason = ": o arquivo passa do tamanho permitido (";
+    EXPECT_EQ(big.err.rfind(prefix + limited.string() + reason, 0), 0u) << big.err;
+    EXPECT_EQ(big.err.find("[ERROR]"), std::string::npos) << big.err;
+    EXPECT_FALSE(std::filesystem::exists(limited));
 }
 
 } // namespace

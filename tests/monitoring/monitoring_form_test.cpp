@@ -425,13 +425,10 @@ TEST_F(MonitoringFixture, DeclinedCancellationDoesNothing) {
 }
 
 TEST_F(MonitoringFixture, OperationWithoutAChainIsReportedInBlackAndLogged) {
-    database.run("UPDATE zenta_ven.parametros SET layout_integracao = 'T', "
-                 "id_api_carga_trafegus = 31, codigo_pgr_padrao = 5 WHERE codigo_empresa = 3");
-    settings.set("trafegus", "app_id", "77");
     MonitoringForm& f = open();
-    EXPECT_EQ(f.press(Operation::Envia), PressOutcome::Aborted);
-    EXPECT_THAT(log.lines, ElementsAre("black: Operação \"Envia\" ainda não disponível para a "
-                                       "plataforma \"T\""));
+    EXPECT_EQ(f.press(Operation::EnviaCarga), PressOutcome::Aborted);
+    EXPECT_THAT(log.lines, ElementsAre("black: Operação \"Envia Carga\" ainda não disponível "
+                                       "para a plataforma \"P\""));
 }
 
 // ---- PathFind requests whose answers fail ----

@@ -6,6 +6,7 @@
 #include "host/core/curl_http.h"
 #include "host/core/helpers.h"
 #include "monitoring/core/monitoring_form.h"
+#include "tests/support/fake_ravex.h"
 #include "tests/support/host_database.h"
 #include "tools/fake-platforms/fake_platforms.h"
 
@@ -24,41 +25,25 @@ public:
     }
     bool confirm(const std::string& text) override {
         lines.push_back("confirm: " + text);
-        return false;
+        return confirmation;
     }
     std::vector<std::string> lines;
+    bool confirmation = false; // the answer to every question
 };
 
-// One scripted answer of the Ravex stand-in.
-inline nlohmann::json answer(const std::string& method, const std::string& path,
-                             nlohmann::json body, int status = 200) {
-    return {{"method", method}, {"path", path}, {"http_status", status}, {"body", std::move(body)}};
-}
-// A success as Ravex writes it, "success" first (the script's objects would sort their keys).
-inline nlohmann::json ok(const std::string& method, const std::string& path, nlohmann::json data) {
-    nlohmann::ordered_json body;
-    body["success"] = true;
-    body["data"] = std::move(data);
-    return answer(method, path, body.dump());
-}
+using zenta::test::ravex::answer;
+using zenta::test::ravex::ok;
 
 class RavexFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        platforms.start();
-        database.run("UPDATE zenta_mat.integracao_api SET url = '" + platforms.baseUrl() +
-                     "/ravex' WHERE id_integracao_api = 41");
+        zenta::test::ravex::useFakeRavex(platforms, database);
         clock.setLocalNow(now);
         clock.setServerNow(now);
-        script(nlohmann::json::array());
     }
 
     void script(nlohmann::json answers) {
-        platforms.loadScript({{"ravex",
-                               {{"user", "zenta.demo"},
-                                {"password", "demo-ravex"},
-                                {"token", "tok-ravex"},
-                                {"answers", std::move(answers)}}}});
+        zenta::test::ravex::script(platforms, std::move(answers));
     }
 
     MonitoringForm& open() {

@@ -47,7 +47,7 @@ protected:
     }
     PressOutcome retrieve() { return open().press(Operation::ProcessaRetorno); }
 
-    // Manifests of company 4 with the columns a retrieval writes, in number order.
+    // Manifests of company 4 made by a retrieval, with the columns it writes, in number order.
     std::vector<std::string> manifests() {
         return lines(
             "SELECT R.ID_INTEGRACAO_RAVEX || '|' || R.ID_RETORNO_ROTEIRIZADOR || '|' ||\n"
@@ -61,7 +61,8 @@ protected:
             "       R.USUARIO_VISTO || '|' || R.CODIGO_VEICULO || '|' ||\n"
             "       (R.DATA IS NOT NULL AND R.DATA = R.DATA_SAIDA) LINHA\n"
             "  FROM ZENTA_VEN.ROMANEIO R\n"
-            " WHERE R.CODIGO_EMPRESA = 4 ORDER BY R.SEQUENCIAL_ROMANEIO");
+            " WHERE R.CODIGO_EMPRESA = 4 AND R.ID_RETORNO_ROTEIRIZADOR IS NOT NULL\n"
+            " ORDER BY R.SEQUENCIAL_ROMANEIO");
     }
     // Route-return records of company 4.
     std::vector<std::string> returns() {
@@ -119,7 +120,7 @@ TEST_F(RouteRetrieval, TwoRoutesGiveTwoReturnsAndManifestsWithTheirOrders) {
     const std::string u = user();
     const Result ids = database.db().query(
         "SELECT ID_RETORNO_ROTEIRIZADOR, SEQUENCIAL_ROMANEIO FROM ZENTA_VEN.ROMANEIO"
-        " WHERE CODIGO_EMPRESA = 4 ORDER BY 2");
+        " WHERE CODIGO_EMPRESA = 4 AND ID_RETORNO_ROTEIRIZADOR IS NOT NULL ORDER BY 2");
     ASSERT_EQ(ids.rowCount(), 2);
     EXPECT_EQ(ids.value(0, 1).toDouble(), romaneio);
     EXPECT_EQ(ids.value(1, 1).toDouble(), romaneio + 1);

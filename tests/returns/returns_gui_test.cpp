@@ -1,20 +1,27 @@
 // The windows of the route returns: the importers' inconsistency windows, the details window
-// with its cross-docking tick and buttons, and the driver's port on the desktop.
+// with its cross-docking tick and buttons, the driver's port on the desktop, and the Ravex route
+// retrieval through the trip-monitoring window.
 
 #include "console/gui/console_form.h"
+#include "host/gui/qt_ui.h"
 #include "returns/gui/inconsistency_window.h"
 #include "returns/gui/returns_console.h"
 #include "returns/gui/roteirizados_detalhes.h"
 #include "tests/returns/returns_fixture.h"
+#include "tests/support/fake_ravex.h"
+#include "tests/support/monitoring_window_watch.h"
 #include "tests/support/qt_test.h"
 #include "tests/support/test_services.h"
+#include "tools/zenta-host/modal_driver.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace zenta {
@@ -69,6 +76,10 @@ TEST_F(ReturnWindows, InconsistencyWindowListsOrderPlateAndMessage) {
     EXPECT_EQ(grid->item(0, 1)->text(), "ABC-1234");
     EXPECT_EQ(grid->item(0, 2)->text(), "O pedido está cancelado ou reprovado.");
     EXPECT_EQ(grid->item(1, 2)->text().size(), 250);
+    // Read like the console's lists: numbers to the right, no row numbers.
+    EXPECT_TRUE(grid->item(0, 0)->textAlignment() & Qt::AlignRight);
+    EXPECT_TRUE(grid->item(0, 1)->textAlignment() & Qt::AlignLeft);
+    EXPECT_TRUE(grid->verticalHeader()->isHidden());
     EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(window.btnExportarExcel()->toolTip(), "Exportar");
 
@@ -260,6 +271,56 @@ TEST_F(ConsoleWithReturns, RoutesPageButtonsReachTheReturns) {
         << "the view stays on the return";
 }
 
+// How a window stood each time it came on screen.
+class ShowRecorder : public QObject {
+public:
+    struct Shown {
+        bool modal;
+        bool maximised;
+    };
+    std::vector<Shown> shows;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            const auto* window = static_cast<QWidget*>(watched);
+            shows.push_back({window->isModal(), window->isMaximized()});
+        }
+        return false;
+    }
+};
+
+TEST_F(ConsoleWithReturns, DetailsOpenModalAndMaximisedEveryTimeAndEscClosesOnlyThem) {
+    open(5);
+    m_form->show();
+    selectRoute("RETORNO_ROADNET_DEMO.txt");
+    ShowRecorder recorder;
+    m_details->installEventFilter(&recorder);
+    for (int opening = 1; opening <= 2; ++opening) {
+        bool inFront = false;
+        bool escClosed = false;
+        test::closeWhenShown(
+            [&]() -> QWidget* { return m_details->isVisible() ? m_details : nullptr; },
+            [&](QWidget&) {
+                inFront = QApplication::activeModalWidget() == m_details;
+                QApplication::setActiveWindow(m_details);
+                QTest::keyClick(m_details, Qt::Key_Escape);
+                escClosed = !m_details->isVisible();
+            });
+        click("btnDetalhesRota");
+        EXPECT_TRUE(inFront) << opening;
+        EXPECT_TRUE(escClosed) << opening;
+        EXPECT_TRUE(m_form->isVisible()) << "Esc leaves the console open, opening " << opening;
+    }
+    // Modal from the first paint: never on screen as an ordinary window beforehand.
+    ASSERT_EQ(recorder.shows.size(), 2u);
+    for (const auto& shown : recorder.shows) {
+        EXPECT_TRUE(shown.modal);
+        EXPECT_TRUE(shown.maximised);
+    }
+    m_details->removeEventFilter(&recorder);
+}
+
 TEST(DesktopLauncher, SaysSoWhenNoApplicationOpensTheFile) {
     test::ensureApplication();
     // The offscreen desktop opens nothing.
@@ -280,6 +341,117 @@ TEST_F(ConsoleWithReturns, ProcessarRetornoImportsAndRefreshesTheRoutes) {
     click("B_ProcessarRetorno");
     EXPECT_EQ(m_ui.messages().back().text, "Arquivo importado com sucesso!");
     EXPECT_EQ(m_form->state().list(OrderPage::Roteirizados).rows().rowCount(), before + 1);
+}
+
+// Ravex 2.0: "&Processar Retorno" hands the retrieval to the trip-monitoring window in batch
+// mode, which fetches the route, writes its manifest and stays modal with its log; once it is
+// closed and released, the console searches again and lists the new return.
+TEST_F(ConsoleWithReturns, RavexProcessarRetornoWritesTheManifestsThroughTheMonitoringWindow) {
+    fake::FakePlatforms ravex;
+    test::ravex::useFakeRavex(ravex, m_host);
+    const nlohmann::json rota = {{"id", "R-1"},
+                                 {"veiculo", {{"placa", "ABC-1D23"}}},
+                                 {"distanciaAjustadaemMetros", "48250,5"}};
+    const auto pedido = [](int numero, int ordem) {
+        return nlohmann::json{{"pedido", {{"numero", numero}, {"ordemCarregamento", ordem}}}};
+    };
+    test::ravex::script(
+        ravex, {test::ravex::ok("GET", "/rotas", nlohmann::json::array({rota})),
+                test::ravex::ok("GET", "/rotas/R-1/itens",
+                                nlohmann::json::array({pedido(4001, 1), pedido(4002, 2)}))});
+    open(4);
+    const int before = m_form->state().list(OrderPage::Roteirizados).rows().rowCount();
+
+    const test::MonitoringWindowWatch monitoringWindow;
+    m_ui.setDefaultAnswer(true);
+    click("B_ProcessarRetorno");
+
+    EXPECT_EQ(monitoringWindow.log(),
+              "Localizando Rotas\n\nRotas Localizadas\n\nIniciando Roteirização\n\n"
+              "Roteirização id: R-1 concluída...\n");
+    EXPECT_TRUE(monitoringWindow.batch());
+    EXPECT_EQ(monitoringWindow.showings(), (std::vector<std::string>{"not modal", "modal"}));
+    EXPECT_TRUE(m_form->findChildren<test::MonitoringWindowWatch::Window*>().isEmpty())
+        << "released";
+    const Result manifest = m_host.db().query(
+        "SELECT R.SEQUENCIAL_ROMANEIO, R.CODIGO_VEICULO,"
+        "       (SELECT string_agg(P.SEQUENCIAL_PEDIDO::text, ',' ORDER BY P.SEQUENCIAL_PEDIDO)"
+        "          FROM ZENTA_VEN.PEDIDO P"
+        "         WHERE P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO) PEDIDOS"
+        "  FROM ZENTA_VEN.ROMANEIO R"
+        " WHERE R.CODIGO_EMPRESA = 4 AND R.ID_INTEGRACAO_RAVEX = 'R-1'");
+    ASSERT_EQ(manifest.rowCount(), 1);
+    EXPECT_EQ(manifest.text(0, "CODIGO_VEICULO"), "15");
+    EXPECT_EQ(manifest.text(0, "PEDIDOS"), "4001,4002");
+    EXPECT_EQ(m_form->state().list(OrderPage::Roteirizados).rows().rowCount(), before + 1);
+    EXPECT_EQ(test::messageLines(m_ui),
+              std::vector<std::string>{"confirmation: Deseja Confirmar o Processo de Retorno?"});
+}
+
+std::vector<std::string> texts(const QStringList& list) {
+    std::vector<std::string> out;
+    for (const QString& text : list)
+        out.push_back(text.toStdString());
+    return out;
+}
+
+// The desktop's own dialogs, played by the screenshot run's driver: the question, the file
+// dialog (typed into while it has the focus), the closing box, and on a second import of the
+// same file the inconsistency window over the refusal box. Every press comes back.
+TEST_F(ConsoleWithReturns, ProcessarRetornoThroughTheDesktopsDialogs) {
+    open(3);
+    QtUi desktop(m_form.get());
+    m_form->state().setUi(desktop);
+    const int before = m_form->state().list(OrderPage::Roteirizados).rows().rowCount();
+    auto* button = m_form->findChild<QPushButton*>("B_ProcessarRetorno");
+    ASSERT_NE(button, nullptr);
+    const QString file = QString::fromStdString(
+        (std::filesystem::path(ZENTA_SOURCE_DIR) / "hostdb/demo/returns/pathfind_empresa3.txt")
+            .string());
+
+    hostdriver::ModalDriver first(m_form.get());
+    first.setFileToOpen(file);
+    first.setAnswer(QMessageBox::Yes);
+    first.press(*button);
+    EXPECT_EQ(texts(first.boxes()),
+              std::vector<std::string>({"Deseja Confirmar o Processo de Retorno?",
+                                        "Arquivo importado com sucesso!"}));
+    EXPECT_EQ(m_form->state().list(OrderPage::Roteirizados).rows().rowCount(), before + 1);
+
+    int inconsistencies = -1;
+    hostdriver::ModalDriver second(m_form.get());
+    second.setFileToOpen(file);
+    second.setAnswer(QMessageBox::Yes);
+    second.setWindowHandler([&](QWidget& window) {
+        if (auto* grid = window.findChild<QTableWidget*>("cxGridPendentes"))
+            inconsistencies = grid->rowCount();
+        return true;
+    });
+    second.press(*button);
+    EXPECT_EQ(texts(second.windows()), std::vector<std::string>({"F_ImportacaoPathFindRotas"}));
+    EXPECT_EQ(inconsistencies, 5);
+    ASSERT_EQ(second.boxes().size(), 2);
+    EXPECT_TRUE(second.boxes()[1].contains(QString::fromUtf8("não foram importados")))
+        << second.boxes()[1].toStdString();
+    EXPECT_EQ(m_form->state().list(OrderPage::Roteirizados).rows().rowCount(), before + 1);
+    m_form->state().setUi(m_ui);
+}
+
+// A file that is not there: the file dialog's own warning is answered and the dialog
+// cancelled, and the press still comes back with nothing imported.
+TEST_F(ConsoleWithReturns, ProcessarRetornoWithAMissingFileComesBack) {
+    open(3);
+    QtUi desktop(m_form.get());
+    m_form->state().setUi(desktop);
+    const int before = m_form->state().list(OrderPage::Roteirizados).rows().rowCount();
+    hostdriver::ModalDriver driver(m_form.get());
+    driver.setFileToOpen(QString::fromStdString((m_dir / "nao_existe.txt").string()));
+    driver.setAnswer(QMessageBox::Yes);
+    driver.press(*m_form->findChild<QPushButton*>("B_ProcessarRetorno"));
+    ASSERT_EQ(driver.boxes().size(), 2);
+    EXPECT_TRUE(driver.boxes()[1].contains("nao_existe.txt")) << driver.boxes()[1].toStdString();
+    EXPECT_EQ(m_form->state().list(OrderPage::Roteirizados).rows().rowCount(), before);
+    m_form->state().setUi(m_ui);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // Qt helpers of the window tests. Header-only, so that the support library stays free of Qt.
 
 #include <QApplication>
+#include <QEvent>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zenta::test {
 
@@ -82,5 +84,24 @@ void closeShown(
     closeWhenShown([ready]() -> QWidget* { return shownWindow<T>(ready); },
                    [read](QWidget& window) { read(static_cast<T&>(window)); }, within);
 }
+
+// Every showing of a window of class T while this object lives, in order: "modal" or
+// "not modal" as the window was when it showed.
+template <class T> class Showings : public QObject {
+public:
+    Showings() { ensureApplication().installEventFilter(this); }
+    const std::vector<std::string>& list() const { return m_list; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* window = qobject_cast<T*>(watched))
+                m_list.push_back(window->windowModality() == Qt::NonModal ? "not modal" : "modal");
+        return false;
+    }
+
+private:
+    std::vector<std::string> m_list;
+};
 
 } // namespace zenta::test

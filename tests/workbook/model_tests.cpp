@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <stdexcept>
+#include <tuple>
+#include <unistd.h>
 
 namespace zenta::workbook::testing {
 namespace {
@@ -220,19 +222,77 @@ TEST(WorksheetName, MustBeUniqueIgnoringCase) {
 
 class SaveFailure : public TempFolderTest, public ::testing::WithParamInterface<Format> {};
 
-TEST_P(SaveFailure, MissingFolderThrowsNamingThePath) {
-    auto book = createWorkbook(GetParam());
+// A place the file cannot be written to, and the reason the system gives.
+struct Unwritable {
+    const char* name;
+    std::errc reason;
+    // The path to save to, made in `folder`; empty when the machine cannot provoke it.
+    std::function<std::filesystem::path(const std::filesystem::path& folder,
+                                        const std::string& extension)>
+        place;
+};
+
+const Unwritable kUnwritable[] = {
+    {"MissingFolder", std::errc::no_such_file_or_directory,
+     [](const auto& folder, const auto& extension) {
+         return folder / "nao_existe" / ("lista" + extension);
+     }},
+    {"FolderInPlaceOfTheFile", std::errc::is_a_directory,
+     [](const auto& folder, const auto& extension) {
+         const auto path = folder / ("lista" + extension);
+         std::filesystem::create_directory(path);
+         return path;
+     }},
+    {"NameTooLong", std::errc::filename_too_long,
+     [](const auto& folder, const auto& extension) {
+         return folder / (std::string(300, 'a') + extension);
+     }},
+    // Every write to /dev/full fails with "no space left".
+    {"FullDisk", std::errc::no_space_on_device,
+     [](const auto& folder, const auto& extension) {
+         const auto path = folder / ("cheio" + extension);
+         std::error_code error;
+         std::filesystem::create_symlink("/dev/full", path, error);
+         return error || ::access("/dev/full", W_OK) != 0 ? std::filesystem::path() : path;
+     }},
+};
+
+void PrintTo(const Unwritable& unwritable, std::ostream* out) { *out << unwritable.name; }
+
+class WriteFailures : public TempFolderTest,
+                      public ::testing::WithParamInterface<std::tuple<Format, Unwritable>> {};
+
+// The error names the file and the system's reason, and nothing reaches standard error (the
+// .xlsx library prints its own failures there).
+TEST_P(WriteFailures, RaiseTheReasonAndPrintNothing) {
+    const auto& [format, unwritable] = GetParam();
+    const auto path = unwritable.place(folder(), extensionOf(format));
+    if (path.empty())
+        GTEST_SKIP() << "/dev/full is not writable here";
+    auto book = createWorkbook(format);
     book->addWorksheet("Folha").writeText(0, 0, "x");
-    const auto path = folder() / "nao_existe" / ("lista" + extensionOf(GetParam()));
+    ::testing::internal::CaptureStderr();
     try {
         book->save(path);
-        FAIL() << "save() into a missing folder did not throw";
-    } catch (const std::runtime_error& error) {
-        const std::string message = error.what();
-        EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+        ADD_FAILURE() << "save() did not throw";
+    } catch (const WriteError& error) {
+        EXPECT_EQ(error.path(), path);
+        EXPECT_EQ(error.reason(), std::make_error_code(unwritable.reason)) << error.what();
+        EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos)
+            << error.what();
     }
-    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    std::error_code ignored;
+    EXPECT_FALSE(std::filesystem::is_regular_file(path, ignored));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteFailures,
+                         ::testing::Combine(::testing::Values(Format::Xls, Format::Xlsx),
+                                            ::testing::ValuesIn(kUnwritable)),
+                         [](const auto& test) {
+                             return nameOf(std::get<0>(test.param)) +
+                                    std::get<1>(test.param).name;
+                         });
 
 TEST_P(SaveFailure, WorkbookWithoutSheetIsRefused) {
     auto book = createWorkbook(GetParam());

@@ -2,9 +2,10 @@
 // calls its entry points in the order the plug-in requires.
 
 #include "tools/common/host_login.h"
+#include "tools/zenta-host/modal_driver.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileDialog>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -28,6 +30,7 @@
 
 namespace {
 
+using zenta::hostdriver::ModalDriver;
 using DBSyncFn = void (*)(void*, void*, void*);
 using OpenConsoleFn = void (*)(void*, unsigned char);
 using LibExitFn = void (*)();
@@ -59,6 +62,25 @@ QImage withCaption(QWidget* window) {
     return image;
 }
 
+// A window of its own size in front of the one it was opened from, centred, with a border and
+// a shadow, the way a dialog sits on the screen.
+QImage inFrontOf(const QImage& behind, QWidget* window) {
+    const QImage front = withCaption(window);
+    QImage image = behind;
+    QPainter painter(&image);
+    const QRect frame(
+        QPoint((image.width() - front.width()) / 2, (image.height() - front.height()) / 2),
+        front.size());
+    for (int spread = 8; spread > 0; --spread)
+        painter.fillRect(frame.adjusted(-spread + 6, -spread + 6, spread + 6, spread + 6),
+                         QColor(0, 0, 0, 12));
+    painter.drawImage(frame.topLeft(), front);
+    painter.setPen(QColor(0x0A, 0x24, 0x6A));
+    painter.drawRect(frame.adjusted(-1, -1, 0, 0));
+    painter.end();
+    return image;
+}
+
 // Renders the console's main views and the windows its buttons open, each as one picture.
 class ScreenshotTour {
 public:
@@ -69,35 +91,41 @@ public:
         QDir().mkpath(m_folder);
         fit(m_console);
         showOrderPage(0);
-        save(m_console, "pendentes");
+        save(m_console, "01-pendentes");
         showOrderPage(2);
-        save(m_console, "enviados");
+        save(m_console, "02-enviados");
         // The demo's return file, imported first, gives the returns list its rows; a second
         // import of the same file is refused and shows the inconsistency window.
-        if (!m_returnFile.isEmpty()) {
-            processarRetorno("");
-            processarRetorno("inconsistencias");
-        }
         showOrderPage(3);
-        save(m_console, "roteirizados");
-        if (auto* routes = m_console->findChild<QTableView*>("cxGridRetorno");
-            routes && routes->model()->rowCount() > 0) {
-            // The return imported above: its manifests hold orders.
+        if (!m_returnFile.isEmpty()) {
+            press("B_ProcessarRetorno", [](QWidget&) { return true; }, QMessageBox::Yes);
+            expect("05-inconsistencias");
+            press("B_ProcessarRetorno", dialogPicture("05-inconsistencias", "F_Importacao"),
+                  QMessageBox::Yes);
+        }
+        // The return imported last stands selected: its manifests hold orders.
+        auto* routes = m_console->findChild<QTableView*>("cxGridRetorno");
+        const bool withRoutes = routes && routes->model()->rowCount() > 0;
+        if (withRoutes)
             routes->setCurrentIndex(routes->model()->index(routes->model()->rowCount() - 1, 0));
-            press("btnDetalhesRota", [this](QWidget* window) {
-                if (window->objectName() != "F_RoteirizadosDetalhes")
+        save(m_console, "03-roteirizados");
+        if (withRoutes) {
+            expect("04-detalhes");
+            press("btnDetalhesRota", [this](QWidget& window) {
+                if (window.objectName() != "F_RoteirizadosDetalhes")
                     return false;
-                fit(window);
-                save(window, "detalhes");
+                fit(&window);
+                save(&window, "04-detalhes");
                 return true;
             });
         }
         showOrderPage(1);
-        press("SpeedButton3", [this](QWidget* window) {
-            if (!qobject_cast<QPrintPreviewDialog*>(window))
+        expect("06-impressao");
+        press("SpeedButton3", [this](QWidget& window) {
+            if (!qobject_cast<QPrintPreviewDialog*>(&window))
                 return false;
-            fit(window);
-            save(window, "impressao");
+            fit(&window);
+            save(&window, "06-impressao");
             return true;
         });
         // The tax check runs before an export: tick one pending order, and decline the export.
@@ -106,35 +134,77 @@ public:
             pending && pending->model()->rowCount() > 0) {
             pending->model()->setData(pending->model()->index(0, 0), Qt::Checked,
                                       Qt::CheckStateRole);
-            press("B_Gerar", [this](QWidget* window) {
-                if (window->objectName() != "F_ConsultaClienteSefazMultiSelecao")
+            expect("07-consulta-sefaz");
+            press("B_Gerar", [this](QWidget& window) {
+                if (window.objectName() != "F_ConsultaClienteSefazMultiSelecao")
                     return false;
-                auto* lines = window->findChild<QAbstractItemView*>("cxGridConsulta");
-                if (lines && lines->model() && lines->model()->rowCount() == 0 && ++m_waits < 60)
-                    return false; // the answers are still coming
-                fit(window);
-                save(window, "consulta-sefaz");
+                // The batch goes through every pending row: the picture waits for its end.
+                auto* progress = window.findChild<QProgressBar*>("ProgressBar1");
+                if (progress &&
+                    (progress->maximum() == 0 || progress->value() < progress->maximum()))
+                    return false;
+                saveInFront(&window, "07-consulta-sefaz");
                 return true;
             });
+        }
+        // The Ravex company fetches its routes through the trip-monitoring window, whose log
+        // the user reads at the end.
+        if (selectCompany(kRavexCompany)) {
+            showOrderPage(0);
+            expect("08-monitoramento");
+            press("B_ProcessarRetorno",
+                  dialogPicture("08-monitoramento", "TF_IntegracaoMonitoramentoViagens"),
+                  QMessageBox::Yes);
+        }
+        for (const QString& name : m_expected) {
+            std::cerr << "zenta-host: no picture of " << name.toStdString() << '\n';
+            m_failed = true;
         }
         return m_failed ? 1 : 0;
     }
 
 private:
+    static constexpr int kRavexCompany = 4;
+
+    // A maximised window at the picture's size.
     void fit(QWidget* window) {
         window->setWindowState(Qt::WindowNoState);
         window->resize(kPictureSize.width(), kPictureSize.height() - kCaptionHeight);
         QApplication::processEvents();
     }
 
+    // A picture the next step should take; not taking it fails the run.
+    void expect(const QString& name) { m_expected << name; }
+
     void save(QWidget* window, const QString& name) {
         QApplication::processEvents();
-        const QString file =
-            QDir(m_folder).filePath(QString("%1-%2.png").arg(++m_written, 2, 10, QChar('0')).arg(name));
-        if (!withCaption(window).save(file)) {
+        write(withCaption(window), name);
+    }
+
+    // A window of its own size over the console.
+    void saveInFront(QWidget* window, const QString& name) {
+        QApplication::processEvents();
+        write(inFrontOf(withCaption(m_console), window), name);
+    }
+
+    void write(const QImage& image, const QString& name) {
+        m_expected.removeAll(name);
+        const QString file = QDir(m_folder).filePath(name + ".png");
+        if (!image.save(file)) {
             std::cerr << "zenta-host: cannot write " << file.toStdString() << '\n';
             m_failed = true;
         }
+    }
+
+    // A window handler that takes the picture `name` of the first window whose object name
+    // starts with `window`, in front of the console.
+    ModalDriver::WindowHandler dialogPicture(const QString& name, const QString& window) {
+        return [this, name, window](QWidget& shown) {
+            if (!shown.objectName().startsWith(window))
+                return false;
+            saveInFront(&shown, name);
+            return true;
+        };
     }
 
     void showOrderPage(int index) {
@@ -145,65 +215,36 @@ private:
         }
     }
 
-    // Presses a button whose action opens modal windows: `picture` takes the one it wants
-    // (true when done with it, which then closes); questions get `answer`, other boxes and
-    // windows are closed, and a file dialog gets the demo's return file.
-    void press(const char* buttonName, std::function<bool(QWidget*)> picture,
+    bool selectCompany(int company) {
+        auto* empresas = m_console->findChild<QComboBox*>("cmbEmpresa");
+        const int index = empresas ? empresas->findData(company) : -1;
+        if (index < 0)
+            return false;
+        empresas->setCurrentIndex(index);
+        emit empresas->activated(index);
+        QApplication::processEvents();
+        return true;
+    }
+
+    // Presses a button whose action opens modal windows: `handler` takes the one it wants,
+    // questions get `answer`, other boxes are acknowledged and a file dialog gets the demo's
+    // return file.
+    void press(const char* buttonName, ModalDriver::WindowHandler handler,
                QMessageBox::StandardButton answer = QMessageBox::No) {
         auto* button = m_console->findChild<QPushButton*>(buttonName);
         if (!button || !button->isVisible() || !button->isEnabled())
             return;
-        QTimer watcher;
-        watcher.setInterval(50);
-        int ticks = 0;
-        QObject::connect(&watcher, &QTimer::timeout, [&] {
-            QWidget* window = QApplication::activeModalWidget();
-            // The details window is on screen before its modal loop starts.
-            if (!window || window == m_console)
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (w->objectName() == "F_RoteirizadosDetalhes" && w->isVisible())
-                        window = w;
-            if (!window || window == m_console)
-                return;
-            if (auto* dialog = qobject_cast<QFileDialog*>(window)) {
-                dialog->selectFile(m_returnFile);
-                static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
-                return;
-            }
-            if (auto* box = qobject_cast<QMessageBox*>(window)) {
-                if (box->button(answer))
-                    box->button(answer)->click();
-                else
-                    box->accept();
-                return;
-            }
-            if ((picture && picture(window)) || ++ticks > 100)
-                window->close();
-        });
-        watcher.start();
-        button->click();
-        watcher.stop();
-        QApplication::processEvents();
-    }
-
-    void processarRetorno(const char* pictureName) {
-        const QString name = QString::fromUtf8(pictureName);
-        press("B_ProcessarRetorno", [this, name](QWidget* window) {
-            if (name.isEmpty())
-                return true; // the first import: whatever it shows is closed
-            if (!window->objectName().startsWith("F_Importacao"))
-                return false;
-            fit(window);
-            save(window, name);
-            return true;
-        }, QMessageBox::Yes);
+        ModalDriver driver(m_console);
+        driver.setFileToOpen(m_returnFile);
+        driver.setAnswer(answer);
+        driver.setWindowHandler(std::move(handler));
+        driver.press(*button);
     }
 
     QWidget* m_console;
     QString m_folder;
     QString m_returnFile;
-    int m_written = 0;
-    int m_waits = 0;
+    QStringList m_expected;
     bool m_failed = false;
 };
 

@@ -2,8 +2,10 @@
 // set the customer period, and press "Gerar Carga".
 
 #include "export/core/initial_load.h"
+#include "monitoring/core/envio_carga.h"
 #include "tools/zenta-routing/cli.h"
 #include "tools/zenta-routing/console_session.h"
+#include "tools/zenta-routing/monitoring_batch.h"
 
 #include <algorithm>
 
@@ -132,8 +134,14 @@ int vehicles(Context& context, std::vector<std::string> args) {
     const auto codes = parseNumberList(required(args, "--vehicles"));
     noMoreArguments(args);
     Session session(context, ListaCarga::Veiculos);
-    if (session.console.layoutCode() == RoutingLayout::Ravex)
-        throw UsageError("initial-load: o envio de veículos ao Ravex ainda não está disponível");
+    // Ravex 2.0: each ticked vehicle through the trip-monitoring form, whose log lines are
+    // printed as they come; a vehicle that was not sent makes the stop status.
+    TerminalLog log(context.out, context.ui);
+    bool enviados = true;
+    session.carga.setMonitoramento(monitoring::envioCargaSemJanela(
+        context.services, log, [&enviados](monitoring::PressOutcome outcome) {
+            enviados = enviados && outcome == monitoring::PressOutcome::Done;
+        }));
     session.carga.abreVeiculos();
     RowSet& rows = session.carga.lista(ListaCarga::Veiculos).rows();
     for (const double code : codes) {
@@ -149,7 +157,7 @@ int vehicles(Context& context, std::vector<std::string> args) {
                              " não está na lista de veículos ativos");
     }
     session.carga.gerarCargaVeiculos();
-    return 0;
+    return enviados ? kExitDone : kExitStopped;
 }
 
 int customers(Context& context, std::vector<std::string> args) {

@@ -1,8 +1,6 @@
 // trip MANIFEST envia|resolve|cancela: the trip-monitoring form in load-manifest mode for the
 // session's company, and that button; the form's log lines go to standard output.
 
-#include "host/core/clock.h"
-#include "host/core/curl_http.h"
 #include "host/core/helpers.h"
 #include "monitoring/core/monitoring_form.h"
 #include "tools/zenta-routing/cli.h"
@@ -30,10 +28,8 @@ int trip(Context& context, const std::vector<std::string>& args) {
     else if (args[1] != "envia")
         throw UsageError(use);
 
-    CurlHttpClient http(HttpSettings::from(context.settings));
-    SystemClock clock(context.db);
     TerminalLog log(context.out, context.ui);
-    MonitoringForm form({context.db, http, clock, context.settings, log});
+    MonitoringForm form(MonitoringServices::from(context.services, log));
     form.vCodigoEmpresa = CurrentCompany(context.db);
     form.vSequencialRomaneio = manifest.front();
     form.FormShow();

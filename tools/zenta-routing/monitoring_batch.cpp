@@ -11,9 +11,8 @@ bool TerminalLog::confirm(const std::string& text) {
 }
 
 HeadlessMonitoring::HeadlessMonitoring(Context& context)
-    : m_http(HttpSettings::from(context.settings)), m_clock(context.db),
-      m_log(context.out, context.ui),
-      m_form({context.db, m_http, m_clock, context.settings, m_log}) {}
+    : m_log(context.out, context.ui),
+      m_form(monitoring::MonitoringServices::from(context.services, m_log)) {}
 
 void HeadlessMonitoring::setPedido(int codigoEmpresa, double sequencialPedido) {
     m_form.vCodigoEmpresa = codigoEmpresa;

@@ -4,8 +4,6 @@
 // console's "Enviar" and return processing drive it.
 
 #include "export/core/send_orders.h"
-#include "host/core/clock.h"
-#include "host/core/curl_http.h"
 #include "monitoring/core/monitoring_form.h"
 #include "tools/zenta-routing/cli.h"
 
@@ -25,7 +23,7 @@ private:
     Ui& m_ui;
 };
 
-// One form for one console action, with its own HTTP client and clocks.
+// One form for one console action, on the run's services.
 class HeadlessMonitoring : public MonitoringBatch {
 public:
     explicit HeadlessMonitoring(Context& context);
@@ -37,8 +35,6 @@ public:
     void showModal() override {}
 
 private:
-    CurlHttpClient m_http;
-    SystemClock m_clock;
     TerminalLog m_log;
     monitoring::MonitoringForm m_form;
 };
