@@ -33,6 +33,7 @@
 #include <chrono>
 #include <fmt/format.h>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <libpq-fe.h>
 #include <optional>
@@ -145,6 +146,8 @@ struct Measure {
     long size;
     const char* unit;
     double seconds;
+    // One prepared round trip, when the statements sent × it is a floor of the operation.
+    double roundTrip = 0;
     std::vector<std::pair<std::string, double>> floors; // kind, seconds
     // The processor time of both ends beside the server's own for the same work, when known:
     // a ratio that a busy machine does not blur.
@@ -156,9 +159,14 @@ struct Measure {
 
 void print(const Measure& m) {
     std::string floors;
-    for (const auto& [kind, seconds] : m.floors)
+    auto addFloor = [&](std::string_view kind, double seconds) {
         floors += fmt::format("  floor {:7.2f} s {:<11} ratio {:5.2f}", seconds, kind,
                               m.seconds / seconds);
+    };
+    if (m.roundTrip > 0)
+        addFloor("round trips", static_cast<double>(m.counts.roundTrips()) * m.roundTrip);
+    for (const auto& [kind, seconds] : m.floors)
+        addFloor(kind, seconds);
     if (m.serverCpuFloor)
         floors += fmt::format("  cpu ratio {:5.2f}", (m.cpu.client + m.cpu.server) /
                                                           *m.serverCpuFloor);
@@ -175,12 +183,16 @@ void print(const Measure& m) {
 constexpr int kStopsPerRoute = 50;
 constexpr long kFirstOrder = 100001;
 
+// An operation that writes runs twice, each time on a database of its own: once traced, to
+// count what it sends, and once timed, untraced (the trace writes out every message).
+enum class Pass { Count, Time };
+
 struct ImportDatabase : test::ReturnsFixture {
     void TestBody() override {}
-    Measure run(long stops);
+    Measure run(long stops, Pass pass);
 };
 
-Measure ImportDatabase::run(long stops) {
+Measure ImportDatabase::run(long stops, Pass pass) {
     const long routes = stops / kStopsPerRoute;
     stops = routes * kStopsPerRoute;
     m_host.run(fmt::format("INSERT INTO zenta_ven.pedido (sequencial_pedido, codigo_empresa, "
@@ -200,17 +212,19 @@ Measure ImportDatabase::run(long stops) {
                                                std::to_string(kFirstOrder + r * kStopsPerRoute + s)));
     }
     const auto file = writeFile("pathfind.txt", lines);
-    const double trip = roundTripSeconds(db());
+    const double trip = pass == Pass::Time ? roundTripSeconds(db()) : 0;
 
     returns::ReturnParameters withToll = parameters(1);
     withToll.idTipoDespesaPedagio = 9;
     const auto traceFile = m_dir / "trace.txt";
-    Timing timing(m_host.hostConnection(), &traceFile);
+    Timing timing(m_host.hostConnection(), pass == Pass::Count ? &traceFile : nullptr);
     returns::PathFindImporter importer(db(), m_ui, m_services.clock(), withToll);
     const double result = importer.processaRetorno(file, 1);
     timing.stop();
     if (result <= 0 || count("zenta_ven.pedido where sequencial_romaneio is not null") != stops)
         throw std::runtime_error("the import did not go through");
+    if (pass == Pass::Count)
+        return {"import", stops, "stop", 0, 0, {}, std::nullopt, timing.counts(), stops, {}};
 
     // The same rows written set-based, undone afterwards: the return with its stored file, the
     // manifests, links, orders, coordinates and toll expenses, and the host's renumbering of
@@ -290,7 +304,8 @@ ROLLBACK;
             stops,
             "stop",
             timing.seconds(),
-            {{"round trips", timing.counts().roundTrips() * trip}, {"set-based", setSeconds}},
+            trip,
+            {{"set-based", setSeconds}},
             setTiming.cpu().server,
             timing.counts(),
             stops,
@@ -299,7 +314,7 @@ ROLLBACK;
 
 // --- Exports -------------------------------------------------------------------------------
 
-Measure exportRun(const char* operation, int layout, long orders) {
+Measure exportRun(const char* operation, int layout, long orders, Pass pass) {
     test::HostDatabase database;
     test::TempDir dir;
     const auto folder = dir.path() / "remessa";
@@ -308,7 +323,7 @@ Measure exportRun(const char* operation, int layout, long orders) {
     test::addBulkOrders(database, orders);
     Database& db = database.db();
     attachHostSession(db, database.hostConnection());
-    const double trip = roundTripSeconds(db);
+    const double trip = pass == Pass::Time ? roundTripSeconds(db) : 0;
 
     ScriptedUi ui;
     ui.setDefaultAnswer(true);
@@ -316,11 +331,13 @@ Measure exportRun(const char* operation, int layout, long orders) {
     for (long n = 1; n <= orders; ++n)
         test::FakeConsole::addPendingRow(console.pendentes(), 100000 + n, 10001 + n % 1000);
     const auto traceFile = dir.path() / "trace.txt";
-    Timing timing(database.hostConnection(), &traceFile);
+    Timing timing(database.hostConnection(), pass == Pass::Count ? &traceFile : nullptr);
     geraArquivosRoteirizacao(console);
     timing.stop();
     if (database.count("zenta_ven.pedido_integracao") != orders)
         throw std::runtime_error(std::string(operation) + " did not record every order");
+    if (pass == Pass::Count)
+        return {operation, orders, "order", 0, 0, {}, std::nullopt, timing.counts(), orders, {}};
 
     double floor = orders * trip + fileBytesSeconds(folder, dir.path() / "scratch");
     if (layout == 3) {
@@ -337,8 +354,8 @@ Measure exportRun(const char* operation, int layout, long orders) {
                                    {{"CODIGO_EMPRESA", Value(7.0)},
                                     {"SEQUENCIAL_PEDIDO", Value(number)}});
     }
-    return {operation,       orders, "order", timing.seconds(), {{"reads+trips", floor}},
-            std::nullopt,    timing.counts(), orders, timing.cpu()};
+    return {operation,    orders,          "order", timing.seconds(), 0, {{"reads+trips", floor}},
+            std::nullopt, timing.counts(), orders,  timing.cpu()};
 }
 
 // --- Pending list --------------------------------------------------------------------------
@@ -391,7 +408,7 @@ Measure pendingList(long orders) {
     std::sort(serverCpu.begin(), serverCpu.end());
     const long shown = console.list(OrderPage::Pendentes).rows().rowCount();
     std::cout << fmt::format("(list of {} orders: {} shown)\n", orders, shown);
-    return {"pending-list", orders, "list", times[kRuns / 2], {{"server", server[kRuns / 2]}},
+    return {"pending-list", orders, "list", times[kRuns / 2], 0, {{"server", server[kRuns / 2]}},
             serverCpu[kRuns / 2], counted.counts(), 1, cpu[kRuns / 2]};
 }
 
@@ -407,13 +424,19 @@ int main(int argc, char** argv) {
     const std::string operation = argv[1];
     const long size = std::stol(argv[2]);
     try {
+        // What is sent comes from the counting pass, the rest from the timed one.
+        auto twice = [](const std::function<Measure(Pass)>& run) {
+            const test::ProtocolCounts counts = run(Pass::Count).counts;
+            Measure timed = run(Pass::Time);
+            timed.counts = counts;
+            return timed;
+        };
         if (operation == "import") {
-            ImportDatabase database;
-            print(database.run(size));
+            print(twice([&](Pass pass) { return ImportDatabase().run(size, pass); }));
         } else if (operation == "pathfind-export") {
-            print(exportRun("pathfind-export", 3, size));
+            print(twice([&](Pass pass) { return exportRun("pathfind-export", 3, size, pass); }));
         } else if (operation == "generic-export") {
-            print(exportRun("generic-export", 1, size));
+            print(twice([&](Pass pass) { return exportRun("generic-export", 1, size, pass); }));
         } else if (operation == "list") {
             print(pendingList(size));
         } else {
