@@ -116,8 +116,7 @@ struct Cpu {
 class Timing {
 public:
     Timing(pg_conn* connection, const std::filesystem::path* traceFile)
-        : m_pid(PQbackendPID(connection)),
-          m_cpu{processSeconds(getpid()), processSeconds(m_pid)} {
+        : m_pid(PQbackendPID(connection)), m_cpu{processSeconds(getpid()), processSeconds(m_pid)} {
         if (traceFile)
             m_trace.emplace(connection, *traceFile);
         m_start = Clock::now();
@@ -152,8 +151,8 @@ struct Measure {
     // The processor time of both ends beside the server's own for the same work, when known:
     // a ratio that a busy machine does not blur.
     std::optional<double> serverCpuFloor;
-    test::ProtocolCounts counts;                        // what was sent
-    long units;                                         // what the counts are given per
+    test::ProtocolCounts counts; // what was sent
+    long units;                  // what the counts are given per
     Cpu cpu;
 };
 
@@ -168,8 +167,8 @@ void print(const Measure& m) {
     for (const auto& [kind, seconds] : m.floors)
         addFloor(kind, seconds);
     if (m.serverCpuFloor)
-        floors += fmt::format("  cpu ratio {:5.2f}", (m.cpu.client + m.cpu.server) /
-                                                          *m.serverCpuFloor);
+        floors +=
+            fmt::format("  cpu ratio {:5.2f}", (m.cpu.client + m.cpu.server) / *m.serverCpuFloor);
     const auto perUnit = [&](long n) { return static_cast<double>(n) / m.units; };
     std::cout << fmt::format(
         "{:<16} {:>8} {:<6} {:7.2f} s{}  {:6.2f} statements {:6.2f} waits/{}  cpu {:.2f}+{:.2f} s"
@@ -208,8 +207,9 @@ Measure ImportDatabase::run(long stops, Pass pass) {
                                              std::to_string(100 + r), r % 5 ? "0" : "12.5"));
         lines.push_back(test::pathFindPolyline(plate, std::string(400, 'p')));
         for (long s = 0; s < kStopsPerRoute; ++s)
-            lines.push_back(test::pathFindStop(plate, std::to_string(s + 1), "10",
-                                               std::to_string(kFirstOrder + r * kStopsPerRoute + s)));
+            lines.push_back(
+                test::pathFindStop(plate, std::to_string(s + 1), "10",
+                                   std::to_string(kFirstOrder + r * kStopsPerRoute + s)));
     }
     const auto file = writeFile("pathfind.txt", lines);
     const double trip = pass == Pass::Time ? roundTripSeconds(db()) : 0;
@@ -229,7 +229,8 @@ Measure ImportDatabase::run(long stops, Pass pass) {
     // The same rows written set-based, undone afterwards: the return with its stored file, the
     // manifests, links, orders, coordinates and toll expenses, and the host's renumbering of
     // each manifest's orders (run on the server, one call per manifest).
-    const std::string setBased = fmt::format(R"SQL(
+    const std::string setBased = fmt::format(
+        R"SQL(
 BEGIN;
 INSERT INTO zenta_ven.retorno_roteirizador (id_retorno_roteirizador, codigo_empresa,
     data_importacao, nome_arquivo, situacao)
@@ -291,10 +292,8 @@ BEGIN
 END $$;
 ROLLBACK;
 )SQL",
-                                             fmt::arg("routes", routes),
-                                             fmt::arg("first", kFirstOrder),
-                                             fmt::arg("per", kStopsPerRoute),
-                                             fmt::arg("bytes", std::filesystem::file_size(file)));
+        fmt::arg("routes", routes), fmt::arg("first", kFirstOrder), fmt::arg("per", kStopsPerRoute),
+        fmt::arg("bytes", std::filesystem::file_size(file)));
     Timing setTiming(m_host.hostConnection(), nullptr);
     m_host.run(setBased);
     setTiming.stop();
@@ -350,9 +349,9 @@ Measure exportRun(const char* operation, int layout, long orders, Pass pass) {
                  serverSeconds(db, sql::qryRemessaProduto(), company) +
                  serverSeconds(db, sql::qryRemessaPedido(), company);
         for (long long number : numbers)
-            floor += serverSeconds(db, sql::qryRemessaItensPedido(),
-                                   {{"CODIGO_EMPRESA", Value(7.0)},
-                                    {"SEQUENCIAL_PEDIDO", Value(number)}});
+            floor += serverSeconds(
+                db, sql::qryRemessaItensPedido(),
+                {{"CODIGO_EMPRESA", Value(7.0)}, {"SEQUENCIAL_PEDIDO", Value(number)}});
     }
     return {operation,    orders,          "order", timing.seconds(), 0, {{"reads+trips", floor}},
             std::nullopt, timing.counts(), orders,  timing.cpu()};
@@ -408,8 +407,16 @@ Measure pendingList(long orders) {
     std::sort(serverCpu.begin(), serverCpu.end());
     const long shown = console.list(OrderPage::Pendentes).rows().rowCount();
     std::cout << fmt::format("(list of {} orders: {} shown)\n", orders, shown);
-    return {"pending-list", orders, "list", times[kRuns / 2], 0, {{"server", server[kRuns / 2]}},
-            serverCpu[kRuns / 2], counted.counts(), 1, cpu[kRuns / 2]};
+    return {"pending-list",
+            orders,
+            "list",
+            times[kRuns / 2],
+            0,
+            {{"server", server[kRuns / 2]}},
+            serverCpu[kRuns / 2],
+            counted.counts(),
+            1,
+            cpu[kRuns / 2]};
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // The three functions the host calls. Everything else in the library stays hidden.
 
-#include "plugin/plugin.h"
-
 #include "host/gui/error_handler.h"
+#include "plugin/plugin.h"
 
 #define ZENTA_EXPORT extern "C" __attribute__((visibility("default")))
 

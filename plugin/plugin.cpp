@@ -113,8 +113,8 @@ void start() {
     s.errorForm = std::make_unique<TF_Erro>(s.dataModule->Database1);
     s.dataModule->DataModuleCreate(hostExecutableFolder());
     s.hostUi = std::make_unique<QtUi>(nullptr);
-    s.services = std::make_unique<HostServices>(s.dataModule->Database1,
-                                                s.dataModule->settings(), *s.hostUi);
+    s.services = std::make_unique<HostServices>(s.dataModule->Database1, s.dataModule->settings(),
+                                                *s.hostUi);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 

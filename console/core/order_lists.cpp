@@ -316,15 +316,15 @@ const char* listName(OrderPage page) {
 const std::vector<ColumnInfo>& listColumns(OrderPage page) {
     // The pending and inconsistent lists show the same order columns after their first ones.
     const auto orderColumns = [](std::vector<ColumnInfo> columns) {
-        for (auto c : {column("RAZAO_SOCIAL", "Razão Social"),
-                       column("NOME_FANTAZIA", "Nome Fantasia"), column("BAIRRO", "Bairro"),
-                       column("CIDADE", "Cidade"), column("REPRESENTANTE", "Vendedor"),
-                       column("DESCRICAO_SETOR_ENTREGA", "Setor Entrega"),
-                       column("DATA_EMISSAO", "Emissão", kShortDateFormat),
-                       column("DATA_ENTREGA", "Entrega", kShortDateFormat),
-                       column("TOTAL_PESO", "Peso", kPesoFormat),
-                       column("TOTAL_QTDE", "Volumes", kVolumesFormat),
-                       column("NOME", "Região Venda")})
+        for (auto c :
+             {column("RAZAO_SOCIAL", "Razão Social"), column("NOME_FANTAZIA", "Nome Fantasia"),
+              column("BAIRRO", "Bairro"), column("CIDADE", "Cidade"),
+              column("REPRESENTANTE", "Vendedor"),
+              column("DESCRICAO_SETOR_ENTREGA", "Setor Entrega"),
+              column("DATA_EMISSAO", "Emissão", kShortDateFormat),
+              column("DATA_ENTREGA", "Entrega", kShortDateFormat),
+              column("TOTAL_PESO", "Peso", kPesoFormat),
+              column("TOTAL_QTDE", "Volumes", kVolumesFormat), column("NOME", "Região Venda")})
             columns.push_back(std::move(c));
         return columns;
     };

@@ -23,9 +23,7 @@ const char* const kEmpresaStatement =
 const char* const kParametrosStatement =
     "SELECT P.* FROM ZENTA_VEN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA";
 
-std::size_t pageIndex(OrderPage page) {
-    return static_cast<std::size_t>(page);
-}
+std::size_t pageIndex(OrderPage page) { return static_cast<std::size_t>(page); }
 
 } // namespace
 
@@ -43,8 +41,8 @@ void ConsoleList::open(RowSet rows) {
 }
 
 RoutingConsole::RoutingConsole(const Services& services)
-    : m_db(services.db), m_ui(&services.ui), m_http(services.http),
-      m_settings(services.settings), m_clock(services.clock) {}
+    : m_db(services.db), m_ui(&services.ui), m_http(services.http), m_settings(services.settings),
+      m_clock(services.clock) {}
 
 void RoutingConsole::openEmpresas() {
     m_empresas = RowSet::fromResult(m_db.query(kEmpresaStatement));
@@ -107,13 +105,9 @@ void RoutingConsole::applyDefaultPeriods() {
     setCustomerPeriod(today.addDays(-360), today);
 }
 
-ConsoleList& RoutingConsole::list(OrderPage page) {
-    return m_lists[pageIndex(page)];
-}
+ConsoleList& RoutingConsole::list(OrderPage page) { return m_lists[pageIndex(page)]; }
 
-const ConsoleList& RoutingConsole::list(OrderPage page) const {
-    return m_lists[pageIndex(page)];
-}
+const ConsoleList& RoutingConsole::list(OrderPage page) const { return m_lists[pageIndex(page)]; }
 
 Params RoutingConsole::listParams() const {
     return {{"CODIGO_EMPRESA", companyKey()},

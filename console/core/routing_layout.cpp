@@ -41,8 +41,6 @@ LayoutPresentation layoutPresentation(RoutingLayout layout) {
     return p;
 }
 
-bool roadnetInitialLoad(RoutingLayout layout) {
-    return layout == RoutingLayout::Roadnet;
-}
+bool roadnetInitialLoad(RoutingLayout layout) { return layout == RoutingLayout::Roadnet; }
 
 } // namespace zenta

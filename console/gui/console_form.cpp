@@ -1,8 +1,8 @@
 #include "console/gui/console_form.h"
 
 #include "console/gui/grid_print.h"
-#include "host/core/helpers.h"
 #include "host/core/grid_export.h"
+#include "host/core/helpers.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,12 +21,8 @@ namespace {
 const char* const kMensagemSemInconsistentes =
     "ATENÇÃO! Não existem dados inconsistentes visíveis para a impressão";
 
-QDate toQDate(const DateTime& dt) {
-    return QDate(dt.year(), dt.month(), dt.day());
-}
-DateTime fromQDate(const QDate& d) {
-    return DateTime::fromParts(d.year(), d.month(), d.day());
-}
+QDate toQDate(const DateTime& dt) { return QDate(dt.year(), dt.month(), dt.day()); }
+DateTime fromQDate(const QDate& d) { return DateTime::fromParts(d.year(), d.month(), d.day()); }
 
 } // namespace
 
@@ -214,13 +210,9 @@ void TF_IntegracaoPedidosRoteirizacao::exportList(OrderPage orderPage) {
         ExportGridToSpreadsheet(grid(orderPage), m_state->ui());
 }
 
-void TF_IntegracaoPedidosRoteirizacao::btnExportaExcelClick() {
-    exportList(OrderPage::Pendentes);
-}
+void TF_IntegracaoPedidosRoteirizacao::btnExportaExcelClick() { exportList(OrderPage::Pendentes); }
 
-void TF_IntegracaoPedidosRoteirizacao::exportSentList() {
-    exportList(OrderPage::Enviados);
-}
+void TF_IntegracaoPedidosRoteirizacao::exportSentList() { exportList(OrderPage::Enviados); }
 
 void TF_IntegracaoPedidosRoteirizacao::printInconsistentList() {
     const ConsoleList& list = m_state->list(OrderPage::Inconsistentes);
@@ -235,9 +227,9 @@ ReportHeading TF_IntegracaoPedidosRoteirizacao::reportHeading() const {
     ReportHeading heading;
     heading.title = QStringLiteral("Pedidos Inconsistentes");
     heading.company = QString::fromStdString(m_state->selectedCompanyText()).trimmed();
-    heading.period = QString::fromStdString(m_state->dataInicial().format(m_regional.shortDateFormat) +
-                                            " a " +
-                                            m_state->dataFinal().format(m_regional.shortDateFormat));
+    heading.period =
+        QString::fromStdString(m_state->dataInicial().format(m_regional.shortDateFormat) + " a " +
+                               m_state->dataFinal().format(m_regional.shortDateFormat));
     return heading;
 }
 
@@ -318,8 +310,6 @@ void TF_IntegracaoPedidosRoteirizacao::setPosition(int position) {
     m_cxProgressBar->setValue(position);
 }
 
-void TF_IntegracaoPedidosRoteirizacao::hidePanel() {
-    m_pnlProgressBar->hide();
-}
+void TF_IntegracaoPedidosRoteirizacao::hidePanel() { m_pnlProgressBar->hide(); }
 
 } // namespace zenta

@@ -2,7 +2,6 @@
 // pages and the progress panel, and the wiring of their signals to the handlers.
 
 #include "console/gui/console_form.h"
-
 #include "host/gui/error_handler.h"
 
 #include <QComboBox>

@@ -182,9 +182,7 @@ std::vector<ColumnInfo> OrderListGrid::visibleColumns() const {
     return columns;
 }
 
-int OrderListGrid::displayRowCount() const {
-    return m_proxy.rowCount();
-}
+int OrderListGrid::displayRowCount() const { return m_proxy.rowCount(); }
 
 Value OrderListGrid::displayValue(int displayRow, const ColumnInfo& column) const {
     const int row = m_proxy.mapToSource(m_proxy.index(displayRow, 0)).row();

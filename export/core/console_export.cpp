@@ -23,13 +23,9 @@ OrderListView RoutingConsoleExport::view(OrderPage page) const {
     return {&list.rows(), list.displayedRows()};
 }
 
-OrderListView RoutingConsoleExport::pedidosPendentes() const {
-    return view(OrderPage::Pendentes);
-}
+OrderListView RoutingConsoleExport::pedidosPendentes() const { return view(OrderPage::Pendentes); }
 
-OrderListView RoutingConsoleExport::pedidosEnviados() const {
-    return view(OrderPage::Enviados);
-}
+OrderListView RoutingConsoleExport::pedidosEnviados() const { return view(OrderPage::Enviados); }
 
 void RoutingConsoleExport::localizar() {
     if (m_localizar)

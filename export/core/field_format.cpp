@@ -9,9 +9,7 @@ namespace zenta {
 
 namespace {
 
-bool isBlankOrControl(unsigned char c) {
-    return c <= ' ';
-}
+bool isBlankOrControl(unsigned char c) { return c <= ' '; }
 
 std::string trimControls(std::string_view value) {
     std::size_t first = 0;

@@ -147,9 +147,7 @@ CargaInicial::CargaInicial(RoutingConsole& console, RegionalSettings regional)
                                                                           {}},
       m_view(&m_cursor), m_titulo(kDesignCaption) {}
 
-void CargaInicial::setView(CargaInicialView* view) {
-    m_view = view ? view : &m_cursor;
-}
+void CargaInicial::setView(CargaInicialView* view) { m_view = view ? view : &m_cursor; }
 
 ExportEnvironment CargaInicial::ambiente() const {
     return ExportEnvironment{m_console.db(), m_console.ui(), m_regional, m_console.clock()};
@@ -159,9 +157,7 @@ std::string CargaInicial::pastaExportacao() const {
     return m_console.parametro("CAMINHO_GRAVACAO_ARQUIVO_EXP").toString();
 }
 
-double CargaInicial::empresa() const {
-    return m_console.selectedCompany().value_or(0);
-}
+double CargaInicial::empresa() const { return m_console.selectedCompany().value_or(0); }
 
 void CargaInicial::abre(ListaCarga qual, const std::string& text, const Params& params) {
     // Read first, so that a failing statement leaves the list as it was.
@@ -171,13 +167,9 @@ void CargaInicial::abre(ListaCarga qual, const std::string& text, const Params& 
     m_view->listaMudou(qual);
 }
 
-void CargaInicial::abreProdutos() {
-    abre(ListaCarga::Produtos, sql::qryProdutos(), {});
-}
+void CargaInicial::abreProdutos() { abre(ListaCarga::Produtos, sql::qryProdutos(), {}); }
 
-void CargaInicial::abreVeiculos() {
-    abre(ListaCarga::Veiculos, sql::qryVeiculos(), {});
-}
+void CargaInicial::abreVeiculos() { abre(ListaCarga::Veiculos, sql::qryVeiculos(), {}); }
 
 Value CargaInicial::veiculoAtual() const {
     const ConsoleList& veiculos = lista(ListaCarga::Veiculos);

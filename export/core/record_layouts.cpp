@@ -23,27 +23,17 @@ std::string n(std::string_view value, int width) {
     return formataCampo(value, FieldKind::N, width);
 }
 // A constant blank field: blanks for kind A, zeros for kind N (the planners expect zeros).
-std::string blankA(int width) {
-    return a(Spaces(width), width);
-}
-std::string blankN(int width) {
-    return n(Spaces(width), width);
-}
+std::string blankA(int width) { return a(Spaces(width), width); }
+std::string blankN(int width) { return n(Spaces(width), width); }
 // Name and address texts lose their accents and the punctuation the planners reject.
 std::string plain(const RowText& row, std::string_view column) {
     return RemoveAccents(row.text(column), true);
 }
-std::string decimalComma(std::string_view text) {
-    return ReplaceChar(text, ".", ",");
-}
+std::string decimalComma(std::string_view text) { return ReplaceChar(text, ".", ","); }
 
 // A field of the Roadnet files, which separate fields with ";".
-std::string campo(std::string_view text) {
-    return textoDeArquivo(text, ';');
-}
-std::string campo(const RowText& row, std::string_view column) {
-    return campo(row.text(column));
-}
+std::string campo(std::string_view text) { return textoDeArquivo(text, ';'); }
+std::string campo(const RowText& row, std::string_view column) { return campo(row.text(column)); }
 
 } // namespace
 

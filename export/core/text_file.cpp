@@ -37,9 +37,7 @@ void TextFile::write(std::string_view text) {
     check(std::fwrite(bytes.data(), 1, bytes.size(), m_file.get()) == bytes.size(), "gravar");
 }
 
-void TextFile::endLine() {
-    write("\r\n");
-}
+void TextFile::endLine() { write("\r\n"); }
 
 void TextFile::close() {
     errno = 0;

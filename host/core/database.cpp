@@ -265,9 +265,9 @@ Result Database::run(std::string_view statement, const Params& params) {
     const bool guarded = m_units == 0 && PQtransactionStatus(conn) == PQTRANS_INTRANS;
     if (guarded)
         runPlain("SAVEPOINT zenta_statement");
-    PGresult* raw = PQexecPrepared(conn, prepared.name.c_str(),
-                                   static_cast<int>(bound.values.size()), bound.values.data(),
-                                   bound.lengths.data(), bound.formats.data(), 0);
+    PGresult* raw =
+        PQexecPrepared(conn, prepared.name.c_str(), static_cast<int>(bound.values.size()),
+                       bound.values.data(), bound.lengths.data(), bound.formats.data(), 0);
     Result result(raw);
     const auto status = PQresultStatus(raw);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {

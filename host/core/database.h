@@ -57,7 +57,9 @@ public:
 
     Value value(int row, int column) const;
     Value value(int row, std::string_view column) const; // throws when the column is absent
-    std::string text(int row, std::string_view column) const { return value(row, column).toString(); }
+    std::string text(int row, std::string_view column) const {
+        return value(row, column).toString();
+    }
     bool isNull(int row, std::string_view column) const;
     long affectedRows() const;
     pg_result* raw() const { return m_result.get(); }

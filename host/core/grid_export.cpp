@@ -71,8 +71,7 @@ std::filesystem::path AskSpreadsheetFileName(Ui& ui) {
     if (!chosen || chosen->empty())
         return {};
     std::error_code ec;
-    if (std::filesystem::exists(*chosen, ec) &&
-        !ui.confirm(kReplaceSpreadsheetQuestion))
+    if (std::filesystem::exists(*chosen, ec) && !ui.confirm(kReplaceSpreadsheetQuestion))
         return {};
     return *chosen;
 }

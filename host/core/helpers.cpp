@@ -59,8 +59,9 @@ Value LookupValue(Database& db, const std::string& table, const std::string& col
 double NextSequenceValue(Database& db, const std::string& sequence) {
     const std::string name = trim(sequence);
     try {
-        return db.scalar("SELECT nextval(lower(:sequencia)::regclass) SEQUENCIAL FROM DUAL",
-                         {{"sequencia", name}})
+        return db
+            .scalar("SELECT nextval(lower(:sequencia)::regclass) SEQUENCIAL FROM DUAL",
+                    {{"sequencia", name}})
             .toDouble();
     } catch (const DatabaseError& e) {
         // Only a name that resolves to nothing is the missing sequence; a lost connection, an
@@ -94,8 +95,8 @@ long ExecuteDrawingSequence(Database& db, const std::string& sequence, std::stri
 
 std::string userMessage(Database& db, const std::string& technical) {
     try {
-        const Value text = db.scalar("select pkg_erro.mensagem_erro(:1) mensagem from dual",
-                                     {{"1", technical}});
+        const Value text =
+            db.scalar("select pkg_erro.mensagem_erro(:1) mensagem from dual", {{"1", technical}});
         return text.isNull() ? technical : text.toString();
     } catch (const std::exception&) {
         return technical;

@@ -23,8 +23,8 @@ std::string CompanyName(Database& db, double company);
 // or null. `condition` is an extra filter; values it needs are bound through `binds`, never
 // written into it.
 Value LookupValue(Database& db, const std::string& table, const std::string& column,
-                  const std::string& keyColumn, const Value& key,
-                  const std::string& condition = {}, const Params& binds = {});
+                  const std::string& keyColumn, const Value& key, const std::string& condition = {},
+                  const Params& binds = {});
 double NextSequenceValue(Database& db, const std::string& sequence);
 // Runs a statement that draws its own number with nextval(lower(:SEQUENCIA)::regclass), bound
 // to `sequence`: one round trip instead of two, and a missing sequence is told the way

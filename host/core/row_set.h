@@ -11,8 +11,8 @@
 namespace zenta {
 
 struct ColumnInfo {
-    std::string field;         // column name in the rows ("SEQUENCIAL_PEDIDO")
-    std::string caption;       // header text shown to the user
+    std::string field;   // column name in the rows ("SEQUENCIAL_PEDIDO")
+    std::string caption; // header text shown to the user
     bool visible = true;
     std::string displayFormat; // e.g. "dd/mm/yyyy", ",0.00" (the view's concern)
     int width = 0;             // in characters; 0 lets the view decide
@@ -33,7 +33,9 @@ public:
 
     const Value& value(int row, std::string_view field) const;
     void setValue(int row, std::string_view field, Value value);
-    const std::vector<Value>& row(int index) const { return m_rows[static_cast<std::size_t>(index)]; }
+    const std::vector<Value>& row(int index) const {
+        return m_rows[static_cast<std::size_t>(index)];
+    }
 
     bool ticked(int row) const;
     void setTicked(int row, bool ticked);

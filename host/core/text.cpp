@@ -43,8 +43,7 @@ std::string RemoveAccents(std::string_view text, bool dropSpecial) {
         {"ñ", "n"},
         {"Ñ", "N"},
     }};
-    static const std::string_view special =
-        "<>!@#$%¨&*()_+={}[]?;:,|~^´æÆø£Øƒªº¿®½¼ßµþýÝ\"`";
+    static const std::string_view special = "<>!@#$%¨&*()_+={}[]?;:,|~^´æÆø£Øƒªº¿®½¼ßµþýÝ\"`";
 
     std::string out;
     out.reserve(text.size());
@@ -86,7 +85,9 @@ std::string RemoveAccents(std::string_view text, bool dropSpecial) {
     return out;
 }
 
-std::string Spaces(int count) { return count > 0 ? std::string(static_cast<std::size_t>(count), ' ') : std::string(); }
+std::string Spaces(int count) {
+    return count > 0 ? std::string(static_cast<std::size_t>(count), ' ') : std::string();
+}
 
 std::string ReplaceChar(std::string_view text, std::string_view from, std::string_view to) {
     return ReplaceAll(text, from, to);
@@ -127,7 +128,8 @@ std::string upperCase(std::string_view utf8) {
             // Latin-1 lower-case letters U+00E0..U+00FE (except U+00F7) map 0x20 down.
             const auto next = static_cast<unsigned char>(utf8[i + 1]);
             out += static_cast<char>(c);
-            out += static_cast<char>(next >= 0xA0 && next <= 0xBE && next != 0xB7 ? next - 0x20 : next);
+            out += static_cast<char>(next >= 0xA0 && next <= 0xBE && next != 0xB7 ? next - 0x20
+                                                                                  : next);
             ++i;
         } else {
             out += static_cast<char>(c);

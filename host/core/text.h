@@ -9,7 +9,8 @@
 namespace zenta {
 
 // Replaces each occurrence from the left; replaced text is never scanned again.
-std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement);
+std::string ReplaceAll(std::string_view text, std::string_view search,
+                       std::string_view replacement);
 // Plain letters for the accented ones the routing files cannot take; with dropSpecial the
 // punctuation the planners reject is deleted too.
 std::string RemoveAccents(std::string_view text, bool dropSpecial);

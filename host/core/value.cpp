@@ -75,8 +75,8 @@ std::optional<DateTime> DateTime::parseBrazilian(std::string_view text) {
         if (text.size() < 16 || text[10] != ' ' || !parseInt(text.substr(11, 2), h) ||
             text[13] != ':' || !parseInt(text.substr(14, 2), mi))
             return std::nullopt;
-        if (text.size() > 16 && (text.size() != 19 || text[16] != ':' ||
-                                 !parseInt(text.substr(17, 2), s)))
+        if (text.size() > 16 &&
+            (text.size() != 19 || text[16] != ':' || !parseInt(text.substr(17, 2), s)))
             return std::nullopt;
     }
     const chr::year_month_day date{chr::year{y}, chr::month(static_cast<unsigned>(mo)),
@@ -129,7 +129,9 @@ std::string DateTime::iso() const {
 std::string DateTime::format(std::string_view pattern) const {
     std::string out;
     for (std::size_t i = 0; i < pattern.size();) {
-        auto starts = [&](std::string_view token) { return pattern.substr(i, token.size()) == token; };
+        auto starts = [&](std::string_view token) {
+            return pattern.substr(i, token.size()) == token;
+        };
         if (starts("yyyy")) {
             out += fmt::format("{:04}", year());
             i += 4;
@@ -276,8 +278,6 @@ Value arrayOf(const std::vector<Value>& items) {
     return Value(text + "}");
 }
 
-Value textOrNull(const std::string& text) {
-    return text.empty() ? Value() : Value(text);
-}
+Value textOrNull(const std::string& text) { return text.empty() ? Value() : Value(text); }
 
 } // namespace zenta

@@ -46,7 +46,7 @@ public:
     int minute() const;
     int second() const;
 
-    std::string iso() const;                  // "YYYY-MM-DD HH:MM:SS[.ffffff]"
+    std::string iso() const;                            // "YYYY-MM-DD HH:MM:SS[.ffffff]"
     std::string format(std::string_view pattern) const; // dd mm yyyy yy hh nn ss zzz
 
     auto operator<=>(const DateTime&) const = default;
@@ -99,8 +99,7 @@ public:
     bool operator==(const Value&) const = default;
 
 private:
-    std::variant<Null, std::int64_t, double, std::string, zenta::DateTime, zenta::Bytes, bool>
-        m_v;
+    std::variant<Null, std::int64_t, double, std::string, zenta::DateTime, zenta::Bytes, bool> m_v;
 };
 
 // Shortest text for a double; whole numbers print without a fraction ("12", "0.5", "-3.25").

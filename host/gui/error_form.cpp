@@ -95,8 +95,6 @@ QString TF_Erro::technicalReport() const {
            QStringLiteral("\n\n****** Mensagem Técnica ******\n") + sMensagemTecnica;
 }
 
-void TF_Erro::copyTechnicalInformation() {
-    QApplication::clipboard()->setText(technicalReport());
-}
+void TF_Erro::copyTechnicalInformation() { QApplication::clipboard()->setText(technicalReport()); }
 
 } // namespace zenta

@@ -3,11 +3,11 @@
 // silent cancellation ends the action quietly, any other error goes to the application-wide
 // handler (the error form once the host session is attached).
 
+#include "host/core/ui.h"
+
 #include <exception>
 #include <functional>
 #include <utility>
-
-#include "host/core/ui.h"
 
 namespace zenta {
 

@@ -55,9 +55,8 @@ bool QtUi::confirm(const std::string& text, const std::string& title) {
 }
 
 std::optional<std::filesystem::path> QtUi::chooseFileToOpen(const FileDialogRequest& request) {
-    const QString file =
-        QFileDialog::getOpenFileName(m_parent, q(request.title), initialPath(request),
-                                     filterText(request));
+    const QString file = QFileDialog::getOpenFileName(m_parent, q(request.title),
+                                                      initialPath(request), filterText(request));
     if (file.isEmpty())
         return std::nullopt;
     return std::filesystem::path(file.toStdString());

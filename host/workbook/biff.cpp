@@ -15,9 +15,7 @@ bool fitsInLatin1(std::u16string_view text) {
     return std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= 0xFF; });
 }
 
-bool isHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 void putUnit(std::vector<std::uint8_t>& out, char16_t c, bool wide) {
     out.push_back(static_cast<std::uint8_t>(c));
@@ -69,9 +67,7 @@ Payload& Payload::characters(std::u16string_view text) {
     return *this;
 }
 
-void RecordStream::add(std::uint16_t type, const Payload& body) {
-    add(type, body.bytes());
-}
+void RecordStream::add(std::uint16_t type, const Payload& body) { add(type, body.bytes()); }
 
 void RecordStream::add(std::uint16_t type, const std::vector<std::uint8_t>& body) {
     if (body.size() > kMaxRecordData) {

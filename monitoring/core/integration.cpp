@@ -120,8 +120,8 @@ std::optional<IntegrationResource> queryIntegrationResource(Database& db, double
 }
 
 CachedToken queryCachedToken(Database& db, double idApi, std::string_view name) {
-    const Result rows = db.query(
-        kTokenQuery, {{"NOME_RECURSO", std::string(name)}, {"ID_INTEGRACAO_API", idApi}});
+    const Result rows =
+        db.query(kTokenQuery, {{"NOME_RECURSO", std::string(name)}, {"ID_INTEGRACAO_API", idApi}});
     CachedToken cached;
     if (rows.empty())
         return cached;
@@ -141,8 +141,8 @@ LoginRequest loginRequest(Platform platform, const IntegrationResource& resource
     const std::string password = resource.senha.value_or("");
     LoginRequest login;
     if (platform == Platform::Ravex) {
-        login.body = queryString(
-            {{"password", password}, {"username", user}, {"grant_type", "password"}});
+        login.body =
+            queryString({{"password", password}, {"username", user}, {"grant_type", "password"}});
         login.contentType = kDefaultContentType;
         login.recorded = "{}";
         return login;
@@ -217,9 +217,7 @@ Outcome outcomeOfStatus(int statusCode) {
     return {"ERRO DESCONHECIDO", 1};
 }
 
-std::string integrationTime(const DateTime& time) {
-    return time.format("dd/mm/yyyy hh:nn:ss");
-}
+std::string integrationTime(const DateTime& time) { return time.format("dd/mm/yyyy hh:nn:ss"); }
 
 void gravarLogIntegracao(Database& db, Clock& clock, const LogEntry& entry) {
     const std::string identificador = describeExchange(entry.description, entry.tipo);

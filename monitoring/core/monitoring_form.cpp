@@ -138,9 +138,7 @@ void MonitoringForm::setStatusMonitoramento(int status) {
                            {"SEQUENCIAL_ROMANEIO", vSequencialRomaneio}});
 }
 
-std::string MonitoringForm::romaneioKey() const {
-    return formatNumber(vSequencialRomaneio);
-}
+std::string MonitoringForm::romaneioKey() const { return formatNumber(vSequencialRomaneio); }
 
 std::string MonitoringForm::mask(std::string text) const {
     return maskSecrets(std::move(text), m_secrets);
@@ -152,8 +150,7 @@ void MonitoringForm::exibirLog(const std::string& texto, LogColour cor) {
 
 void MonitoringForm::gravarLog(const std::string& resourceName, int tipo,
                                const std::string& description, const std::string& answer,
-                               const std::string& request, const std::string& key,
-                               int statusCode) {
+                               const std::string& request, const std::string& key, int statusCode) {
     gravarLogIntegracao(m_services.db, m_services.clock,
                         {resourceName, tipo, mask(description), mask(answer), mask(request), key,
                          statusCode, m_idApi});
@@ -278,13 +275,13 @@ bool MonitoringForm::ValidaParametrizacao(double /*idApi*/, Platform platform) {
         refuse(trafegus, manifest, "Atenção Viagem Enviada!");
 
     if (platform == Platform::PathFind) {
-        const Result withoutRoute = m_services.db.query(
-            "SELECT P.SEQUENCIAL_PEDIDO\n"
-            "  FROM ZENTA_VEN.PEDIDO P\n"
-            " WHERE P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
-            "   AND P.ROTA_MONITORAMENTO_ID IS NULL\n"
-            " ORDER BY P.SEQUENCIAL_PEDIDO",
-            {{"SEQUENCIAL_ROMANEIO", vSequencialRomaneio}});
+        const Result withoutRoute =
+            m_services.db.query("SELECT P.SEQUENCIAL_PEDIDO\n"
+                                "  FROM ZENTA_VEN.PEDIDO P\n"
+                                " WHERE P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
+                                "   AND P.ROTA_MONITORAMENTO_ID IS NULL\n"
+                                " ORDER BY P.SEQUENCIAL_PEDIDO",
+                                {{"SEQUENCIAL_ROMANEIO", vSequencialRomaneio}});
         if (!withoutRoute.empty()) {
             refuse("Validação Romaneio", "Pedido sem id de monitoramento",
                    "Atenção, pedido " +
@@ -323,8 +320,10 @@ bool MonitoringForm::checkName(const std::optional<IntegrationResource>& resourc
     return false;
 }
 
-std::optional<IntegrationResource> MonitoringForm::resolveResourceOrFail(
-    double idApi, std::string_view name, std::string_view label, bool nameFirst) {
+std::optional<IntegrationResource> MonitoringForm::resolveResourceOrFail(double idApi,
+                                                                         std::string_view name,
+                                                                         std::string_view label,
+                                                                         bool nameFirst) {
     auto resource = queryIntegrationResource(m_services.db, idApi, name);
     const bool resolved =
         nameFirst ? checkName(resource, idApi, name, label) && checkLogin(resource, label)
@@ -383,8 +382,8 @@ bool MonitoringForm::requestToken(const IntegrationResource& resource, std::stri
                                   " WHERE ID_INTEGRACAO_API = :ID_INTEGRACAO_API",
                                   {{"TOKEN", *token}, {"ID_INTEGRACAO_API", resource.idApi}});
             m_accessToken = *token;
-            gravarLog(std::string(recurso), 0, "Atualização Token", exchange.answer,
-                      login.recorded, romaneioKey(), exchange.status);
+            gravarLog(std::string(recurso), 0, "Atualização Token", exchange.answer, login.recorded,
+                      romaneioKey(), exchange.status);
             return true;
         } catch (const DatabaseError&) {
             // Reported below as a failed token exchange.

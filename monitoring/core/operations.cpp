@@ -13,9 +13,7 @@ namespace zenta::monitoring {
 namespace {
 
 // Ravex keeps no release workflow: its Resolve does nothing after the shared steps.
-bool nothingToDo(MonitoringForm&) {
-    return true;
-}
+bool nothingToDo(MonitoringForm&) { return true; }
 
 struct Entry {
     Platform platform;

@@ -48,15 +48,17 @@ const FailureContext& failRouteRequest(MonitoringForm& form, const Exchange& exc
 } // namespace
 
 std::vector<PoiRow> queryPoiRows(Database& db, double sequencialRomaneio) {
-    const Result rows = db.query("SELECT DISTINCT P.ROTA_MONITORAMENTO_ID, P.ROTA_MONITORAMENTO_POI\n"
-                                 "  FROM ZENTA_VEN.PEDIDO P\n"
-                                 " WHERE P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
-                                 "   AND P.ROTA_MONITORAMENTO_POI IS NOT NULL\n"
-                                 " ORDER BY P.ROTA_MONITORAMENTO_ID, P.ROTA_MONITORAMENTO_POI",
-                                 {{"SEQUENCIAL_ROMANEIO", sequencialRomaneio}});
+    const Result rows =
+        db.query("SELECT DISTINCT P.ROTA_MONITORAMENTO_ID, P.ROTA_MONITORAMENTO_POI\n"
+                 "  FROM ZENTA_VEN.PEDIDO P\n"
+                 " WHERE P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
+                 "   AND P.ROTA_MONITORAMENTO_POI IS NOT NULL\n"
+                 " ORDER BY P.ROTA_MONITORAMENTO_ID, P.ROTA_MONITORAMENTO_POI",
+                 {{"SEQUENCIAL_ROMANEIO", sequencialRomaneio}});
     std::vector<PoiRow> poi;
     for (int r = 0; r < rows.rowCount(); ++r)
-        poi.push_back({rows.text(r, "ROTA_MONITORAMENTO_ID"), rows.text(r, "ROTA_MONITORAMENTO_POI")});
+        poi.push_back(
+            {rows.text(r, "ROTA_MONITORAMENTO_ID"), rows.text(r, "ROTA_MONITORAMENTO_POI")});
     return poi;
 }
 
@@ -93,8 +95,8 @@ bool ConfirmarCarregamento(MonitoringForm& form, double idApi, const std::string
         form.exibirLog("Carregamento de Pedidos confirmado", LogColour::Green);
         return true;
     }
-    const FailureContext& context = form.fail({exchange.status, recurso, body, exchange.answer,
-                                               "Confirmação de Careregamento Pendente"});
+    const FailureContext& context = form.fail(
+        {exchange.status, recurso, body, exchange.answer, "Confirmação de Careregamento Pendente"});
     form.exibirLog("Atenção! Falha na Confirmação do Carregamento de Pedidos - " + exchange.answer +
                        ", verique no console de integração",
                    LogColour::Red);
@@ -135,7 +137,8 @@ bool ConsultarLiberacaoViagem(MonitoringForm& form, double idApi, const std::str
         form.exibirLog("Processo de Liberação Viagem pendente no Pathfind", LogColour::Highlight);
         return true;
     }
-    throw OperationAborted(failRouteRequest(form, exchange, recurso, "Processo de Liberação de Viagem Pendente",
+    throw OperationAborted(failRouteRequest(form, exchange, recurso,
+                                            "Processo de Liberação de Viagem Pendente",
                                             "Atenção! Falha na Liberação da Viagem - "));
 }
 

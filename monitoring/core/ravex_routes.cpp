@@ -26,9 +26,7 @@ struct RouteFailed : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::string isoTime(const DateTime& time) {
-    return time.format("yyyy-mm-ddThh:nn:ss.zzzZ");
-}
+std::string isoTime(const DateTime& time) { return time.format("yyyy-mm-ddThh:nn:ss.zzzZ"); }
 
 bool succeeded(const Exchange& exchange) {
     return exchange.answered && exchange.status == 200 &&
@@ -68,16 +66,16 @@ struct Retrieval {
     // localizarVeiculoPlaca: the active vehicle whose plate matches with dashes and blanks
     // ignored on both sides; an unknown plate is recorded at once and ends the retrieval.
     double localizarVeiculoPlaca(const std::string& placa, Transaction& unit) {
-        const Result found = db.query(
-            "SELECT E.CODIGO_EQUIPAMENTO\n"
-            "  FROM ZENTA_FRO.EQUIPAMENTO E\n"
-            "  LEFT JOIN ZENTA_FIS.BEM B ON B.ID_BEM = E.ID_BEM\n"
-            "  LEFT JOIN ZENTA_FRO.MODELO M ON M.CODIGO_MODELO = E.CODIGO_MODELO\n"
-            " WHERE REPLACE(TRIM(REPLACE(E.NUMERO_PLACA, '-', ' ')), ' ', '') =\n"
-            "       REPLACE(TRIM(REPLACE(:PLACA, '-', ' ')), ' ', '')\n"
-            "   AND E.ATIVO_INATIVO = 'A'\n"
-            " ORDER BY E.CODIGO_EQUIPAMENTO",
-            {{"PLACA", placa}});
+        const Result found =
+            db.query("SELECT E.CODIGO_EQUIPAMENTO\n"
+                     "  FROM ZENTA_FRO.EQUIPAMENTO E\n"
+                     "  LEFT JOIN ZENTA_FIS.BEM B ON B.ID_BEM = E.ID_BEM\n"
+                     "  LEFT JOIN ZENTA_FRO.MODELO M ON M.CODIGO_MODELO = E.CODIGO_MODELO\n"
+                     " WHERE REPLACE(TRIM(REPLACE(E.NUMERO_PLACA, '-', ' ')), ' ', '') =\n"
+                     "       REPLACE(TRIM(REPLACE(:PLACA, '-', ' ')), ' ', '')\n"
+                     "   AND E.ATIVO_INATIVO = 'A'\n"
+                     " ORDER BY E.CODIGO_EQUIPAMENTO",
+                     {{"PLACA", placa}});
         if (!found.empty())
             return found.value(0, "CODIGO_EQUIPAMENTO").toDouble();
         db.execute("INSERT INTO ZENTA_VEN.RETORNO_ROTEIRIZADOR_INCONSIS\n"
@@ -145,11 +143,12 @@ struct Retrieval {
     // The order checks of the return imports; the first that refuses logs its line.
     bool pedidoRecusado(double pedido) {
         const std::string numero = formatNumber(pedido);
-        const Result rows = db.query("SELECT P.SEQUENCIAL_ROMANEIO, P.SITUACAO\n"
-                                     "  FROM ZENTA_VEN.PEDIDO P\n"
-                                     " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
-                                     "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA",
-                                     {{"SEQUENCIAL_PEDIDO", pedido}, {"CODIGO_EMPRESA", empresa()}});
+        const Result rows =
+            db.query("SELECT P.SEQUENCIAL_ROMANEIO, P.SITUACAO\n"
+                     "  FROM ZENTA_VEN.PEDIDO P\n"
+                     " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+                     "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA",
+                     {{"SEQUENCIAL_PEDIDO", pedido}, {"CODIGO_EMPRESA", empresa()}});
         std::string message;
         if (rows.empty())
             message = "Pedido " + numero + " referente a empresa " + formatNumber(empresa()) +
@@ -227,8 +226,8 @@ struct Retrieval {
                     continue;
                 }
                 vinculaPedido(placa, ordemCarregamento, pedido);
-                form.gravarLog(recurso, 0, "Atualização de Ítens Rotas Concluído",
-                               exchange.answer, "{}", key, 200);
+                form.gravarLog(recurso, 0, "Atualização de Ítens Rotas Concluído", exchange.answer,
+                               "{}", key, 200);
                 unit.commit();
                 unit.restart();
             }

@@ -69,15 +69,14 @@ const char* const kPedido =
     " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
     "   AND P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO";
 
-const char* const kValidaCliente =
-    "SELECT C.CODIGO_CLIENTE,\n"
-    "       C.SEQUENCIAL_TIPO_CLIENTE,\n"
-    "       C.ID_INTEGRACAO_RAVEX CLIENTE_INTEGRACAO_RAVEX,\n"
-    "       TC.ID_INTEGRACAO_RAVEX TIPO_CLIENTE_INTEGRACAO_RAVEX\n"
-    "  FROM ZENTA_FIN.CLIENTE C\n"
-    "  LEFT JOIN ZENTA_FIN.TIPO_CLIENTE TC\n"
-    "    ON TC.SEQUENCIAL_TIPO_CLIENTE = C.SEQUENCIAL_TIPO_CLIENTE\n"
-    " WHERE C.CODIGO_CLIENTE = :CODIGO_CLIENTE";
+const char* const kValidaCliente = "SELECT C.CODIGO_CLIENTE,\n"
+                                   "       C.SEQUENCIAL_TIPO_CLIENTE,\n"
+                                   "       C.ID_INTEGRACAO_RAVEX CLIENTE_INTEGRACAO_RAVEX,\n"
+                                   "       TC.ID_INTEGRACAO_RAVEX TIPO_CLIENTE_INTEGRACAO_RAVEX\n"
+                                   "  FROM ZENTA_FIN.CLIENTE C\n"
+                                   "  LEFT JOIN ZENTA_FIN.TIPO_CLIENTE TC\n"
+                                   "    ON TC.SEQUENCIAL_TIPO_CLIENTE = C.SEQUENCIAL_TIPO_CLIENTE\n"
+                                   " WHERE C.CODIGO_CLIENTE = :CODIGO_CLIENTE";
 
 // Q_ItemPedido. Items come by their number, so that a reopened list walks them in the same
 // order whatever the updates of their ids did to the table's storage.
@@ -207,7 +206,8 @@ struct Chain {
     void openQuerys() {
         pedido = Record(db().query(kPedido, {{"CODIGO_EMPRESA", form.vCodigoEmpresa},
                                              {"SEQUENCIAL_PEDIDO", form.vSequencialPedido}}));
-        cliente = Record(db().query(kValidaCliente, {{"CODIGO_CLIENTE", pedido.value("CODIGO_CLIENTE")}}));
+        cliente = Record(
+            db().query(kValidaCliente, {{"CODIGO_CLIENTE", pedido.value("CODIGO_CLIENTE")}}));
         vCodigoCliente = cliente.value("CODIGO_CLIENTE").toDouble();
         vSequencialTipoCliente = cliente.value("SEQUENCIAL_TIPO_CLIENTE").toDouble();
     }
@@ -293,9 +293,7 @@ Sent sendRecord(Chain& chain, const std::string& recurso, const std::string& add
     return sent;
 }
 
-std::string keyText(double number) {
-    return formatNumber(number);
-}
+std::string keyText(double number) { return formatNumber(number); }
 
 // ---- Orders --------------------------------------------------------------------------------
 
@@ -361,11 +359,11 @@ Lookup lookup(Chain& chain, const std::string& address) {
 bool ObterEstado(Chain& chain, const std::string& recurso) {
     MonitoringForm& form = chain.form;
     form.exibirLog("Buscando Estado...", LogColour::Black);
-    const auto resource =
-        form.resolveResourceOrFail(chain.idApi(), recurso, "ObterEstado", true);
+    const auto resource = form.resolveResourceOrFail(chain.idApi(), recurso, "ObterEstado", true);
     if (!resource || form.vErro())
         return false;
-    std::string address = ReplaceAll(resource->recurso, ":sigla", percentEncode(chain.pedido.text("UF")));
+    std::string address =
+        ReplaceAll(resource->recurso, ":sigla", percentEncode(chain.pedido.text("UF")));
     address = ReplaceAll(address, ":pais", percentEncode("Brasil"));
     const Lookup sent = lookup(chain, address);
     const Exchange& exchange = sent.exchange;
@@ -478,8 +476,9 @@ bool enviarProdutos(Chain& chain, int row, const std::string& recurso) {
 }
 
 std::string pesoPedido(Chain& chain) {
-    const Result rows = chain.db().query(kPeso, {{"CODIGO_EMPRESA", chain.form.vCodigoEmpresa},
-                                                 {"SEQUENCIAL_PEDIDO", chain.form.vSequencialPedido}});
+    const Result rows =
+        chain.db().query(kPeso, {{"CODIGO_EMPRESA", chain.form.vCodigoEmpresa},
+                                 {"SEQUENCIAL_PEDIDO", chain.form.vSequencialPedido}});
     std::vector<std::string> weights;
     for (int r = 0; r < rows.rowCount(); ++r)
         weights.push_back(rows.text(r, "PESO_BRUTO"));
@@ -523,8 +522,8 @@ bool enviarItensPedido(Chain& chain, int row, const std::string& recurso) {
     const std::string item = itens.text(row, "SEQUENCIAL_ITEM_PEDIDO");
     form.exibirLog("Enviando Item: " + item, LogColour::Black);
     const IntegrationResource resource = form.resolveResource(chain.idApi(), recurso, recurso);
-    const std::string address = ReplaceAll(
-        resource.recurso, ":id_pedido", percentEncode(itens.text(row, "PED_INTEGRACAO_RAVEX")));
+    const std::string address = ReplaceAll(resource.recurso, ":id_pedido",
+                                           percentEncode(itens.text(row, "PED_INTEGRACAO_RAVEX")));
     Json body;
     body["quantidade"] = numberText(itens.value(row, "QUANTIDADE"), chain.regional);
     body["valorUnitario"] = pointText(itens.value(row, "VALOR_UNITARIO"), chain.regional);
@@ -573,7 +572,8 @@ bool enviaPedido(Chain& chain) {
     chain.openItens();
     for (int r = 0; r < chain.itens.rowCount(); ++r) {
         chain.vSequencialProduto = chain.itens.value(r, "SEQUENCIAL_PRODUTO").toDouble();
-        if (chain.itens.isNull(r, "PROD_INTEGRACAO_RAVEX") && !enviarProdutos(chain, r, "enviarProdutos"))
+        if (chain.itens.isNull(r, "PROD_INTEGRACAO_RAVEX") &&
+            !enviarProdutos(chain, r, "enviarProdutos"))
             return false;
     }
     chain.openQuerys();

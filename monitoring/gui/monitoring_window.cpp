@@ -63,8 +63,7 @@ bool MemoLog::confirm(const std::string& text) {
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(Database& db,
-                                                                     HttpClient& http,
+TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(Database& db, HttpClient& http,
                                                                      Clock& clock,
                                                                      const Settings& settings,
                                                                      QWidget* parent)
@@ -116,7 +115,8 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(Database& d
     resize(760, 520);
 
     m_log = std::make_unique<MemoLog>(m_memo);
-    m_form = std::make_unique<MonitoringForm>(MonitoringServices{db, http, clock, settings, *m_log});
+    m_form =
+        std::make_unique<MonitoringForm>(MonitoringServices{db, http, clock, settings, *m_log});
 }
 
 TF_IntegracaoMonitoramentoViagens::~TF_IntegracaoMonitoramentoViagens() = default;

@@ -31,9 +31,8 @@ protected:
     using LineStep = std::function<void(std::size_t index, std::string_view line)>;
 
     // One run over the file: `process` gets the run and the file's lines.
-    double
-    runFile(const std::filesystem::path& caminho, double codigo_empresa,
-            const std::function<void(ReturnRun&, const std::vector<std::string>&)>& process);
+    double runFile(const std::filesystem::path& caminho, double codigo_empresa,
+                   const std::function<void(ReturnRun&, const std::vector<std::string>&)>& process);
     // Calls `step` for each line with the progress panel moving; an error names its line (a
     // queued statement's, the line its tag names: the 1-based line number).
     void forEachLine(const std::vector<std::string>& lines, const LineStep& step);

@@ -69,8 +69,7 @@ std::string batchOrderUpdate(StopLayout layout, bool coordinates) {
         "                            ROTA_ID, ROTA_CODIGO, ROTA_POI, ORDEM))";
     if (!coordinates)
         return stops + "\n" + update;
-    return stops + ",\n" +
-           "ATUALIZADO AS (\n" + update +
+    return stops + ",\n" + "ATUALIZADO AS (\n" + update +
            "\nRETURNING S.ORDEM, P.SEQUENCIAL_LOCAL_ENTREGA),\n"
            "DESTINO AS (\n"
            "SELECT S.ORDEM, COALESCE(A.SEQUENCIAL_LOCAL_ENTREGA, 0) AS SEQUENCIAL_LOCAL_ENTREGA,\n"
@@ -135,8 +134,7 @@ PathFindImporter::PathFindImporter(Database& db, Ui& ui, Clock& clock, ReturnPar
                                    RunMode mode)
     : FileReturnImporter(db, ui, clock, std::move(parameters), Importer::PathFind, mode) {}
 
-double PathFindImporter::processaRetorno(const std::filesystem::path& caminho,
-                                         int codigo_empresa) {
+double PathFindImporter::processaRetorno(const std::filesystem::path& caminho, int codigo_empresa) {
     return importFile(caminho, codigo_empresa, StopLayout::Plain);
 }
 
@@ -202,13 +200,12 @@ void PathFindImporter::headerStep(ReturnRun& run, std::string_view line, long li
     run.insereRomaneio(manifest, route.placa, lineNumber);
 
     if (m_parameters.tollExpenseType() > 0 && header.pedagio > 0)
-        gravaDespesaPedagio(run, state, route.placa, m_clock.serverNow().date(),
-                            header.pedagio, header.entregas, header.distancia, 0,
-                            run.codigoEmpresa(), route.veiculo, route.romaneio);
+        gravaDespesaPedagio(run, state, route.placa, m_clock.serverNow().date(), header.pedagio,
+                            header.entregas, header.distancia, 0, run.codigoEmpresa(),
+                            route.veiculo, route.romaneio);
 }
 
-void PathFindImporter::polylineStep(std::string_view line, long lineNumber,
-                                    const RunState& state) {
+void PathFindImporter::polylineStep(std::string_view line, long lineNumber, const RunState& state) {
     m_db.queue("UPDATE ZENTA_VEN.ROMANEIO\n"
                "SET POLYLINE_ROTEIRIZADOR = :POLYLINE_ROTEIRIZADOR\n"
                "WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
@@ -376,9 +373,9 @@ void PathFindImporter::gravaDespesaPedagio(ReturnRun& run, RunState& state,
                        "  FROM ZENTA_FRO.TIPO_DESPESA TD\n"
                        " WHERE TD.SEQUENCIAL_TIPO_DESPESA = :SEQUENCIAL_TIPO_DESPESA",
                        {{"SEQUENCIAL_TIPO_DESPESA", m_parameters.tollExpenseType()}});
-        state.tollType = TollType{
-            tipo.empty() ? Value() : tipo.value(0, "ID_GRUPO_DESPESA"),
-            !tipo.empty() && tipo.value(0, "NECESSITA_APROVACAO").toInt(0) == 1};
+        state.tollType =
+            TollType{tipo.empty() ? Value() : tipo.value(0, "ID_GRUPO_DESPESA"),
+                     !tipo.empty() && tipo.value(0, "NECESSITA_APROVACAO").toInt(0) == 1};
     }
     const TollType& tollType = *state.tollType;
 

@@ -16,12 +16,10 @@ inline constexpr const char* kCabecalhoTamanho =
     "O arquivo selecionado não é válido. Cabeçalho com tamanho diferente de 90";
 inline constexpr const char* kCabecalhoHeader =
     "O arquivo selecionado não é um arquivo de retorno. Cabeçalho não inicia como HEADER";
-inline constexpr const char* kMesmoIdRoute =
-    "Atenção, todos os pedidos devem ter o mesmo idRoute.";
+inline constexpr const char* kMesmoIdRoute = "Atenção, todos os pedidos devem ter o mesmo idRoute.";
 inline constexpr const char* kSemCategoriaViagem =
     "Não foi configurado a Categoria de Viagem no Parametros de Vendas.";
-inline constexpr const char* kSemFornecedor =
-    "Não Existe nenhuma Fornecedor vinculados a Empresa.";
+inline constexpr const char* kSemFornecedor = "Não Existe nenhuma Fornecedor vinculados a Empresa.";
 } // namespace messages
 
 class PathFindImporter : public FileReturnImporter {

@@ -51,10 +51,10 @@ ImportOutcome reportOutcome(ReturnDriverPort& port, ImportOutcome outcome);
 // here (no confirmation, another layout, no company, no file chosen, no Visilog routes, the
 // route retrieval of layout 4). An error of the Visilog route query is left to the caller
 // (the application's error handling).
-std::optional<ImportOutcome>
-processReturns(const Services& services, const ReturnParameters& parameters,
-                        const Value& codigoEmpresa, const RouteSources& sources,
-                        ReturnDriverPort& port, RunMode mode = RunMode::Import);
+std::optional<ImportOutcome> processReturns(const Services& services,
+                                            const ReturnParameters& parameters,
+                                            const Value& codigoEmpresa, const RouteSources& sources,
+                                            ReturnDriverPort& port, RunMode mode = RunMode::Import);
 
 // The step of layout 2 once the click is confirmed and a company chosen: the route query, the
 // warning when it found no routes, the import of the answer and its report through the port.

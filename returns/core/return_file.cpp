@@ -12,13 +12,9 @@ namespace zenta::returns {
 
 namespace {
 
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
+bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-std::string inQuotes(std::string_view text) {
-    return "'" + printable(fromWindows1252(text)) + "'";
-}
+std::string inQuotes(std::string_view text) { return "'" + printable(fromWindows1252(text)) + "'"; }
 
 bool validUtf8(std::string_view text) {
     std::size_t i = 0;
@@ -39,9 +35,7 @@ bool validUtf8(std::string_view text) {
     return true;
 }
 
-std::string megabytes(std::uintmax_t bytes) {
-    return std::to_string(bytes / (1024 * 1024));
-}
+std::string megabytes(std::uintmax_t bytes) { return std::to_string(bytes / (1024 * 1024)); }
 
 bool allDigits(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;

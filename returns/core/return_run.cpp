@@ -255,8 +255,7 @@ bool ReturnRun::pedidoCancelado(double romaneio, double pedido, double codigo_em
 
 bool ReturnRun::pedidoRejeitado(double romaneio, double pedido, double codigo_empresa,
                                 const std::string& placa) {
-    return rejeitaPedido(lePedido(pedido, codigo_empresa), romaneio, pedido, codigo_empresa,
-                         placa);
+    return rejeitaPedido(lePedido(pedido, codigo_empresa), romaneio, pedido, codigo_empresa, placa);
 }
 
 namespace {
@@ -315,14 +314,13 @@ bool ReturnRun::rejeitaPedido(const OrderCheck& lido, double romaneio, double pe
     // Each check records its own inconsistency in turn.
     const bool linked = !lido.romaneio.isNull();
     const std::string manifest = linked ? formatNumber(lido.romaneio.toDouble()) : std::string();
-    const bool rejected =
-        rejects(!lido.own, romaneio, pedido, messages::kPedidoNaoEhEmpresa, codigo_empresa,
-                placa) ||
-        rejects(linked, romaneio, pedido,
-                std::string(messages::kPedidoTemRomaneio) + manifest + ".", codigo_empresa,
-                placa) ||
-        rejects(lido.situacao == "C" || lido.situacao == "R", romaneio, pedido,
-                messages::kPedidoCancelado, codigo_empresa, placa);
+    const bool rejected = rejects(!lido.own, romaneio, pedido, messages::kPedidoNaoEhEmpresa,
+                                  codigo_empresa, placa) ||
+                          rejects(linked, romaneio, pedido,
+                                  std::string(messages::kPedidoTemRomaneio) + manifest + ".",
+                                  codigo_empresa, placa) ||
+                          rejects(lido.situacao == "C" || lido.situacao == "R", romaneio, pedido,
+                                  messages::kPedidoCancelado, codigo_empresa, placa);
     if (rejected)
         countRejection();
     return rejected;
@@ -331,8 +329,7 @@ bool ReturnRun::rejeitaPedido(const OrderCheck& lido, double romaneio, double pe
 int ReturnRun::codigoVeiculo(double romaneio, double codigo_empresa, const std::string& placa) {
     const Result found = m_db.query(vehicleStatement(m_importer), {{"placa", textOrNull(placa)}});
     if (found.empty()) {
-        registraInconsistencia(romaneio, 0, messages::kVeiculoNaoCadastrado, codigo_empresa,
-                               placa);
+        registraInconsistencia(romaneio, 0, messages::kVeiculoNaoCadastrado, codigo_empresa, placa);
         return 0;
     }
     return static_cast<int>(found.value(0, 0).toInt());
@@ -347,9 +344,8 @@ void ReturnRun::limpaInconsistenciaPedido(double /*romaneio*/, double pedido) {
 void ReturnRun::AjustaOrdemPedidos() {
     // Joins and ends: the renumbering after a committed run is a unit of its own.
     Transaction block(m_db, TransactionMode::JoinAndEnd);
-    const Result manifests =
-        m_db.query("SELECT NUMERO FROM ZENTA.CLAUSULA_IN WHERE CHAVE = :CHAVE",
-                   {{"CHAVE", staging::kVehicles}});
+    const Result manifests = m_db.query("SELECT NUMERO FROM ZENTA.CLAUSULA_IN WHERE CHAVE = :CHAVE",
+                                        {{"CHAVE", staging::kVehicles}});
     // One after the other without waiting for each: the commit collects them.
     for (int r = 0; r < manifests.rowCount(); ++r)
         m_db.queue("CALL pkg_romaneio.ajusta_sequencia_pedidos(:numero)",
@@ -357,9 +353,8 @@ void ReturnRun::AjustaOrdemPedidos() {
     block.commit();
 }
 
-void ReturnRun::registraInconsistencia(double romaneio, double pedido,
-                                       const std::string& descricao, double codigo_empresa,
-                                       const std::string& placa) {
+void ReturnRun::registraInconsistencia(double romaneio, double pedido, const std::string& descricao,
+                                       double codigo_empresa, const std::string& placa) {
     Inconsistency row;
     row.id = NextSequenceValue(m_db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON");
     row.romaneio = romaneio;
@@ -410,8 +405,7 @@ const char* const kManifestInsert =
     "   :SEQUENCIAL_TRANSPORTADORA)";
 
 // The manifest, then its number staged as AddInClauseValue stages it, as one statement.
-const std::string kManifestInsertStaging = std::string("WITH ROMANEIO AS (\n") +
-                                           kManifestInsert +
+const std::string kManifestInsertStaging = std::string("WITH ROMANEIO AS (\n") + kManifestInsert +
                                            "\nRETURNING SEQUENCIAL_ROMANEIO)\n"
                                            "INSERT INTO ZENTA.CLAUSULA_IN ( CHAVE , NUMERO )\n"
                                            "SELECT :CHAVE , SEQUENCIAL_ROMANEIO FROM ROMANEIO";
@@ -433,8 +427,8 @@ void ReturnRun::insereRomaneio(const NewManifest& m, const std::string& placa,
                            {"PLACA_VEICULO", m.placaVeiculo},
                            {"SEQUENCIAL_TRANSPORTADORA", m.sequencialTransportadora},
                            {"CHAVE", staging::kVehicles}};
-    const std::string_view statement = staged ? std::string_view(kManifestInsertStaging)
-                                              : std::string_view(kManifestInsert);
+    const std::string_view statement =
+        staged ? std::string_view(kManifestInsertStaging) : std::string_view(kManifestInsert);
     if (queuedWithTag)
         m_db.queue(statement, params, *queuedWithTag);
     else

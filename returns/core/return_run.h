@@ -69,9 +69,9 @@ const char* inconsistencyCaption(Importer importer);
 
 // What the three order checks read of an order.
 struct OrderCheck {
-    bool own = false;     // the order is one of the company's
+    bool own = false; // the order is one of the company's
     std::string situacao;
-    Value romaneio;       // the manifest the order is in, null when none
+    Value romaneio; // the manifest the order is in, null when none
     bool fails() const { return !own || !romaneio.isNull() || situacao == "C" || situacao == "R"; }
 };
 

@@ -21,13 +21,9 @@ double number(std::string_view line, std::size_t first, std::size_t last) {
 
 namespace pathfind {
 
-bool isHeader(std::string_view line) {
-    return trimBlanks(columns(line, 1, 7)) == "HEADER";
-}
+bool isHeader(std::string_view line) { return trimBlanks(columns(line, 1, 7)) == "HEADER"; }
 
-bool isPolyline(std::string_view line) {
-    return line.find("POLY") != std::string_view::npos;
-}
+bool isPolyline(std::string_view line) { return line.find("POLY") != std::string_view::npos; }
 
 Header readHeader(std::string_view line) {
     Header header;
@@ -38,13 +34,9 @@ Header readHeader(std::string_view line) {
     return header;
 }
 
-std::string readPolyline(std::string_view line) {
-    return fromWindows1252(columnsFrom(line, 17));
-}
+std::string readPolyline(std::string_view line) { return fromWindows1252(columnsFrom(line, 17)); }
 
-std::string readIdRoute(std::string_view line) {
-    return text(line, 10, 34);
-}
+std::string readIdRoute(std::string_view line) { return text(line, 10, 34); }
 
 Stop readStop(std::string_view line, StopLayout layout) {
     Stop stop;

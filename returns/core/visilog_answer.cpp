@@ -5,9 +5,7 @@
 
 namespace zenta::returns::visilog_answer {
 
-Json parse(std::string_view answer) {
-    return Json::parse(answer, nullptr, false);
-}
+Json parse(std::string_view answer) { return Json::parse(answer, nullptr, false); }
 
 const Json& chave(const Json& object, const char* key, const std::string& onde) {
     const auto found = object.find(key);

@@ -41,8 +41,8 @@ public:
         const double empresa = m_run.codigoEmpresa();
         if (placa.empty()) {
             m_run.registraInconsistencia(
-                romaneio, 0,
-                messages::kPlacaNaoCadastrada + texto(rota, "ROT_CODROTA", onde), empresa, "");
+                romaneio, 0, messages::kPlacaNaoCadastrada + texto(rota, "ROT_CODROTA", onde),
+                empresa, "");
             m_run.countRejection();
             return;
         }

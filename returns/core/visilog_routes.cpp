@@ -90,8 +90,8 @@ std::string visilogAuthentication(std::int64_t conta, const std::string& local,
     object["AUT_LOCAL"] = local;
     object["AUT_SENHA"] = senha;
     object["AUT_USUARIO"] = usuario;
-    return nlohmann::ordered_json::array({object})
-        .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return nlohmann::ordered_json::array({object}).dump(
+        -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::string getRotasPerEnvelope(const std::string& targetNamespace, const std::string& seacAut,
@@ -101,8 +101,7 @@ std::string getRotasPerEnvelope(const std::string& targetNamespace, const std::s
     pugi::xml_document document;
     pugi::xml_node envelope = document.append_child("soap:Envelope");
     envelope.append_attribute("xmlns:soap") = visilog::kSoapEnvelopeNamespace;
-    pugi::xml_node operation =
-        envelope.append_child("soap:Body").append_child(visilog::kOperation);
+    pugi::xml_node operation = envelope.append_child("soap:Body").append_child(visilog::kOperation);
     operation.append_attribute("xmlns") = targetNamespace.c_str();
     const std::pair<const char*, const std::string*> parameters[] = {
         {"SeacAut", &seacAut}, {"Lote", &lote},   {"status", &status},
@@ -111,16 +110,17 @@ std::string getRotasPerEnvelope(const std::string& targetNamespace, const std::s
         operation.append_child(name).text().set(value->c_str());
     StringWriter writer;
     writer.text() = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    document.save(writer, "", pugi::format_raw | pugi::format_no_declaration |
-                                  pugi::format_no_empty_element_tags, pugi::encoding_utf8);
+    document.save(writer, "",
+                  pugi::format_raw | pugi::format_no_declaration |
+                      pugi::format_no_empty_element_tags,
+                  pugi::encoding_utf8);
     return std::move(writer.text());
 }
 
 std::string soapResultText(std::string_view answer) {
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed =
-        document.load_buffer(answer.data(), answer.size(), pugi::parse_default,
-                             pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed = document.load_buffer(
+        answer.data(), answer.size(), pugi::parse_default, pugi::encoding_utf8);
     const pugi::xml_node envelope = firstElement(document);
     if (!parsed || !envelope || localName(envelope) != "Envelope")
         throw std::runtime_error("O serviço de rotas Visilog respondeu sem um envelope SOAP.");
@@ -147,10 +147,8 @@ VisilogRouteService::VisilogRouteService(HttpClient& http, VisilogSettings setti
     : m_http(http), m_settings(std::move(settings)) {}
 
 std::string VisilogRouteService::getRotasPer(const std::string& seacAut, const std::string& lote,
-                                             const std::string& status,
-                                             const std::string& codRota,
-                                             const std::string& dateI,
-                                             const std::string& dateF) {
+                                             const std::string& status, const std::string& codRota,
+                                             const std::string& dateI, const std::string& dateF) {
     if (m_settings.address.empty())
         throw UserError("O endereço do serviço de rotas Visilog não foi configurado "
                         "([visilog] address).");
@@ -164,8 +162,8 @@ std::string VisilogRouteService::getRotasPer(const std::string& seacAut, const s
         {"Content-Type", "text/xml; charset=utf-8"},
         {"SOAPAction", "\"" + m_settings.targetNamespace + visilog::kOperation + "\""},
     };
-    request.body = getRotasPerEnvelope(m_settings.targetNamespace, seacAut, lote, status,
-                                       codRota, dateI, dateF);
+    request.body = getRotasPerEnvelope(m_settings.targetNamespace, seacAut, lote, status, codRota,
+                                       dateI, dateF);
     const HttpResponse response = m_http.send(request);
     if (!response.ok()) {
         // A fault comes with status 500 and says more than the status does.
@@ -184,12 +182,10 @@ std::string consultaRotasVisilog(VisilogRouteService& service, const ParameterCo
                                  const DateTime& dataInicial, const DateTime& dataFinal) {
     const VisilogSettings& settings = service.settings();
     const std::string seacAut =
-        visilogAuthentication(settings.account, settings.local,
-                              parametro(kSenhaColumn).toString(),
+        visilogAuthentication(settings.account, settings.local, parametro(kSenhaColumn).toString(),
                               parametro(kUsuarioColumn).toString());
-    return withoutSuccessMark(service.getRotasPer(seacAut, "", "", "",
-                                                  dataInicial.format("dd/mm/yyyy"),
-                                                  dataFinal.format("dd/mm/yyyy")));
+    return withoutSuccessMark(service.getRotasPer(
+        seacAut, "", "", "", dataInicial.format("dd/mm/yyyy"), dataFinal.format("dd/mm/yyyy")));
 }
 
 std::string VisilogRouteSource::consultaRotas() {

@@ -18,8 +18,7 @@ class RoutingConsole;
 class Settings;
 
 namespace visilog {
-inline constexpr const char* kServicePath =
-    "/Visilog_Rotas_PR_G/Service/VisiLog_Rotas_PRO_WS.asmx";
+inline constexpr const char* kServicePath = "/Visilog_Rotas_PR_G/Service/VisiLog_Rotas_PRO_WS.asmx";
 inline constexpr const char* kServiceName = "VisiLog_Rotas_PRO_WS";
 inline constexpr const char* kPortName = "VisiLog_Rotas_PRO_WSSoap";
 inline constexpr const char* kOperation = "getRotasPer";

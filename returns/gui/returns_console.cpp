@@ -153,8 +153,7 @@ void processarRetorno(const Services& services, const returns::ReturnParameters&
                       const Value& codigoEmpresa, const returns::RouteSources& sources,
                       QtReturnDriverPort& port) {
     RunUi runUi(services.ui);
-    returns::processReturns(services.withUi(runUi), parameters, codigoEmpresa, sources,
-                                     port);
+    returns::processReturns(services.withUi(runUi), parameters, codigoEmpresa, sources, port);
 }
 
 } // namespace zenta

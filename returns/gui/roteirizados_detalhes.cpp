@@ -17,8 +17,7 @@ namespace {
 
 constexpr int kTickColumn = 1;
 
-QString cellText(const Value& value, const ColumnInfo& column,
-                 const RegionalSettings& regional) {
+QString cellText(const Value& value, const ColumnInfo& column, const RegionalSettings& regional) {
     return QString::fromStdString(displayText(value, column, regional));
 }
 

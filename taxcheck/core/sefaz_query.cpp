@@ -245,8 +245,7 @@ std::string TF_SEFAZ::cachedAnswer(const std::string& cnpj, const std::string& u
         .toString();
 }
 
-void TF_SEFAZ::storeAnswer(const std::string& cnpj, const std::string& uf,
-                           const std::string& xml) {
+void TF_SEFAZ::storeAnswer(const std::string& cnpj, const std::string& uf, const std::string& xml) {
     // Joins and ends: the cache rows are written at once, as the host's own cache store does.
     Transaction work(m_db, TransactionMode::JoinAndEnd);
     // Answers two days old are cleared before storing; in a batch the first store does it.

@@ -32,9 +32,7 @@ TaxCheckOptions TaxCheckOptions::from(const Settings& settings) {
     return options;
 }
 
-void runWithoutWindow(TaxCheckBatch& batch) {
-    batch.consultarDadosSefaz();
-}
+void runWithoutWindow(TaxCheckBatch& batch) { batch.consultarDadosSefaz(); }
 
 TaxCheckBatch::TaxCheckBatch(const Services& services, RowSet& pending, TaxCheckOptions options)
     : m_db(services.db), m_ui(services.ui), m_clock(services.clock), m_pending(pending),
@@ -147,9 +145,8 @@ void TaxCheckBatch::checkOrder(int row) {
     }
 }
 
-void TaxCheckBatch::addLine(double order, const std::string& customer,
-                            const std::string& situation, const std::string& colour,
-                            const std::string& blocked) {
+void TaxCheckBatch::addLine(double order, const std::string& customer, const std::string& situation,
+                            const std::string& colour, const std::string& blocked) {
     m_lines.appendRow({order, customer, situation, blocked, colour});
     view().lineAdded(m_lines, m_lines.rowCount() - 1);
 }

@@ -1,6 +1,5 @@
 #include "taxcheck/gui/consulta_cliente_sefaz_form.h"
 
-
 #include <QBrush>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,9 +12,7 @@ namespace zenta {
 
 namespace {
 
-QString qt(const std::string& text) {
-    return QString::fromStdString(text);
-}
+QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
@@ -153,9 +150,7 @@ void TF_ConsultaClienteSefazMultiSelecao::setProgressPosition(int position) {
     m_progress->setValue(position);
 }
 
-void TF_ConsultaClienteSefazMultiSelecao::linesCleared() {
-    m_model->clear();
-}
+void TF_ConsultaClienteSefazMultiSelecao::linesCleared() { m_model->clear(); }
 
 void TF_ConsultaClienteSefazMultiSelecao::lineAdded(const RowSet& lines, int row) {
     m_model->append(lines, row);

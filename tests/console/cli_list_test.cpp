@@ -123,9 +123,8 @@ TEST_F(ListCommand, ExportGridSavesTheListWithoutADialog) {
 
     EXPECT_EQ(list("--company 3 export-grid routed --out x.xls").status, 2);
     EXPECT_EQ(list("--company 3 export-grid pending").status, 2);
-    EXPECT_EQ(list("--company 3 export-grid pending --out '" + (dir / "x.csv").string() + "'")
-                  .status,
-              1);
+    EXPECT_EQ(
+        list("--company 3 export-grid pending --out '" + (dir / "x.csv").string() + "'").status, 1);
 }
 
 } // namespace

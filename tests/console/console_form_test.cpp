@@ -1,12 +1,12 @@
-#include "console/gui/console_form.h"
 #include "console/core/display_format.h"
+#include "console/gui/console_form.h"
 #include "console/gui/grid_print.h"
 #include "host/core/helpers.h"
 #include "host/core/scripted_ui.h"
 #include "tests/support/host_database.h"
 #include "tests/support/qt_test.h"
-#include "tests/support/test_services.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_services.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -315,17 +315,16 @@ TEST(ListPrint, AReportWithHeadingPageNumbersAndWholeCells) {
     EXPECT_EQ(layout.margins(QPageLayout::Millimeter), QMarginsF(12.7, 12.7, 12.7, 12.7));
 
     std::vector<PrintedText> trace;
-    const int pages = printGrid(printer, grid, RegionalSettings{},
-                                {"Pedidos Inconsistentes", "03 - Atacado Serra Azul Ltda",
-                                 "01/03/2024 a 31/03/2024"},
-                                &trace);
+    const int pages = printGrid(
+        printer, grid, RegionalSettings{},
+        {"Pedidos Inconsistentes", "03 - Atacado Serra Azul Ltda", "01/03/2024 a 31/03/2024"},
+        &trace);
     EXPECT_GE(pages, 3); // 120 rows do not fit on two landscape pages
     EXPECT_GT(std::filesystem::file_size(dir.path() / "lista.pdf"), 0u);
 
     auto painted = [&](int page, const QString& text) {
-        return std::any_of(trace.begin(), trace.end(), [&](const PrintedText& t) {
-            return t.page == page && t.text == text;
-        });
+        return std::any_of(trace.begin(), trace.end(),
+                           [&](const PrintedText& t) { return t.page == page && t.text == text; });
     };
     for (int page = 1; page <= pages; ++page) {
         EXPECT_TRUE(painted(page, "Pedidos Inconsistentes")) << page;
@@ -343,14 +342,17 @@ TEST(ListPrint, AReportWithHeadingPageNumbersAndWholeCells) {
         if (t.text == "Bloqueado na SEFAZ" || t.text == "12/12/2026" || t.text == "50,00" ||
             t.text == "3000") {
             ++cells;
-            EXPECT_GE(t.rect.width() + 0.5, metrics.horizontalAdvance(t.text)) << t.text.toStdString();
-            EXPECT_EQ(t.rightAligned, t.text == "50,00" || t.text == "3000") << t.text.toStdString();
+            EXPECT_GE(t.rect.width() + 0.5, metrics.horizontalAdvance(t.text))
+                << t.text.toStdString();
+            EXPECT_EQ(t.rightAligned, t.text == "50,00" || t.text == "3000")
+                << t.text.toStdString();
         }
     }
     EXPECT_EQ(cells, 120 * 3 + 1);
     const auto first = [&](const QString& text) {
         return std::find_if(trace.begin(), trace.end(),
-                            [&](const PrintedText& t) { return t.text == text; })->rect;
+                            [&](const PrintedText& t) { return t.text == text; })
+            ->rect;
     };
     EXPECT_LT(first("12/12/2026").right(), first("50,00").left());
 }
@@ -381,8 +383,7 @@ TEST(ListPrint, WideListsWrapInsteadOfCutting) {
     QPrinter printer(QPrinter::HighResolution);
     std::vector<PrintedText> trace;
     ASSERT_EQ(printToPdf(printer, dir, grid, trace), 1);
-    const double pageWidth =
-        printer.pageLayout().paintRectPixels(printer.resolution()).width();
+    const double pageWidth = printer.pageLayout().paintRectPixels(printer.resolution()).width();
     double right = 0;
     int whole = 0;
     for (const PrintedText& t : trace)

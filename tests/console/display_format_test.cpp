@@ -45,8 +45,7 @@ TEST(DisplayText, DatesNumbersAndText) {
     const ColumnInfo emissao{"DATA_EMISSAO", "Emissão", true, kShortDateFormat, 0};
     EXPECT_EQ(displayText(Value(DateTime::fromParts(2024, 3, 9, 16, 45, 5)), emissao, regional),
               "09/03/2024");
-    EXPECT_EQ(displayText(Value(DateTime::fromParts(2024, 3, 9)), emissao, regional),
-              "09/03/2024");
+    EXPECT_EQ(displayText(Value(DateTime::fromParts(2024, 3, 9)), emissao, regional), "09/03/2024");
     const ColumnInfo saida{"DATA_SAIDA", "Data Saída", true, "dd/mm/yyyy", 0};
     EXPECT_EQ(displayText(Value(DateTime::fromParts(2024, 3, 9, 7, 0, 0)), saida, regional),
               "09/03/2024");

@@ -552,8 +552,8 @@ TEST(ListStatements, SameRowsAsTheEarlierStatementsOnTheDemoData) {
     host.run("INSERT INTO zenta_fin.entidade_telefone (id_entidade, tipo, ddd, numero, ordem) "
              "SELECT id_entidade, 'C', '11', '9' || id_entidade, 0 FROM zenta_fin.cliente "
              "WHERE id_entidade IS NOT NULL AND codigo_cliente % 2 = 0");
-    const std::string text = test::readFile(ZENTA_SOURCE_DIR
-                                            "/tests/console/data/earlier_list_statements.sql");
+    const std::string text =
+        test::readFile(ZENTA_SOURCE_DIR "/tests/console/data/earlier_list_statements.sql");
     std::vector<std::string> earlier;
     for (std::size_t start = text.find("SELECT"); start != std::string::npos;) {
         const auto end = text.find(";\n", start);
@@ -572,8 +572,8 @@ TEST(ListStatements, SameRowsAsTheEarlierStatementsOnTheDemoData) {
         for (std::size_t p = 0; p < std::size(pages); ++p) {
             const Result before = db.query(earlier[p], binds);
             const Result now = db.query(listStatement(pages[p]), binds);
-            const std::string where = "company " + companies.value(c, 0).toString() + ", " +
-                                      listName(pages[p]);
+            const std::string where =
+                "company " + companies.value(c, 0).toString() + ", " + listName(pages[p]);
             ASSERT_EQ(now.columnCount(), before.columnCount()) << where;
             for (int col = 0; col < before.columnCount(); ++col)
                 EXPECT_EQ(now.columnName(col), before.columnName(col)) << where;

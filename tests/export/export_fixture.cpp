@@ -109,11 +109,13 @@ SELECT 100 + n, 'B' || n, 'PRODUTO ' || n, 1, 0, 6, 10.5, 10, CASE WHEN n % 2 = 
 INSERT INTO zenta_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente,
                               codigo_representante, data_emissao, data_entrega, situacao, fechado)
 SELECT 100000 + n, n, 7, 10001 + n % 1000, 10, DATE '2024-03-10', DATE '2024-03-15', 'L', 1
-  FROM generate_series(1, )SQL" + count + R"SQL() n;
+  FROM generate_series(1, )SQL" +
+                 count + R"SQL() n;
 INSERT INTO zenta_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,
                                    quantidade, valor_unitario, expedido, tipo_unidade_medida)
 SELECT 1000 + o * 5 + i, 100000 + o, 101 + (o + i) % 50, 1 + i, 2.5, 0, 'U'
-  FROM generate_series(1, )SQL" + count + R"SQL() o, generate_series(0, 4) i;
+  FROM generate_series(1, )SQL" +
+                 count + R"SQL() o, generate_series(0, 4) i;
 ANALYZE;
 )SQL");
 }
@@ -163,13 +165,9 @@ std::string lpad(std::string text, std::size_t width, char fill) {
     return text;
 }
 
-std::string zeros(std::size_t count) {
-    return std::string(count, '0');
-}
+std::string zeros(std::size_t count) { return std::string(count, '0'); }
 
-std::string cp(const std::string& utf8) {
-    return toWindows1252(utf8);
-}
+std::string cp(const std::string& utf8) { return toWindows1252(utf8); }
 
 std::string linhaCliente(const std::string& code, const std::string& name,
                          const std::string& street, const std::string& city,

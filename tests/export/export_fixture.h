@@ -49,9 +49,8 @@ std::string linhaCliente(const std::string& code, const std::string& name,
                          const std::string& cep, const std::string& canal,
                          const std::string& situacao, const std::string& lat,
                          const std::string& lon, const std::string& cnpj);
-std::string linhaProduto(const std::string& code, const std::string& line,
-                         const std::string& name, const std::string& box,
-                         const std::string& gross, const std::string& net);
+std::string linhaProduto(const std::string& code, const std::string& line, const std::string& name,
+                         const std::string& box, const std::string& gross, const std::string& net);
 std::string partePedido(const std::string& customer, const std::string& date,
                         const std::string& order, const std::string& rep, const std::string& name,
                         const std::string& value);

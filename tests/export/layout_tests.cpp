@@ -7,12 +7,8 @@
 namespace zenta {
 namespace {
 
-std::string blanks(int n) {
-    return std::string(static_cast<std::size_t>(n), ' ');
-}
-std::string zeros(int n) {
-    return std::string(static_cast<std::size_t>(n), '0');
-}
+std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+std::string zeros(int n) { return std::string(static_cast<std::size_t>(n), '0'); }
 
 ValueRow cliente(std::string razao, std::string endereco, std::string latitude,
                  std::string longitude) {

@@ -11,8 +11,8 @@
 #include "tests/support/ui_messages.h"
 
 #include <fstream>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace zenta {
 namespace {

@@ -15,11 +15,15 @@ using test::HostDatabase;
 TEST(Database, BindsTypedValuesAndReadsThemBack) {
     HostDatabase host;
     Database& db = host.db();
-    const Result r = db.query(
-        "select :n::integer n, :f::numeric f, :t::text t, :d::timestamp d, :x::bytea x, "
-        ":nul::text nul, :n + 1 n2",
-        {{"N", 41}, {"f", 2.5}, {"t", "São"}, {"d", DateTime::fromParts(2024, 3, 1, 8, 5, 7)},
-         {"x", Bytes{0, 1, 255}}, {"nul", Value{}}});
+    const Result r =
+        db.query("select :n::integer n, :f::numeric f, :t::text t, :d::timestamp d, :x::bytea x, "
+                 ":nul::text nul, :n + 1 n2",
+                 {{"N", 41},
+                  {"f", 2.5},
+                  {"t", "São"},
+                  {"d", DateTime::fromParts(2024, 3, 1, 8, 5, 7)},
+                  {"x", Bytes{0, 1, 255}},
+                  {"nul", Value{}}});
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.value(0, "N"), Value(41));
     EXPECT_EQ(r.value(0, "f"), Value(2.5));

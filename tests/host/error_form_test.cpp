@@ -85,8 +85,9 @@ TEST(ErrorForm, ShowsTheSentenceAndCopiesBothTexts) {
                          [&](QWidget&) { form.accept(); });
     form.Translate(std::runtime_error("deadlock detected"));
     EXPECT_EQ(form.windowTitle(), "Mensagem");
-    EXPECT_EQ(form.memo()->toPlainText(),
-              QString::fromUtf8("Outro usuário está alterando os mesmos registros. Tente novamente."));
+    EXPECT_EQ(
+        form.memo()->toPlainText(),
+        QString::fromUtf8("Outro usuário está alterando os mesmos registros. Tente novamente."));
     form.copyTechnicalInformation();
     EXPECT_EQ(QApplication::clipboard()->text(),
               QString::fromUtf8("****** Mensagem Exibida ******\n"
@@ -113,9 +114,9 @@ TEST(AccountingInconsistencies, ReportPrintsCompanyPeriodAndLines) {
     EXPECT_EQ(list.grid()->item(0, 5)->text().size(), 250);
 
     const QString html = list.reportHtml();
-    for (const char* text : {"Relação Inconsistências Contabilização", "<b>Empresa:</b> ATACADO",
-                             "<b>Período:</b>", "<th align=\"left\">Espécie</th>",
-                             "<td>Centro &lt;de&gt; custo inativo</td>"})
+    for (const char* text :
+         {"Relação Inconsistências Contabilização", "<b>Empresa:</b> ATACADO", "<b>Período:</b>",
+          "<th align=\"left\">Espécie</th>", "<td>Centro &lt;de&gt; custo inativo</td>"})
         EXPECT_TRUE(html.contains(QString::fromUtf8(text))) << text;
 
     test::TempDir dir;

@@ -3,8 +3,8 @@
 #include "tests/support/temp_dir.h"
 
 #include <fstream>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace zenta {
 namespace {
@@ -19,10 +19,10 @@ struct OrderList {
         for (const char* field : {"SEQUENCIAL_PEDIDO", "NOME_CLIENTE", "INTERNO", "DATA_EMISSAO",
                                   "VALOR_TOTAL", "OBSERVACAO"})
             rows.addField(field);
-        rows.appendRow({10, "Mercado São José", "x", DateTime::fromParts(2024, 3, 1), 1234.5,
-                        Value{}});
-        rows.appendRow({11, "Padaria Pão & Cia", "y", DateTime::fromParts(2024, 3, 2, 14, 30),
-                        7, "urgente"});
+        rows.appendRow(
+            {10, "Mercado São José", "x", DateTime::fromParts(2024, 3, 1), 1234.5, Value{}});
+        rows.appendRow(
+            {11, "Padaria Pão & Cia", "y", DateTime::fromParts(2024, 3, 2, 14, 30), 7, "urgente"});
         view = std::make_unique<RowSetView>(
             rows,
             std::vector<ColumnInfo>{{"SEQUENCIAL_PEDIDO", "Pedido", true, "", 10},
@@ -86,8 +86,9 @@ TEST(GridExport, TheDialogAndItsQuestion) {
     ExportGridToSpreadsheet(*list.view, ui);
     EXPECT_EQ(test::readFile(existing), "keep me");
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0], (ScriptedUi::Message{MessageKind::Confirmation,
-                                                     "Arquivo já existe. Deseja substituí-lo?", ""}));
+    EXPECT_EQ(ui.messages()[0],
+              (ScriptedUi::Message{MessageKind::Confirmation,
+                                   "Arquivo já existe. Deseja substituí-lo?", ""}));
 
     ui.answerFile(existing);
     ui.answerConfirm(true);

@@ -83,9 +83,9 @@ TEST(Helpers, NextSequenceValueTellsOtherFailuresAsTheDatabaseDoes) {
 TEST(Helpers, LookupValueBindsKeyAndConditionValues) {
     HostDatabase host(HostDatabase::Content::Demo);
     Database& db = host.db();
-    EXPECT_EQ(LookupValue(db, "zenta_fin.cidade", "descricao", "codigo_municipio_ibge",
-                          Value("3106200")),
-              Value("BELO HORIZONTE"));
+    EXPECT_EQ(
+        LookupValue(db, "zenta_fin.cidade", "descricao", "codigo_municipio_ibge", Value("3106200")),
+        Value("BELO HORIZONTE"));
     EXPECT_EQ(LookupValue(db, "zenta_fin.cidade", "descricao", "codigo_municipio_ibge",
                           Value("3106200"), "uf = :uf", {{"uf", "SP"}}),
               Value{});
@@ -93,8 +93,9 @@ TEST(Helpers, LookupValueBindsKeyAndConditionValues) {
     EXPECT_EQ(LookupValue(db, "zenta_fin.cidade", "descricao", "codigo_municipio_ibge",
                           Value("1' or '1'='1")),
               Value{});
-    EXPECT_THROW(LookupValue(db, "zenta_fin.cidade c; drop table x", "descricao", "uf", Value("MG")),
-                 std::invalid_argument);
+    EXPECT_THROW(
+        LookupValue(db, "zenta_fin.cidade c; drop table x", "descricao", "uf", Value("MG")),
+        std::invalid_argument);
 }
 
 TEST(Helpers, StagingKeepsOneKindOfValuePerRow) {

@@ -34,9 +34,9 @@ TEST(AttachHostSession, SessionRowsBecomeTheParameterListInOrder) {
     Database db;
     const int language = attachHostSession(db, host.hostConnection());
     EXPECT_EQ(language, 2);
-    EXPECT_EQ(db.parameters(), (std::vector<std::string>{"SERVER NAME=ERP", "LANGUAGE=2",
-                                                         "USER NAME=VENDAS",
-                                                         "DEFAULT COMPANY=4*BDE*"}));
+    EXPECT_EQ(db.parameters(),
+              (std::vector<std::string>{"SERVER NAME=ERP", "LANGUAGE=2", "USER NAME=VENDAS",
+                                        "DEFAULT COMPANY=4*BDE*"}));
     EXPECT_EQ(db.scalar("select count(*) from zenta.zenta_session where name like '*BDE*%'"),
               Value(0));
     EXPECT_EQ(db.scalar("select count(*) from zenta.zenta_session"), Value(2));
@@ -91,13 +91,14 @@ TEST(ClockGuard, ThreeHoursEitherWayStillAgree) {
     for (const auto& c : cases)
         EXPECT_EQ(clocksAgree(server, server.addSeconds(c.localOffsetSeconds)), c.agree) << c.name;
     // The exact boundary holds for the host's day counts too.
-    EXPECT_TRUE(clocksAgree(DateTime::fromDayCount(45382.5),
-                            DateTime::fromDayCount(45382.5 - 0.125)));
+    EXPECT_TRUE(
+        clocksAgree(DateTime::fromDayCount(45382.5), DateTime::fromDayCount(45382.5 - 0.125)));
 }
 
 TEST(OwnLogin, TakesTheRoleWithThePasswordFromTheSettings) {
     HostDatabase host;
-    host.run("insert into zenta.papel_senha values ('ZENTA_USER', crypt('ROLEPASSWORD29CHARACTERS12345', gen_salt('bf')))");
+    host.run(
+        "insert into zenta.papel_senha values ('ZENTA_USER', crypt('ROLEPASSWORD29CHARACTERS12345', gen_salt('bf')))");
     Database db;
     db.adopt(host.connect());
     db.setParameters({"DEFAULT COMPANY=5"});

@@ -22,8 +22,7 @@ using nlohmann::json;
 const char* const kConscad = "/ManagerAPIWeb/nfe/conscad";
 
 json managerScript(json answers) {
-    return {{"edocmanager",
-             {{"user", "u"}, {"password", "p"}, {"answers", std::move(answers)}}}};
+    return {{"edocmanager", {{"user", "u"}, {"password", "p"}, {"answers", std::move(answers)}}}};
 }
 
 class FakeManager : public ::testing::Test {
@@ -32,9 +31,9 @@ protected:
 
     HttpRequest conscad(const std::string& cnpj, const std::string& uf = "MG") const {
         HttpRequest request;
-        request.url = m_fake.baseUrl() + kConscad + "?" +
-                      queryString({{"grupo", "G"}, {"cnpj", "9"}, {"CNPJConsCad", cnpj},
-                                   {"UF", uf}});
+        request.url =
+            m_fake.baseUrl() + kConscad + "?" +
+            queryString({{"grupo", "G"}, {"cnpj", "9"}, {"CNPJConsCad", cnpj}, {"UF", uf}});
         request.headers = {{"encode", "true"}, {"cnpj", "9"}, {"grupo", "G"}};
         request.basicAuth = HttpBasicAuth{"u", "p"};
         return request;
@@ -86,8 +85,11 @@ TEST_F(FakeManager, AnswersFromTheScript) {
     m_fake.loadScript(managerScript({
         {{"cnpj", "11.111.111/0001-11"},
          {"registrations",
-          {{{"IE", "0620012340081"}, {"cSit", "1"}, {"xNome", "Bom & Barato"},
-            {"xMun", "BELO HORIZONTE"}, {"CEP", "30110010"}}}}},
+          {{{"IE", "0620012340081"},
+            {"cSit", "1"},
+            {"xNome", "Bom & Barato"},
+            {"xMun", "BELO HORIZONTE"},
+            {"CEP", "30110010"}}}}},
         {{"cnpj", "22222222000122"},
          {"registrations", {{{"IE", "1"}, {"cSit", "0"}}, {{"IE", "2"}, {"cSit", "1"}}}}},
         {{"cnpj", "33333333000133"}, {"uf", "SP"}, {"exception", "Certificado vencido"}},
@@ -95,18 +97,17 @@ TEST_F(FakeManager, AnswersFromTheScript) {
         {{"cnpj", "44444444000144"}, {"registrations", {{{"IE", "9"}}}}, {"filler", 5000}},
     }));
     const std::string one = m_client.send(conscad("11111111000111")).body;
-    EXPECT_EQ(one,
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<retConsCad xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"2.00\">"
-              "<infCons><verAplic>SVRS202401251130</verAplic><cStat>111</cStat>"
-              "<xMotivo>Consulta cadastro com uma ocorrencia</xMotivo><UF>MG</UF>"
-              "<CNPJ>11111111000111</CNPJ><dhCons>2024-05-02T10:00:00-03:00</dhCons>"
-              "<cUF>31</cUF>\n"
-              "<infCad><IE>0620012340081</IE><CNPJ>11111111000111</CNPJ><UF>MG</UF>"
-              "<cSit>1</cSit><indCredNFe>1</indCredNFe><indCredCTe>4</indCredCTe>"
-              "<xNome>Bom &amp; Barato</xNome><ender><xMun>BELO HORIZONTE</xMun>"
-              "<CEP>30110010</CEP></ender></infCad>\n"
-              "</infCons></retConsCad>");
+    EXPECT_EQ(one, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<retConsCad xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"2.00\">"
+                   "<infCons><verAplic>SVRS202401251130</verAplic><cStat>111</cStat>"
+                   "<xMotivo>Consulta cadastro com uma ocorrencia</xMotivo><UF>MG</UF>"
+                   "<CNPJ>11111111000111</CNPJ><dhCons>2024-05-02T10:00:00-03:00</dhCons>"
+                   "<cUF>31</cUF>\n"
+                   "<infCad><IE>0620012340081</IE><CNPJ>11111111000111</CNPJ><UF>MG</UF>"
+                   "<cSit>1</cSit><indCredNFe>1</indCredNFe><indCredCTe>4</indCredCTe>"
+                   "<xNome>Bom &amp; Barato</xNome><ender><xMun>BELO HORIZONTE</xMun>"
+                   "<CEP>30110010</CEP></ender></infCad>\n"
+                   "</infCons></retConsCad>");
 
     const std::string several = m_client.send(conscad("22.222.222/0001-22")).body;
     EXPECT_NE(several.find("<cStat>112</cStat>"), std::string::npos);
@@ -134,8 +135,7 @@ TEST_F(FakeManager, ControlEndpointsShowAndForgetTheRequests) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]["method"], "GET");
     EXPECT_EQ(requests[0]["path"], kConscad);
-    EXPECT_EQ(requests[0]["target"],
-              std::string(kConscad) + "?grupo=G&cnpj=9&CNPJConsCad=1&UF=MG");
+    EXPECT_EQ(requests[0]["target"], std::string(kConscad) + "?grupo=G&cnpj=9&CNPJConsCad=1&UF=MG");
     EXPECT_EQ(requests[0]["query"],
               json::parse(R"([["grupo","G"],["cnpj","9"],["CNPJConsCad","1"],["UF","MG"]])"));
     EXPECT_EQ(requests[0]["body"], "");

@@ -84,8 +84,8 @@ protected:
 
     HttpRequest managerRequest(const std::string& cnpj) const {
         HttpRequest request;
-        request.url = url("/ManagerAPIWeb/nfe/conscad?grupo=G&cnpj=9&CNPJConsCad=" + cnpj +
-                          "&UF=MG");
+        request.url =
+            url("/ManagerAPIWeb/nfe/conscad?grupo=G&cnpj=9&CNPJConsCad=" + cnpj + "&UF=MG");
         request.headers = {{"encode", "true"}, {"cnpj", "9"}, {"grupo", "G"}};
         request.basicAuth = HttpBasicAuth{"zenta", "s3nh@:secreta"};
         return request;
@@ -242,8 +242,8 @@ public:
         const std::string key = (dir / "key.pem").string();
         const std::string command =
             "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-            "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" + m_cert +
-            "' >/dev/null 2>&1";
+            "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            key + "' -out '" + m_cert + "' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0)
             return;
         m_server = std::make_unique<httplib::SSLServer>(m_cert.c_str(), key.c_str());

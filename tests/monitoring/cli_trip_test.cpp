@@ -25,25 +25,22 @@ protected:
 const char* const kConfirmBody = R"([{"idRoute":"RT-DEMO-0001","pois":["POI-101","POI-102"]}])";
 
 TEST_F(TripCommand, ReleaseWorkflowFromNotSentToReleasedAndBack) {
-    platforms.loadScript(
-        {{"pathfind",
-          pathfindScript(
-              {{{"method", "POST"},
-                {"path", "/rotas/confirmar-carregamento"},
-                {"body", {{"success", true}}}},
-               {{"method", "POST"},
-                {"path", "/rotas/RT-DEMO-0001/liberar"},
-                {"http_status", 202},
-                {"body", {{"status", "PROCESSING"}}}},
-               {{"method", "GET"},
-                {"path", "/rotas/RT-DEMO-0001/liberacao"},
-                {"body", {{"status", "PROCESSING"}}}},
-               {{"method", "GET"},
-                {"path", "/rotas/RT-DEMO-0001/liberacao"},
-                {"body", {{"status", "DONE"}}}},
-               {{"method", "POST"},
-                {"path", "/rotas/RT-DEMO-0001/reverter"},
-                {"body", {{"status", "REVERTED"}}}}})}});
+    platforms.loadScript({{"pathfind", pathfindScript({{{"method", "POST"},
+                                                        {"path", "/rotas/confirmar-carregamento"},
+                                                        {"body", {{"success", true}}}},
+                                                       {{"method", "POST"},
+                                                        {"path", "/rotas/RT-DEMO-0001/liberar"},
+                                                        {"http_status", 202},
+                                                        {"body", {{"status", "PROCESSING"}}}},
+                                                       {{"method", "GET"},
+                                                        {"path", "/rotas/RT-DEMO-0001/liberacao"},
+                                                        {"body", {{"status", "PROCESSING"}}}},
+                                                       {{"method", "GET"},
+                                                        {"path", "/rotas/RT-DEMO-0001/liberacao"},
+                                                        {"body", {{"status", "DONE"}}}},
+                                                       {{"method", "POST"},
+                                                        {"path", "/rotas/RT-DEMO-0001/reverter"},
+                                                        {"body", {{"status", "REVERTED"}}}}})}});
 
     const auto refused = trip("trip 9301 resolve");
     EXPECT_EQ(refused.status, 3);
@@ -92,7 +89,8 @@ TEST_F(TripCommand, ReleaseWorkflowFromNotSentToReleasedAndBack) {
             "POST /pathfind/login  application/json "
             R"({"operationCode":"ZENTA","userCode":"zenta.demo","uuid":"demo-pathfind"})",
             std::string("POST /pathfind/rotas/confirmar-carregamento Bearer tok-new "
-                        "application/json ") + kConfirmBody,
+                        "application/json ") +
+                kConfirmBody,
             "POST /pathfind/rotas/RT-DEMO-0001/liberar Bearer tok-new application/json {}",
             "GET /pathfind/rotas/RT-DEMO-0001/liberacao Bearer tok-new "
             "applicationx/www-form-urlencoded ",
@@ -107,14 +105,15 @@ TEST_F(TripCommand, ReleaseWorkflowFromNotSentToReleasedAndBack) {
             R"({"operationCode":"ZENTA","userCode":"zenta.demo","uuid":"********"}|)"
             R"({"token":"********"}|0)",
             std::string("Confirmação de Careregamento Concluído INCLUSÃO|9301|Integração "
-                        "Concluida|") + kConfirmBody + R"(|{"success":true}|0)",
+                        "Concluida|") +
+                kConfirmBody + R"(|{"success":true}|0)",
             "Liberação de Viagem Concluído INCLUSÃO|9301|Integração Concluida|" +
                 address("/rotas/RT-DEMO-0001/liberar") + R"(|{"status":"PROCESSING"}|0)",
             "Processo de Liberação de Viagem Concluído INCLUSÃO|9301|Integração Concluida|" +
                 address("/rotas/RT-DEMO-0001/liberacao") + R"(|{"status":"DONE"}|0)",
             "Processo de Cancelamento da Liberação de Viagem Concluído INCLUSÃO|9301|Integração "
-            "Concluida|" + address("/rotas/RT-DEMO-0001/reverter") +
-                R"(|{"status":"REVERTED"}|0)"));
+            "Concluida|" +
+                address("/rotas/RT-DEMO-0001/reverter") + R"(|{"status":"REVERTED"}|0)"));
 }
 
 TEST_F(TripCommand, FailedReleaseRequestLeavesStatusOne) {
@@ -130,10 +129,10 @@ TEST_F(TripCommand, FailedReleaseRequestLeavesStatusOne) {
                        "log black: Operation aborted\n");
     EXPECT_EQ(manifestStatus(), 1);
     // Resolve reports the abort on the last resource resolved.
-    EXPECT_THAT(logRows(314), ElementsAre("Liberação de Viagem Pendente INCLUSÃO|9301|Integração "
-                                          "Pendente (Servidor)|Apenas url: " +
-                                          address("/rotas/RT-DEMO-0001/liberar") +
-                                          "|Operation aborted|1"));
+    EXPECT_THAT(logRows(314),
+                ElementsAre("Liberação de Viagem Pendente INCLUSÃO|9301|Integração "
+                            "Pendente (Servidor)|Apenas url: " +
+                            address("/rotas/RT-DEMO-0001/liberar") + "|Operation aborted|1"));
 }
 
 TEST_F(TripCommand, WrongArgumentsAreAUsageError) {

@@ -46,8 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"EmptyMatchEndsOnlyItsObject",
                   R"({"a": {"id": "", "x": {"id": "skipped"}}, "id": "next"})", "id", "next"},
         FieldCase{"EmptyMatchAtTopLevelEnds", R"({"id": "", "b": {"id": "later"}})", "id", ""},
-        FieldCase{"NonAsciiBecomesQuestionMark", R"({"nome": "São João"})", "nome",
-                  "S?o Jo?o"},
+        FieldCase{"NonAsciiBecomesQuestionMark", R"({"nome": "São João"})", "nome", "S?o Jo?o"},
         FieldCase{"NullMatchIsEmpty", R"({"a": {"id": null}, "id": "x"})", "id", "x"}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -139,8 +138,7 @@ TEST(Tokens, ReusedUpToExactlyOneHundredTwentyMinutes) {
 }
 
 TEST(PathFindRules, ConfirmationBodyTakesTheFirstRouteAndEveryPoi) {
-    EXPECT_EQ(pathfind::confirmacaoCarregamentoBody(
-                  {{"R1", "P1"}, {"R1", "P2"}, {"R2", "P\"3"}}),
+    EXPECT_EQ(pathfind::confirmacaoCarregamentoBody({{"R1", "P1"}, {"R1", "P2"}, {"R2", "P\"3"}}),
               R"([{"idRoute":"R1","pois":["P1","P2","P\"3"]}])");
 }
 
@@ -152,8 +150,7 @@ TEST(PathFindRules, RouteIdIsPercentEncodedInTheAddress) {
 TEST(PathFindRules, ReleaseStatusOfAnAnswer) {
     using pathfind::ReleaseStatus;
     EXPECT_EQ(pathfind::releaseStatus(R"({"status":"DONE"})", "DONE"), ReleaseStatus::Reached);
-    EXPECT_EQ(pathfind::releaseStatus(R"({"status":"PROCESSING"})", "DONE"),
-              ReleaseStatus::Other);
+    EXPECT_EQ(pathfind::releaseStatus(R"({"status":"PROCESSING"})", "DONE"), ReleaseStatus::Other);
     EXPECT_EQ(pathfind::releaseStatus(R"({"id":"x"})", "DONE"), ReleaseStatus::Missing);
     EXPECT_EQ(pathfind::releaseStatus("erro", "REVERTED"), ReleaseStatus::Missing);
 }

@@ -36,8 +36,11 @@ public:
 
 // The demo's PathFind login, with the token the fake hands out.
 inline nlohmann::json pathfindScript(nlohmann::json answers) {
-    return {{"operation_code", "ZENTA"}, {"user", "zenta.demo"}, {"password", "demo-pathfind"},
-            {"token", "tok-new"}, {"answers", std::move(answers)}};
+    return {{"operation_code", "ZENTA"},
+            {"user", "zenta.demo"},
+            {"password", "demo-pathfind"},
+            {"token", "tok-new"},
+            {"answers", std::move(answers)}};
 }
 
 class MonitoringFixture : public ::testing::Test {

@@ -35,7 +35,8 @@ struct ValidationCase {
     const char* description;
 };
 
-class Validation : public MonitoringFixture, public ::testing::WithParamInterface<ValidationCase> {};
+class Validation : public MonitoringFixture,
+                   public ::testing::WithParamInterface<ValidationCase> {};
 
 TEST_P(Validation, RefusesWhatTheTableRefuses) {
     const ValidationCase& c = GetParam();
@@ -56,6 +57,7 @@ TEST_P(Validation, RefusesWhatTheTableRefuses) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, Validation,
     ::testing::Values(
@@ -113,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"OtherCodeSendPasses", "Z", false, false, 3, Operation::Envia, {}, "",
                        ""}),
     [](const auto& row) { return std::string(row.param.name); });
+// clang-format on
 
 TEST_F(MonitoringFixture, OrderWithoutRouteIdEndsTheValidationAtOnce) {
     database.run("UPDATE zenta_ven.pedido SET rota_monitoramento_id = NULL, "
@@ -166,21 +169,18 @@ struct WheelCase {
 class WheelType : public MonitoringFixture, public ::testing::WithParamInterface<WheelCase> {};
 
 TEST_P(WheelType, MapsToTrafegusVehicleType) {
-    database.run("UPDATE zenta_fro.equipamento SET tipo_rodado = " +
-                 std::string(GetParam().wheel) + " WHERE codigo_equipamento = 1");
+    database.run("UPDATE zenta_fro.equipamento SET tipo_rodado = " + std::string(GetParam().wheel) +
+                 " WHERE codigo_equipamento = 1");
     EXPECT_EQ(open().romaneio().text(0, "TIPO_RODADO"), GetParam().type);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, WheelType,
-                         ::testing::Values(WheelCase{"W00", "'00'", "1"},
-                                           WheelCase{"W01", "'01'", "3"},
-                                           WheelCase{"W02", "'02'", "7"},
-                                           WheelCase{"W03", "'03'", "2"},
-                                           WheelCase{"W04", "'04'", "5"},
-                                           WheelCase{"W05", "'05'", "6"},
-                                           WheelCase{"W06", "'06'", ""},
-                                           WheelCase{"None", "NULL", ""}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Codes, WheelType,
+    ::testing::Values(WheelCase{"W00", "'00'", "1"}, WheelCase{"W01", "'01'", "3"},
+                      WheelCase{"W02", "'02'", "7"}, WheelCase{"W03", "'03'", "2"},
+                      WheelCase{"W04", "'04'", "5"}, WheelCase{"W05", "'05'", "6"},
+                      WheelCase{"W06", "'06'", ""}, WheelCase{"None", "NULL", ""}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- Resources and authentication ----
 
@@ -299,10 +299,11 @@ TEST_F(TokenFixture, AnswerWithoutTokenFailsAndKeepsTheStoredOne) {
                 ElementsAre("Atualização Token Falha INCLUSÃO|9301|Integração Pendente (Falha)|"
                             R"({"operationCode":"ZENTA","userCode":"zenta.demo","uuid":"********"})"
                             R"(|{"message":"ok"}|1)"));
-    EXPECT_EQ(f.failureContext(),
-              (FailureContext{200, "Authenticate",
-                              R"({"operationCode":"ZENTA","userCode":"zenta.demo","uuid":"********"})",
-                              R"({"message":"ok"})", "Validação Token Pendente"}));
+    EXPECT_EQ(
+        f.failureContext(),
+        (FailureContext{200, "Authenticate",
+                        R"({"operationCode":"ZENTA","userCode":"zenta.demo","uuid":"********"})",
+                        R"({"message":"ok"})", "Validação Token Pendente"}));
     EXPECT_EQ(pointer(), "10/03/2026 10:00:00");
 }
 
@@ -312,7 +313,8 @@ protected:
         MonitoringFixture::SetUp();
         database.run("INSERT INTO zenta_mat.integracao_api (id_integracao_api, nome, usuario, "
                      "senha, token, url) VALUES (47, 'RAVEX', 'ravex.demo', 'p&ss=w+rd %', "
-                     "'tok-old', '" + platforms.baseUrl() + "/ravex')");
+                     "'tok-old', '" +
+                     platforms.baseUrl() + "/ravex')");
         database.run("INSERT INTO zenta_mat.integracao_recurso (id_integracao_recurso, "
                      "id_integracao_api, nome_recurso, stored_procedure) "
                      "VALUES (471, 47, 'Authenticate', '/token')");
@@ -320,8 +322,8 @@ protected:
                      "WHERE codigo_empresa = 3");
     }
     void script(nlohmann::json login = nullptr) {
-        nlohmann::json ravex = {{"user", "ravex.demo"}, {"password", "p&ss=w+rd %"},
-                                {"token", "rvx-token"}};
+        nlohmann::json ravex = {
+            {"user", "ravex.demo"}, {"password", "p&ss=w+rd %"}, {"token", "rvx-token"}};
         if (!login.is_null())
             ravex["login"] = login;
         platforms.loadScript({{"ravex", ravex}});
@@ -339,9 +341,10 @@ TEST_F(RavexLogin, PasswordWithFormCharactersLogsInAndIsNeverRecorded) {
     EXPECT_EQ(requests[0].header("Content-Type"), "applicationx/www-form-urlencoded");
     EXPECT_EQ(requests[0].body,
               "password=p%26ss%3Dw%2Brd%20%25&username=ravex.demo&grant_type=password");
-    EXPECT_THAT(logRows(471),
-                ElementsAre(R"(Atualização Token INCLUSÃO|9301|Integração Concluida|{}|)"
-                            R"({"access_token":"********","expires_in":86399,"token_type":"bearer"}|0)"));
+    EXPECT_THAT(
+        logRows(471),
+        ElementsAre(R"(Atualização Token INCLUSÃO|9301|Integração Concluida|{}|)"
+                    R"({"access_token":"********","expires_in":86399,"token_type":"bearer"}|0)"));
 }
 
 TEST_F(RavexLogin, AnswerWithoutAccessTokenFailsAndKeepsTheStoredOne) {
@@ -372,11 +375,9 @@ TEST_F(MonitoringFixture, LogRowMovesThePointerExceptForRouteRetrieval) {
                  "VALUES (317, 31, 'obterRotas', '/rotas?', '01/01/2026 00:00:00')");
     gravarLogIntegracao(database.db(), clock,
                         {"obterRotas", 2, "Rotas", "{}", "url", "7", 200, 31});
-    gravarLogIntegracao(database.db(), clock,
-                        {"OBTERROTAS", 2, "", "{}", "url", "8", 404, 31});
-    EXPECT_THAT(logRows(317),
-                ElementsAre("Rotas CONSULTA|7|Integração Concluida|url|{}|0",
-                            "CONSULTA|8|Integração Pendente (Cliente)|url|{}|1"));
+    gravarLogIntegracao(database.db(), clock, {"OBTERROTAS", 2, "", "{}", "url", "8", 404, 31});
+    EXPECT_THAT(logRows(317), ElementsAre("Rotas CONSULTA|7|Integração Concluida|url|{}|0",
+                                          "CONSULTA|8|Integração Pendente (Cliente)|url|{}|1"));
     // Only the exact name leaves the pointer alone.
     EXPECT_EQ(text("SELECT PONTEIRO_INTEGRACAO FROM ZENTA_MAT.INTEGRACAO_RECURSO "
                    "WHERE ID_INTEGRACAO_RECURSO = 317"),
@@ -474,13 +475,12 @@ TEST_F(MonitoringFixture, RedirectedConfirmationIsFollowedWithItsBody) {
 }
 
 TEST_F(MonitoringFixture, FailedReleaseRequestAfterConfirmationLeavesStatusOne) {
-    platforms.loadScript(
-        {{"pathfind",
-          pathfindScript({{{"method", "POST"}, {"path", "/rotas/confirmar-carregamento"}},
-                          {{"method", "POST"},
-                           {"path", "/rotas/RT-DEMO-0001/liberar"},
-                           {"http_status", 200},
-                           {"body", "recusado"}}})}});
+    platforms.loadScript({{"pathfind", pathfindScript({{{"method", "POST"},
+                                                        {"path", "/rotas/confirmar-carregamento"}},
+                                                       {{"method", "POST"},
+                                                        {"path", "/rotas/RT-DEMO-0001/liberar"},
+                                                        {"http_status", 200},
+                                                        {"body", "recusado"}}})}});
     MonitoringForm& f = open();
     EXPECT_EQ(f.press(Operation::Envia), PressOutcome::Aborted);
     EXPECT_EQ(manifestStatus(), 1);
@@ -508,16 +508,14 @@ TEST_F(MonitoringFixture, PollWithoutStatusFieldLeavesStatusTwo) {
 
 TEST_F(MonitoringFixture, RevertAnswersOtherThanRevertedLeaveStatusThree) {
     setStatus(3);
-    platforms.loadScript(
-        {{"pathfind",
-          pathfindScript({{{"method", "POST"},
-                           {"path", "/rotas/RT-DEMO-0001/reverter"},
-                           {"http_status", 409},
-                           {"body", {{"status", "DONE"}}}},
-                          {{"method", "POST"},
-                           {"path", "/rotas/RT-DEMO-0001/reverter"},
-                           {"http_status", 500},
-                           {"body", "falhou"}}})}});
+    platforms.loadScript({{"pathfind", pathfindScript({{{"method", "POST"},
+                                                        {"path", "/rotas/RT-DEMO-0001/reverter"},
+                                                        {"http_status", 409},
+                                                        {"body", {{"status", "DONE"}}}},
+                                                       {{"method", "POST"},
+                                                        {"path", "/rotas/RT-DEMO-0001/reverter"},
+                                                        {"http_status", 500},
+                                                        {"body", "falhou"}}})}});
     MonitoringForm& f = open();
     log.answers = {true, true};
     EXPECT_EQ(f.press(Operation::Cancela), PressOutcome::Done);

@@ -40,10 +40,9 @@ TEST(MemoRetorno, LinesInColourBoldUnlessBlackEachFollowedByAnEmptyLine) {
 
     const auto found = paragraphs(memo);
     ASSERT_EQ(found.size(), 8u);
-    const std::vector<std::string> texts = {"Enviando Carregamento dos Pedidos", "",
-                                            "Atenção! Falha", "",
-                                            "Carregamento de Pedidos confirmado", "",
-                                            "Viagem já está integrado", ""};
+    const std::vector<std::string> texts = {
+        "Enviando Carregamento dos Pedidos",  "", "Atenção! Falha",           "",
+        "Carregamento de Pedidos confirmado", "", "Viagem já está integrado", ""};
     for (std::size_t i = 0; i < found.size(); ++i)
         EXPECT_EQ(found[i].text, texts[i]) << i;
     EXPECT_EQ(found[0].colour, QColor(Qt::black));

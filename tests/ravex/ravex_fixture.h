@@ -69,8 +69,9 @@ protected:
         return out;
     }
 
-    // The integration log rows, oldest first, as "resource|identificador|chave|situacao|json_envio".
-    // The column LINHA of every row of a query, in order.
+    // The integration log rows, oldest first, as
+    // "resource|identificador|chave|situacao|json_envio". The column LINHA of every row of a query,
+    // in order.
     std::vector<std::string> lines(const std::string& sql) {
         const Result rows = database.db().query(sql);
         std::vector<std::string> out;

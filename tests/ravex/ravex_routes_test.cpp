@@ -27,9 +27,7 @@ Json item(double pedido, Json ordem) {
             {"pedido", {{"numero", pedido}, {"ordemCarregamento", std::move(ordem)}}}};
 }
 
-Json routes(Json data) {
-    return ok("GET", "/rotas", std::move(data));
-}
+Json routes(Json data) { return ok("GET", "/rotas", std::move(data)); }
 
 class RouteRetrieval : public RavexFixture {
 protected:
@@ -101,22 +99,24 @@ TEST_F(RouteRetrieval, EmptyAnswerWritesTheSummaryAndMovesThePointer) {
 
 TEST_F(RouteRetrieval, TwoRoutesGiveTwoReturnsAndManifestsWithTheirOrders) {
     database.run("UPDATE zenta_ven.parametros SET frete_padrao = '2' WHERE codigo_empresa = 4");
-    const double romaneio = database.db().scalar("SELECT last_value + 1 FROM zenta_ven.sq_romaneio").toDouble();
-    script({routes(Json::array({route("R-1", "DEF-5678", "12345,6"),
-                                route("R-2", " GHI 9J-01", 8000)})),
+    const double romaneio =
+        database.db().scalar("SELECT last_value + 1 FROM zenta_ven.sq_romaneio").toDouble();
+    script({routes(Json::array(
+                {route("R-1", "DEF-5678", "12345,6"), route("R-2", " GHI 9J-01", 8000)})),
             ok("GET", "/rotas/R-1/itens", Json::array({item(4001, 2), item(4002, nullptr)})),
             ok("GET", "/rotas/R-2/itens", Json::array({item(4003, "1")}))});
     EXPECT_EQ(retrieve(), PressOutcome::Done);
-    EXPECT_THAT(requests(), ElementsAre("GET /ravex/rotas?pDataInicial=2026-03-09T08%3A00%3A00."
-                                        "000Z&pDataFinal=2026-03-10T08%3A00%3A00.000Z ",
-                                        "GET /ravex/rotas/R-1/itens ", "GET /ravex/rotas/R-2/itens "));
-    EXPECT_THAT(log.lines,
-                ElementsAre("black: Localizando Rotas", "black: Rotas Localizadas",
-                            "black: Iniciando Roteirização", "green: Roteirização id: R-1 concluída...",
-                            "black: Iniciando Roteirização",
-                            "green: Roteirização id: R-2 concluída..."));
-    // Plates match whatever dashes and blanks they are typed with; the distance in the workstation's
-    // format, in kilometres.
+    EXPECT_THAT(requests(),
+                ElementsAre("GET /ravex/rotas?pDataInicial=2026-03-09T08%3A00%3A00."
+                            "000Z&pDataFinal=2026-03-10T08%3A00%3A00.000Z ",
+                            "GET /ravex/rotas/R-1/itens ", "GET /ravex/rotas/R-2/itens "));
+    EXPECT_THAT(log.lines, ElementsAre("black: Localizando Rotas", "black: Rotas Localizadas",
+                                       "black: Iniciando Roteirização",
+                                       "green: Roteirização id: R-1 concluída...",
+                                       "black: Iniciando Roteirização",
+                                       "green: Roteirização id: R-2 concluída..."));
+    // Plates match whatever dashes and blanks they are typed with; the distance in the
+    // workstation's format, in kilometres.
     const std::string u = user();
     const Result ids = database.db().query(
         "SELECT ID_RETORNO_ROTEIRIZADOR, SEQUENCIAL_ROMANEIO FROM ZENTA_VEN.ROMANEIO"
@@ -131,8 +131,9 @@ TEST_F(RouteRetrieval, TwoRoutesGiveTwoReturnsAndManifestsWithTheirOrders) {
                 ElementsAre("R-1|" + r1 + "|0PR010L0|2E|12.3456|0000000000000|" + u + "|2|true",
                             "R-2|" + r2 + "|0PR010L0|2E|8|0000000000000|" + u + "|3|true"));
     EXPECT_THAT(returns(), ElementsAre("Retorno Integração RAVEX|F", "Retorno Integração RAVEX|F"));
-    EXPECT_THAT(links(), ElementsAre("4001|R-1|DEF-5678|2|true|" + u, "4002|R-1|DEF-5678|0|true|" + u,
-                                     "4003|R-2| GHI 9J-01|1|true|" + u));
+    EXPECT_THAT(links(),
+                ElementsAre("4001|R-1|DEF-5678|2|true|" + u, "4002|R-1|DEF-5678|0|true|" + u,
+                            "4003|R-2| GHI 9J-01|1|true|" + u));
     const std::vector<std::string> rows = logRows();
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], "obterItensRota|Atualização de Ítens Rotas Concluído INCLUSÃO|ITEM-4001|"
@@ -143,7 +144,8 @@ TEST_F(RouteRetrieval, TwoRoutesGiveTwoReturnsAndManifestsWithTheirOrders) {
 }
 
 TEST_F(RouteRetrieval, RefusedOrdersKeepTheRouteAndStopAfterIt) {
-    database.run("UPDATE zenta_ven.pedido SET sequencial_romaneio = 777 WHERE sequencial_pedido = 4001");
+    database.run(
+        "UPDATE zenta_ven.pedido SET sequencial_romaneio = 777 WHERE sequencial_pedido = 4001");
     script({routes(Json::array({route("R-1", "DEF5678", 1000), route("R-2", "DEF5678", 1000)})),
             ok("GET", "/rotas/R-1/itens",
                Json::array({item(4001, 1), item(3002, 2), item(4014, 3)}))});
@@ -167,8 +169,9 @@ TEST_F(RouteRetrieval, WrongDecimalSeparatorFailsAfterTheEarlierRoutes) {
             ok("GET", "/rotas/R-1/itens", Json::array({item(4001, 1)}))});
     EXPECT_EQ(retrieve(), PressOutcome::Stopped);
     EXPECT_EQ(log.lines.size(), 6u);
-    EXPECT_THAT(log.lines.back(), ::testing::StartsWith(
-                                      "red: Atenção! Falha na Atualização de Rotas, {\"success\":true"));
+    EXPECT_THAT(
+        log.lines.back(),
+        ::testing::StartsWith("red: Atenção! Falha na Atualização de Rotas, {\"success\":true"));
     // The first route stays; the second wrote nothing; the pointer stays for the next reading.
     EXPECT_EQ(manifests().size(), 1u);
     EXPECT_EQ(returns().size(), 1u);
@@ -176,16 +179,19 @@ TEST_F(RouteRetrieval, WrongDecimalSeparatorFailsAfterTheEarlierRoutes) {
     EXPECT_EQ(pointer(), "09/03/2026 08:00:00");
     const std::vector<std::string> rows = logRows();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_THAT(rows[1], ::testing::StartsWith("obterRotas|Atenção! Falha na Atualização de Rotas, "));
+    EXPECT_THAT(rows[1],
+                ::testing::StartsWith("obterRotas|Atenção! Falha na Atualização de Rotas, "));
     EXPECT_EQ(form->failureContext().description, "Atualização de Rotas Pendente");
 }
 
 TEST_F(RouteRetrieval, UnknownPlateIsRecordedAndEndsTheRetrieval) {
     script({routes(Json::array({route("R-1", "ZZZ-9999", 1000)}))});
-    const double romaneio = database.db().scalar("SELECT last_value + 1 FROM zenta_ven.sq_romaneio").toDouble();
+    const double romaneio =
+        database.db().scalar("SELECT last_value + 1 FROM zenta_ven.sq_romaneio").toDouble();
     EXPECT_EQ(retrieve(), PressOutcome::Stopped);
     EXPECT_EQ(log.lines[3], "red: Atenção! Veículo não cadastrado, placa: ZZZ-9999");
-    EXPECT_THAT(log.lines[4], ::testing::StartsWith("red: Atenção! Falha na Atualização de Rotas, "));
+    EXPECT_THAT(log.lines[4],
+                ::testing::StartsWith("red: Atenção! Falha na Atualização de Rotas, "));
     EXPECT_EQ(text("SELECT sequencial_romaneio || '|' || descricao_inconsistencia || '|' ||"
                    " sequencial_pedido || '|' || placa || '|' || codigo_empresa"
                    "  FROM zenta_ven.retorno_roteirizador_inconsis"),
@@ -198,12 +204,13 @@ TEST_F(RouteRetrieval, ItemsFailureRollsTheRouteBack) {
     script({routes(Json::array({route("R-1", "DEF5678", 1000)})),
             answer("GET", "/rotas/R-1/itens", "indisponível", 503)});
     EXPECT_EQ(retrieve(), PressOutcome::Stopped);
-    EXPECT_THAT(log.lines,
-                ElementsAre("black: Localizando Rotas", "black: Rotas Localizadas",
-                            "black: Iniciando Roteirização",
-                            "red: Atenção! Falha na Atualização de Ítens Rotas - indisponível, "
-                            "verifique no console de integração",
-                            ::testing::StartsWith("red: Atenção! Falha na Atualização de Rotas, ")));
+    EXPECT_THAT(
+        log.lines,
+        ElementsAre("black: Localizando Rotas", "black: Rotas Localizadas",
+                    "black: Iniciando Roteirização",
+                    "red: Atenção! Falha na Atualização de Ítens Rotas - indisponível, "
+                    "verifique no console de integração",
+                    ::testing::StartsWith("red: Atenção! Falha na Atualização de Rotas, ")));
     EXPECT_THAT(manifests(), IsEmpty());
     EXPECT_THAT(returns(), IsEmpty());
     const std::vector<std::string> rows = logRows();
@@ -216,7 +223,8 @@ TEST_F(RouteRetrieval, RoutesRefusedWriteOnlyTheirLogRow) {
     script({answer("GET", "/rotas", {{"success", false}, {"id", "E-1"}})});
     EXPECT_EQ(retrieve(), PressOutcome::Stopped);
     EXPECT_THAT(log.lines, ElementsAre("black: Localizando Rotas"));
-    EXPECT_THAT(logRows(), ElementsAre("obterRotas|Rotas Pendente INCLUSÃO|E-1|Integração Concluida|{}"));
+    EXPECT_THAT(logRows(),
+                ElementsAre("obterRotas|Rotas Pendente INCLUSÃO|E-1|Integração Concluida|{}"));
     EXPECT_EQ(pointer(), "09/03/2026 08:00:00");
 }
 

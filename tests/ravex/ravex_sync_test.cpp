@@ -23,24 +23,25 @@ protected:
                      "       data_entrega = '2026-03-03', valor = 1017.45,\n"
                      "       observacao = 'ENTREGAR CEDO'\n"
                      " WHERE sequencial_pedido IN (4001, 4002)");
-        const Result items = database.db().query(
-            "SELECT sequencial_item_pedido FROM zenta_ven.item_pedido\n"
-            " WHERE sequencial_pedido = 4001 ORDER BY 1");
+        const Result items =
+            database.db().query("SELECT sequencial_item_pedido FROM zenta_ven.item_pedido\n"
+                                " WHERE sequencial_pedido = 4001 ORDER BY 1");
         item1 = items.text(0, "sequencial_item_pedido");
         item2 = items.text(1, "sequencial_item_pedido");
     }
 
     // Everything order 4001 refers to is already known to Ravex.
     void allAtRavex() {
-        database.run("UPDATE zenta_fin.tipo_cliente SET id_integracao_ravex = 'GR-1'"
-                     " WHERE sequencial_tipo_cliente = 1;\n"
-                     "UPDATE zenta_fin.cliente SET id_integracao_ravex = 'PR-101',"
-                     " id_uf_ravex = 'UF-MG', id_cidade_ravex = 'CID-BH' WHERE codigo_cliente = 101;\n"
-                     "UPDATE zenta_ven.produto SET id_integracao_ravex = 'PROD-' || sequencial_produto;\n"
-                     "UPDATE zenta_ven.pedido SET id_integracao_ravex = 'PED-4001'"
-                     " WHERE sequencial_pedido = 4001;\n"
-                     "UPDATE zenta_ven.item_pedido SET id_integracao_ravex = 'IT-' || sequencial_item_pedido"
-                     " WHERE sequencial_pedido = 4001");
+        database.run(
+            "UPDATE zenta_fin.tipo_cliente SET id_integracao_ravex = 'GR-1'"
+            " WHERE sequencial_tipo_cliente = 1;\n"
+            "UPDATE zenta_fin.cliente SET id_integracao_ravex = 'PR-101',"
+            " id_uf_ravex = 'UF-MG', id_cidade_ravex = 'CID-BH' WHERE codigo_cliente = 101;\n"
+            "UPDATE zenta_ven.produto SET id_integracao_ravex = 'PROD-' || sequencial_produto;\n"
+            "UPDATE zenta_ven.pedido SET id_integracao_ravex = 'PED-4001'"
+            " WHERE sequencial_pedido = 4001;\n"
+            "UPDATE zenta_ven.item_pedido SET id_integracao_ravex = 'IT-' || sequencial_item_pedido"
+            " WHERE sequencial_pedido = 4001");
     }
 
     PressOutcome send(const std::vector<double>& orders) {
@@ -62,9 +63,8 @@ TEST_F(OrderSend, SendsEveryRecordTheOrderRefersToAndStoresTheirIds) {
     script({ok("POST", "/grupos-referencia", "GR-1"),
             ok("GET", "/estados", nlohmann::json::array({{{"id", "UF-MG"}, {"sigla", "MG"}}})),
             ok("GET", "/cidades", nlohmann::json::array({{{"id", "CID-BH"}}})),
-            ok("POST", "/pontos-referencia", "PR-101"),
-            ok("POST", "/produtos", "PROD-1"), ok("POST", "/produtos", "PROD-3"),
-            ok("POST", "/pedidos", "PED-4001"),
+            ok("POST", "/pontos-referencia", "PR-101"), ok("POST", "/produtos", "PROD-1"),
+            ok("POST", "/produtos", "PROD-3"), ok("POST", "/pedidos", "PED-4001"),
             ok("POST", "/pedidos/PED-4001/itens", "IT-A"),
             ok("POST", "/pedidos/PED-4001/itens", "IT-B")});
     EXPECT_EQ(send({4001}), PressOutcome::Done);
@@ -96,23 +96,21 @@ TEST_F(OrderSend, SendsEveryRecordTheOrderRefersToAndStoresTheirIds) {
             R"(POST /ravex/pedidos/PED-4001/itens {"quantidade":"10","valorUnitario":"120",)"
             R"("produtoId":"PROD-3"})"));
 
-    EXPECT_THAT(log.lines,
-                ElementsAre("black: Integrando Pedido 4001...",
-                            "black: Enviando Tipo de Cliente...",
-                            "green: Tipo de Cliente enviado com sucesso...",
-                            "black: Buscando Estado...", "green: Estado encontrado com sucesso...",
-                            "black: Buscando Cidade...", "green: Cidade encontrado com sucesso...",
-                            "black: Enviando Ponto de Referencia...",
-                            "green: Ponto de Referência enviado com sucesso...",
-                            "black: Enviando Produto: 1001",
-                            "green: Produto: 1001 enviado com sucesso!",
-                            "black: Enviando Produto: 2001",
-                            "green: Produto: 2001 enviado com sucesso!", "black: Enviando Pedido",
-                            "black: Enviando Item: " + item1,
-                            "green: Itens do Pedido: " + item1 + " enviado com sucesso...",
-                            "black: Enviando Item: " + item2,
-                            "green: Itens do Pedido: " + item2 + " enviado com sucesso...",
-                            "green: Pedido 4001 integrado com sucesso...", "black: " + kDots));
+    EXPECT_THAT(
+        log.lines,
+        ElementsAre("black: Integrando Pedido 4001...", "black: Enviando Tipo de Cliente...",
+                    "green: Tipo de Cliente enviado com sucesso...", "black: Buscando Estado...",
+                    "green: Estado encontrado com sucesso...", "black: Buscando Cidade...",
+                    "green: Cidade encontrado com sucesso...",
+                    "black: Enviando Ponto de Referencia...",
+                    "green: Ponto de Referência enviado com sucesso...",
+                    "black: Enviando Produto: 1001", "green: Produto: 1001 enviado com sucesso!",
+                    "black: Enviando Produto: 2001", "green: Produto: 2001 enviado com sucesso!",
+                    "black: Enviando Pedido", "black: Enviando Item: " + item1,
+                    "green: Itens do Pedido: " + item1 + " enviado com sucesso...",
+                    "black: Enviando Item: " + item2,
+                    "green: Itens do Pedido: " + item2 + " enviado com sucesso...",
+                    "green: Pedido 4001 integrado com sucesso...", "black: " + kDots));
 
     EXPECT_EQ(text("SELECT id_integracao_ravex FROM zenta_fin.tipo_cliente"
                    " WHERE sequencial_tipo_cliente = 1"),
@@ -141,7 +139,8 @@ TEST_F(OrderSend, SendsEveryRecordTheOrderRefersToAndStoresTheirIds) {
     EXPECT_THAT(rows[6], ::testing::StartsWith("enviarPedido|Confirmação de Envio do Pedido"
                                                " Concluído INCLUSÃO|PED-4001|"));
     EXPECT_THAT(rows[7], ::testing::StartsWith("enviarItensPedido|Confirmação de Envio de Itens do"
-                                               " Pedido Concluído INCLUSÃO|" + item1 + "|"));
+                                               " Pedido Concluído INCLUSÃO|" +
+                                               item1 + "|"));
 }
 
 TEST_F(OrderSend, OrderAlreadyAtRavexSendsNothingAndStillRecordsItsState) {
@@ -149,10 +148,10 @@ TEST_F(OrderSend, OrderAlreadyAtRavexSendsNothingAndStillRecordsItsState) {
     database.run("INSERT INTO zenta_ven.pedido_integracao VALUES (90, 4001, 'F', 'P', 'x.txt')");
     EXPECT_EQ(send({4001}), PressOutcome::Done);
     EXPECT_THAT(requests(), IsEmpty());
-    EXPECT_THAT(log.lines, ElementsAre("black: Integrando Pedido 4001...",
-                                       "black: Cidade e Estado já parametrizados...",
-                                       "green: Pedido 4001 integrado com sucesso...",
-                                       "black: " + kDots));
+    EXPECT_THAT(log.lines,
+                ElementsAre("black: Integrando Pedido 4001...",
+                            "black: Cidade e Estado já parametrizados...",
+                            "green: Pedido 4001 integrado com sucesso...", "black: " + kDots));
     // An existing state row is moved to "E" and keeps the rest.
     EXPECT_EQ(integrationState(4001), "FEx.txt");
     EXPECT_THAT(logRows(), IsEmpty());
@@ -183,15 +182,13 @@ TEST_F(OrderSend, StateAndCityNotFoundSendTheCustomerWithoutCity) {
     EXPECT_EQ(sent[0], "GET /ravex/estados?sigla=M%26&pais=Brasil ");
     EXPECT_EQ(sent[1], "GET /ravex/cidades?estadoId=&nome=S%C3%A3o%20Jo%C3%A3o%20del-Rei ");
     EXPECT_THAT(sent[2], ::testing::EndsWith(R"("grupoReferenciaId":"GR-1","cidadeId":""})"));
-    EXPECT_THAT(log.lines, ElementsAre("black: Integrando Pedido 4001...",
-                                       "black: Buscando Estado...",
-                                       "highlight: Estado não encontrada",
-                                       "black: Buscando Cidade...",
-                                       "highlight: Cidade não encontrada",
-                                       "black: Enviando Ponto de Referencia...",
-                                       "green: Ponto de Referência enviado com sucesso...",
-                                       "green: Pedido 4001 integrado com sucesso...",
-                                       "black: " + kDots));
+    EXPECT_THAT(log.lines,
+                ElementsAre("black: Integrando Pedido 4001...", "black: Buscando Estado...",
+                            "highlight: Estado não encontrada", "black: Buscando Cidade...",
+                            "highlight: Cidade não encontrada",
+                            "black: Enviando Ponto de Referencia...",
+                            "green: Ponto de Referência enviado com sucesso...",
+                            "green: Pedido 4001 integrado com sucesso...", "black: " + kDots));
     EXPECT_EQ(text("SELECT COALESCE(id_uf_ravex, 'null') || COALESCE(id_cidade_ravex, 'null')"
                    "  FROM zenta_fin.cliente WHERE codigo_cliente = 101"),
               "nullnull");
@@ -242,13 +239,12 @@ TEST_F(OrderSend, CustomerFailureAbortsAndTheHandlerLogsIt) {
                  " WHERE codigo_cliente = 101");
     script({answer("POST", "/pontos-referencia", "<html>erro</html>", 502)});
     EXPECT_EQ(send({4001}), PressOutcome::Aborted);
-    EXPECT_THAT(log.lines,
-                ElementsAre("black: Integrando Pedido 4001...",
-                            "black: Cidade e Estado já parametrizados...",
-                            "black: Enviando Ponto de Referencia...",
-                            "red: Atenção! Falha no Envio do Ponto de Referência - "
-                            "<html>erro</html>, verifique no console de integração",
-                            "black: Operation aborted"));
+    EXPECT_THAT(log.lines, ElementsAre("black: Integrando Pedido 4001...",
+                                       "black: Cidade e Estado já parametrizados...",
+                                       "black: Enviando Ponto de Referencia...",
+                                       "red: Atenção! Falha no Envio do Ponto de Referência - "
+                                       "<html>erro</html>, verifique no console de integração",
+                                       "black: Operation aborted"));
     const std::vector<std::string> rows = logRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_THAT(rows[0], ::testing::StartsWith(
@@ -337,10 +333,10 @@ TEST_F(VehicleSend, CarrierNotFoundSendsTheVehicle) {
     script({answer("GET", "/transportadoras/11.222.333/0001-81", {{"success", false}}),
             ok("POST", "/veiculos", "VE-16")});
     EXPECT_EQ(send(16), PressOutcome::Done);
-    EXPECT_THAT(log.lines, ElementsAre("black: Localizando Transportadora...",
-                                       "highlight: Transportadora não localizada",
-                                       "black: Enviando Veículo",
-                                       "green: Veículo enviado com sucesso..."));
+    EXPECT_THAT(log.lines,
+                ElementsAre("black: Localizando Transportadora...",
+                            "highlight: Transportadora não localizada", "black: Enviando Veículo",
+                            "green: Veículo enviado com sucesso..."));
     EXPECT_THAT(requests().back(), ::testing::HasSubstr(R"("eixos":"3")"));
 }
 

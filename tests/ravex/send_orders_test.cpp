@@ -28,9 +28,8 @@ public:
     }
     void show() override { m_events.push_back("show"); }
     bool enviaPedidos() override {
-        const Result staged =
-            m_db.query("SELECT string_agg(numero::text, ',' ORDER BY numero) s"
-                       "  FROM zenta.clausula_in WHERE chave = 1");
+        const Result staged = m_db.query("SELECT string_agg(numero::text, ',' ORDER BY numero) s"
+                                         "  FROM zenta.clausula_in WHERE chave = 1");
         m_events.push_back("envia " + staged.text(0, "s"));
         return true;
     }
@@ -108,10 +107,15 @@ TEST_F(ExportCommand, SendsTheTickedOrdersThroughTheMonitoringForm) {
     EXPECT_EQ(run.out, "log black: Integrando Pedido 4003...\n"
                        "log black: Cidade e Estado já parametrizados...\n"
                        "log black: Enviando Pedido\n"
-                       "log black: Enviando Item: " + item + "\n"
-                       "log green: Itens do Pedido: " + item + " enviado com sucesso...\n"
-                       "log green: Pedido 4003 integrado com sucesso...\n"
-                       "log black: " + std::string(36, '.') + "\n");
+                       "log black: Enviando Item: " +
+                           item +
+                           "\n"
+                           "log green: Itens do Pedido: " +
+                           item +
+                           " enviado com sucesso...\n"
+                           "log green: Pedido 4003 integrado com sucesso...\n"
+                           "log black: " +
+                           std::string(36, '.') + "\n");
     // Customer 103 sends 30 bales of 10 kg of beans.
     EXPECT_THAT(requests(),
                 ElementsAre(R"(POST /ravex/pedidos {"numero":"4003",)"

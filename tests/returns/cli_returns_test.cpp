@@ -42,17 +42,16 @@ TEST_F(ReturnsCommandLine, ImportsThePathFindDemoFile) {
                        "information: Arquivo importado com sucesso!\n");
     EXPECT_EQ(count("zenta_ven.retorno_roteirizador"), before + 1);
     const double id = lastReturn();
-    EXPECT_EQ(
-        scalar("select string_agg(p.sequencial_pedido || ':' || e.numero_placa || ':' || "
-               "p.ordem_carregamento, ',' order by p.sequencial_pedido) "
-               "from zenta_ven.retorno_roteirizador_pedido r "
-               "join zenta_ven.pedido p on p.sequencial_pedido = r.sequencial_pedido "
-               "join zenta_ven.romaneio ro on ro.sequencial_romaneio = p.sequencial_romaneio "
-               "join zenta_fro.equipamento e on e.codigo_equipamento = ro.codigo_veiculo "
-               "where r.id_retorno_roteirizador = " +
-               formatNumber(id)),
-        Value("3001:ABC-1234:3,3002:ABC-1234:2,3003:ABC-1234:1,3004:DEF 5678:2,"
-              "3006:DEF 5678:1"));
+    EXPECT_EQ(scalar("select string_agg(p.sequencial_pedido || ':' || e.numero_placa || ':' || "
+                     "p.ordem_carregamento, ',' order by p.sequencial_pedido) "
+                     "from zenta_ven.retorno_roteirizador_pedido r "
+                     "join zenta_ven.pedido p on p.sequencial_pedido = r.sequencial_pedido "
+                     "join zenta_ven.romaneio ro on ro.sequencial_romaneio = p.sequencial_romaneio "
+                     "join zenta_fro.equipamento e on e.codigo_equipamento = ro.codigo_veiculo "
+                     "where r.id_retorno_roteirizador = " +
+                     formatNumber(id)),
+              Value("3001:ABC-1234:3,3002:ABC-1234:2,3003:ABC-1234:1,3004:DEF 5678:2,"
+                    "3006:DEF 5678:1"));
     // The toll of the first route went to the fleet's expenses.
     EXPECT_EQ(scalar("select valor_despesa from zenta_fro.item_lancamento_despesa"), Value(18.9));
     // Importing it again: every order is in a manifest already.

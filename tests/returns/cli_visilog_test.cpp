@@ -43,26 +43,25 @@ const std::string kConfirmed = "confirmation: Deseja Confirmar o Processo de Ret
                                "answer: Yes\n";
 
 TEST_F(VisilogCommandLine, ImportsTheRoutesOfThePeriod) {
-    const json routes = json::array(
-        {{{"ROT_PLACA", "ABC-1234"},
-          {"ROT_CODROTA", 901},
-          {"ROT_LISTPED",
-           json::array({{{"PED_DOC", 2001}, {"PED_ROTA_SEQ", 1}, {"PED_ROTA", 901}},
-                        {{"PED_DOC", 2002}, {"PED_ROTA_SEQ", 2}, {"PED_ROTA", 901}}})}},
-         {{"ROT_PLACA", ""}, {"ROT_CODROTA", 902}, {"ROT_LISTPED", json::array()}},
-         {{"ROT_PLACA", "DEF5678"},
-          {"ROT_CODROTA", 903},
-          {"ROT_LISTPED", json::array({{{"PED_DOC", 2010}, {"PED_ROTA_SEQ", 1}}})}}});
+    const json routes =
+        json::array({{{"ROT_PLACA", "ABC-1234"},
+                      {"ROT_CODROTA", 901},
+                      {"ROT_LISTPED",
+                       json::array({{{"PED_DOC", 2001}, {"PED_ROTA_SEQ", 1}, {"PED_ROTA", 901}},
+                                    {{"PED_DOC", 2002}, {"PED_ROTA_SEQ", 2}, {"PED_ROTA", 901}}})}},
+                     {{"ROT_PLACA", ""}, {"ROT_CODROTA", 902}, {"ROT_LISTPED", json::array()}},
+                     {{"ROT_PLACA", "DEF5678"},
+                      {"ROT_CODROTA", 903},
+                      {"ROT_LISTPED", json::array({{{"PED_DOC", 2010}, {"PED_ROTA_SEQ", 1}}})}}});
     answer({{"routes", routes}});
     const Output run = routing("import-return");
     // Some routes went in, the others were refused: the run ends at its error box.
     ASSERT_EQ(run.status, 3) << run.err;
-    EXPECT_EQ(run.out, kConfirmed +
-                           "error: Os pedidos listados não foram importados, existe(m) "
-                           "inconsistência(s) nos dados! Favor verique.\n"
-                           "SEQUENCIAL_PEDIDO\tPLACA\tDESCRICAO_INCONSISTENCIA\n"
-                           "0\t\tPlaca não Cadastrada para a Rota: 902\n"
-                           "2010\tDEF5678\tO pedido está cancelado ou reprovado.\n");
+    EXPECT_EQ(run.out, kConfirmed + "error: Os pedidos listados não foram importados, existe(m) "
+                                    "inconsistência(s) nos dados! Favor verique.\n"
+                                    "SEQUENCIAL_PEDIDO\tPLACA\tDESCRICAO_INCONSISTENCIA\n"
+                                    "0\t\tPlaca não Cadastrada para a Rota: 902\n"
+                                    "2010\tDEF5678\tO pedido está cancelado ou reprovado.\n");
     EXPECT_EQ(scalar("select string_agg(p.sequencial_pedido || ':' || p.ordem_carregamento || ':' "
                      "|| r.placa_veiculo || ':' || r.sequencial_transportadora, ',' "
                      "order by p.sequencial_pedido) from zenta_ven.pedido p "

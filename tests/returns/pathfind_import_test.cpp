@@ -554,12 +554,12 @@ class PathFindRefusedRouteLine : public PathFindImport,
 TEST_P(PathFindRefusedRouteLine, EndsTheRunOnItsOwnLine) {
     const RefusedRouteLineCase& c = GetParam();
     m_host.run(c.constraint);
-    EXPECT_EQ(import({pathFindHeader("ABC-1234", "1", "10", "0"),
-                      pathFindStop("ABC-1234", "1", "10", "101"),
-                      pathFindHeader("DEF 5678", "1", "100", "3.5"),
-                      pathFindPolyline("DEF 5678", "longa"),
-                      pathFindStop("DEF 5678", "1", "10", "102")}),
-              -1);
+    EXPECT_EQ(
+        import({pathFindHeader("ABC-1234", "1", "10", "0"),
+                pathFindStop("ABC-1234", "1", "10", "101"),
+                pathFindHeader("DEF 5678", "1", "100", "3.5"),
+                pathFindPolyline("DEF 5678", "longa"), pathFindStop("DEF 5678", "1", "10", "102")}),
+        -1);
     EXPECT_EQ(messageTexts(),
               std::vector<std::string>{std::string("Não foi possível importar o arquivo. Ocorreu o "
                                                    "seguinte erro: ") +
@@ -572,12 +572,14 @@ TEST_P(PathFindRefusedRouteLine, EndsTheRunOnItsOwnLine) {
 INSTANTIATE_TEST_SUITE_P(
     Table, PathFindRefusedRouteLine,
     ::testing::Values(
-        RefusedRouteLineCase{"manifest", "ALTER TABLE zenta_ven.romaneio ADD CONSTRAINT recusa "
-                                         "CHECK (km_final < 50)",
+        RefusedRouteLineCase{"manifest",
+                             "ALTER TABLE zenta_ven.romaneio ADD CONSTRAINT recusa "
+                             "CHECK (km_final < 50)",
                              "Linha 3: new row for relation \"romaneio\" violates check "
                              "constraint \"recusa\""},
-        RefusedRouteLineCase{"polyline", "ALTER TABLE zenta_ven.romaneio ADD CONSTRAINT recusa "
-                                         "CHECK (length(polyline_roteirizador) < 3)",
+        RefusedRouteLineCase{"polyline",
+                             "ALTER TABLE zenta_ven.romaneio ADD CONSTRAINT recusa "
+                             "CHECK (length(polyline_roteirizador) < 3)",
                              "Linha 4: new row for relation \"romaneio\" violates check "
                              "constraint \"recusa\""}),
     test::RowName());
@@ -587,8 +589,8 @@ TEST_F(PathFindImport, ARoutesStopsAreWrittenInTheSameStatementsWhateverTheirNum
     auto statementsFor = [&](int stops) {
         std::vector<std::string> lines = {pathFindHeader("ABC-1234", "9", "10", "0")};
         for (int s = 0; s < stops; ++s)
-            lines.push_back(pathFindStop("ABC-1234", std::to_string(s + 1), "10",
-                                         std::to_string(101 + s)));
+            lines.push_back(
+                pathFindStop("ABC-1234", std::to_string(s + 1), "10", std::to_string(101 + s)));
         const auto file = writeFile("ROTAS.txt", lines);
         const ReturnParameters company = parameters(1);
         test::ProtocolTrace trace(m_host.hostConnection(), m_dir / "trace.txt");

@@ -45,7 +45,7 @@ protected:
                                        bool withSources = true) {
         const RouteSources none;
         return processReturns(m_services, parameters(company), companyCode,
-                                       withSources ? m_sourcesOfLayouts : none, m_port);
+                              withSources ? m_sourcesOfLayouts : none, m_port);
     }
     RecordingPort m_port;
     RecordingSources m_web{m_port.calls};
@@ -74,13 +74,16 @@ TEST_F(ReturnDriver, NoAnswerOtherLayoutsAndNoCompany) {
     const Case cases[] = {
         {"generic layout", "1", 1, true, {}, std::nullopt},
         {"no layout", "NULL", 1, true, {}, std::nullopt},
-        {"unsupported layout without company: no message", "1", Value(), true, {},
-         std::nullopt},
+        {"unsupported layout without company: no message", "1", Value(), true, {}, std::nullopt},
         {"no company", "3", Value(), true, {"focus"}, selectCompany},
         {"company 0", "5", 0, true, {"focus"}, selectCompany},
         {"Visilog without routes", "2", 1, true, {"visilog"}, noRoutes},
-        {"Ravex: the retrieval, then the order search", "4", 1, true,
-         {"monitoring 1", "orders"}, std::nullopt},
+        {"Ravex: the retrieval, then the order search",
+         "4",
+         1,
+         true,
+         {"monitoring 1", "orders"},
+         std::nullopt},
         {"Visilog without its source", "2", 1, false, {}, std::nullopt},
         {"Ravex without a retrieval", "4", 1, false, {}, std::nullopt},
     };
@@ -151,8 +154,8 @@ TEST_F(ReturnDriver, RoadnetLayoutAndANullTollTypeReadAsZero) {
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->result, 0);
     EXPECT_EQ(outcome->importer, Importer::Roadnet);
-    EXPECT_EQ(m_port.calls, (std::vector<std::string>{
-                                "window Importação Roadnet Inconsistências 1", "refresh"}));
+    EXPECT_EQ(m_port.calls,
+              (std::vector<std::string>{"window Importação Roadnet Inconsistências 1", "refresh"}));
 }
 
 TEST_F(ReturnDriver, PathFindStopLayoutFollowsMonitoringAndPlatform) {
@@ -165,8 +168,8 @@ TEST_F(ReturnDriver, PathFindStopLayoutFollowsMonitoringAndPlatform) {
         bool monitoring;
     };
     const Case cases[] = {
-        {"P without monitoring: plain",
-         "layout_integracao = 'P', utiliza_monitoramento_viagem = 0", false},
+        {"P without monitoring: plain", "layout_integracao = 'P', utiliza_monitoramento_viagem = 0",
+         false},
         {"monitoring on another platform: plain",
          "layout_integracao = 'T', utiliza_monitoramento_viagem = 1", false},
         {"monitoring on PathFind", "layout_integracao = 'P', utiliza_monitoramento_viagem = 1",

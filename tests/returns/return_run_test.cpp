@@ -228,21 +228,24 @@ BEGIN
     RAISE EXCEPTION 'romaneio % bloqueado', p_sequencial_romaneio;
 END $$)SQL");
     ReturnRun run(db(), m_ui, m_services.clock(), Importer::Roadnet, 1);
-    const double id = run.execute([&] { return ReturnRun::Source{"rotas.txt", Bytes{'a'}}; },
-                                  [&](ReturnRun& r) {
-                                      r.insereRomaneio(manifest(303));
-                                      accept(r, 303, 101, "ABC1234");
-                                  });
+    const double id = run.execute(
+        [&] {
+            return ReturnRun::Source{"rotas.txt", Bytes{'a'}};
+        },
+        [&](ReturnRun& r) {
+            r.insereRomaneio(manifest(303));
+            accept(r, 303, 101, "ABC1234");
+        });
     EXPECT_GT(id, 0);
-    EXPECT_EQ(m_ui.messages(),
-              (std::vector<Message>{
-                  {MessageKind::Warning,
-                   "O arquivo foi importado e os romaneios foram criados (retorno " +
-                       formatNumber(id) +
-                       ").\nNão foi possível guardar o arquivo junto ao retorno: sem espaço para "
-                       "o arquivo\nNão foi possível ajustar a ordem de carregamento dos pedidos: "
-                       "romaneio 303 bloqueado",
-                   ""}}));
+    EXPECT_EQ(
+        m_ui.messages(),
+        (std::vector<Message>{
+            {MessageKind::Warning,
+             "O arquivo foi importado e os romaneios foram criados (retorno " + formatNumber(id) +
+                 ").\nNão foi possível guardar o arquivo junto ao retorno: sem espaço para "
+                 "o arquivo\nNão foi possível ajustar a ordem de carregamento dos pedidos: "
+                 "romaneio 303 bloqueado",
+             ""}}));
     EXPECT_EQ(count("zenta_ven.romaneio"), 1);
     EXPECT_EQ(count("zenta_ven.retorno_roteirizador"), 1);
 }

@@ -138,9 +138,8 @@ TEST_F(ReturnWindows, DetailsWindowShowsManifestsWithTheirOrdersAndTicks) {
 
     // Ticking manifest 80 marks it: its orders follow their delivery order.
     tree->topLevelItem(0)->setCheckState(1, Qt::Checked);
-    EXPECT_EQ(
-        scalar("select cross_docking from zenta_ven.romaneio where sequencial_romaneio = 80"),
-        Value(1.0));
+    EXPECT_EQ(scalar("select cross_docking from zenta_ven.romaneio where sequencial_romaneio = 80"),
+              Value(1.0));
     EXPECT_EQ(window.pedidosDoRomaneio(0)->item(0, 0)->text(), "102");
 
     // Manifest 81 is loading: the tick goes back with the warning.
@@ -414,8 +413,8 @@ TEST_F(ConsoleWithReturns, ProcessarRetornoThroughTheDesktopsDialogs) {
     first.setAnswer(QMessageBox::Yes);
     first.press(*button);
     EXPECT_EQ(texts(first.boxes()),
-              std::vector<std::string>({"Deseja Confirmar o Processo de Retorno?",
-                                        "Arquivo importado com sucesso!"}));
+              std::vector<std::string>(
+                  {"Deseja Confirmar o Processo de Retorno?", "Arquivo importado com sucesso!"}));
     EXPECT_EQ(m_form->state().list(OrderPage::Roteirizados).rows().rowCount(), before + 1);
 
     int inconsistencies = -1;

@@ -98,7 +98,9 @@ TEST(ReturnFile, NamesThatAreNotUtf8AreReadAsTheFilesCodePage) {
 // A UTF-16 file's NUL bytes no longer cut the message short.
 TEST(ReturnFile, UnprintableBytesAreShownEscaped) {
     try {
-        parseNumber(std::string("5\0" "0\0", 4));
+        parseNumber(std::string("5\0"
+                                "0\0",
+                                4));
         FAIL() << "read as a number";
     } catch (const ReturnFileError& e) {
         EXPECT_EQ(std::string(e.what()), "'5\\x000' não é um valor numérico válido.");
@@ -106,9 +108,7 @@ TEST(ReturnFile, UnprintableBytesAreShownEscaped) {
     EXPECT_EQ(printable(std::string("a\0b\x1b\x7f\xc3\xa9", 7)), "a\\x00b\\x1B\\x7Fé");
 }
 
-TEST(ReturnFile, TrimsBlanksAndControls) {
-    EXPECT_EQ(trimBlanks(" \t ABC \r"), "ABC");
-}
+TEST(ReturnFile, TrimsBlanksAndControls) { EXPECT_EQ(trimBlanks(" \t ABC \r"), "ABC"); }
 
 struct NumberCase {
     const char* name;

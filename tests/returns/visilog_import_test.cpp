@@ -8,7 +8,6 @@
 #include "tests/returns/returns_fixture.h"
 #include "tests/returns/visilog_stand_in.h"
 
-
 namespace zenta::returns {
 namespace {
 
@@ -84,8 +83,9 @@ INSERT INTO zenta_ven.transportadora (sequencial_transportadora, id_entidade, no
     }
 
     double manifestOf(double order) {
-        return scalar("select sequencial_romaneio from zenta_ven.pedido where sequencial_pedido = " +
-                      formatNumber(order))
+        return scalar(
+                   "select sequencial_romaneio from zenta_ven.pedido where sequencial_pedido = " +
+                   formatNumber(order))
             .toDouble(0);
     }
     // "order:loading order" of the orders in manifests, by order.
@@ -97,10 +97,10 @@ INSERT INTO zenta_ven.transportadora (sequencial_transportadora, id_entidade, no
     }
     // "order|plate|message|manifest" of the stored inconsistencies, by id.
     std::vector<std::string> inconsistencies() {
-        const Result rows = db().query(
-            "select sequencial_pedido || '|' || coalesce(placa, '') || '|' || "
-            "descricao_inconsistencia || '|' || coalesce(sequencial_romaneio::text, '') "
-            "from zenta_ven.retorno_roteirizador_inconsis order by id_inconsistencia");
+        const Result rows =
+            db().query("select sequencial_pedido || '|' || coalesce(placa, '') || '|' || "
+                       "descricao_inconsistencia || '|' || coalesce(sequencial_romaneio::text, '') "
+                       "from zenta_ven.retorno_roteirizador_inconsis order by id_inconsistencia");
         std::vector<std::string> out;
         for (int r = 0; r < rows.rowCount(); ++r)
             out.push_back(rows.value(r, 0).toString());
@@ -124,13 +124,14 @@ const Message kRejected{MessageKind::Error,
 const Message kImported{MessageKind::Information, "Arquivo importado com sucesso!", ""};
 
 TEST_F(VisilogRoundTrip, KeepsTheValidOrdersAndStoresTheRejection) {
-    answer(json::array({rota("ABC1234", json::array({pedido(101, 1), pedido(201, 2), pedido(102, 3, 502)}))}));
+    answer(json::array(
+        {rota("ABC1234", json::array({pedido(101, 1), pedido(201, 2), pedido(102, 3, 502)}))}));
     const auto outcome = click();
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->result, 0);
     EXPECT_EQ(m_ui.messages(), std::vector<Message>{kRejected});
-    EXPECT_EQ(m_port.calls, (std::vector<std::string>{
-                                "query", "window Importação de Rotas Visilog", "refresh"}));
+    EXPECT_EQ(m_port.calls,
+              (std::vector<std::string>{"query", "window Importação de Rotas Visilog", "refresh"}));
 
     const double manifest = manifestOf(101);
     ASSERT_GT(manifest, 0);
@@ -145,11 +146,13 @@ TEST_F(VisilogRoundTrip, KeepsTheValidOrdersAndStoresTheRejection) {
 
     const std::string id = formatNumber(
         scalar("select id_retorno_roteirizador from zenta_ven.retorno_roteirizador").toDouble());
-    EXPECT_EQ(scalar("select codigo_empresa || '|' || nome_arquivo || '|' || situacao || '|' || "
-                     "(arquivo is null) || '|' || (data_importacao > localtimestamp(0) - interval '1 minute') "
-                     "from zenta_ven.retorno_roteirizador")
-                  .toString(),
-              "1|WSVisilog.txt|F|true|true");
+    EXPECT_EQ(
+        scalar(
+            "select codigo_empresa || '|' || nome_arquivo || '|' || situacao || '|' || "
+            "(arquivo is null) || '|' || (data_importacao > localtimestamp(0) - interval '1 minute') "
+            "from zenta_ven.retorno_roteirizador")
+            .toString(),
+        "1|WSVisilog.txt|F|true|true");
     EXPECT_EQ(scalar("select string_agg(id_retorno_roteirizador || '|' || codigo_empresa || '|' || "
                      "placa || '|' || ordem_carregamento || '|' || sequencial_pedido || '|' || "
                      "codigo_rota_visilog, ',' order by sequencial_pedido) "
@@ -157,17 +160,18 @@ TEST_F(VisilogRoundTrip, KeepsTheValidOrdersAndStoresTheRejection) {
               Value(id + "|1|ABC1234|3|101|501," + id + "|1|ABC1234|1|102|502"));
     // The manifest of a Visilog route: own transport, no freight kind, no distance or toll, the
     // vehicle, its plate as the answer wrote it and the carrier of the vehicle's owner.
-    EXPECT_EQ(scalar("select codigo_empresa || '|' || exportacao || '|' || tipo_transporte || '|' "
-                     "|| expedido || '|' || liberado || '|' || valor_frete || '|' || "
-                     "local_expedicao || '|' || possui_romaneio_transbordo || '|' || "
-                     "codigo_modalidade_frete || '|' || coalesce(frete, 'null') || '|' || "
-                     "km_final || '|' || km_inicial || '|' || codigo_veiculo || '|' || "
-                     "coalesce(valor_pedagio::text, 'null') || '|' || placa_veiculo || '|' || "
-                     "sequencial_transportadora || '|' || (usuario_visto = upper(current_user)) || '|' "
-                     "|| (data > localtimestamp(0) - interval '1 minute' and data_saida = data) "
-                     "from zenta_ven.romaneio")
-                  .toString(),
-              "1|0|TE|0|1|0|L|0|7|null|0|0|1|null|ABC1234|70|true|true");
+    EXPECT_EQ(
+        scalar("select codigo_empresa || '|' || exportacao || '|' || tipo_transporte || '|' "
+               "|| expedido || '|' || liberado || '|' || valor_frete || '|' || "
+               "local_expedicao || '|' || possui_romaneio_transbordo || '|' || "
+               "codigo_modalidade_frete || '|' || coalesce(frete, 'null') || '|' || "
+               "km_final || '|' || km_inicial || '|' || codigo_veiculo || '|' || "
+               "coalesce(valor_pedagio::text, 'null') || '|' || placa_veiculo || '|' || "
+               "sequencial_transportadora || '|' || (usuario_visto = upper(current_user)) || '|' "
+               "|| (data > localtimestamp(0) - interval '1 minute' and data_saida = data) "
+               "from zenta_ven.romaneio")
+            .toString(),
+        "1|0|TE|0|1|0|L|0|7|null|0|0|1|null|ABC1234|70|true|true");
     EXPECT_EQ(scalar("select count(*) from zenta_ven.pedido where sequencial_romaneio is not null "
                      "and usuario_inclusao_romaneio = upper(current_user) "
                      "and data_inclusao_romaneio > localtimestamp(0) - interval '1 minute'"),
@@ -187,12 +191,12 @@ TEST_F(VisilogRoundTrip, RouteWithEveryOrderRejectedLeavesNoManifest) {
     EXPECT_EQ(count("zenta_ven.retorno_roteirizador"), 1);
     EXPECT_TRUE(outcome->summary.manifests.empty());
     // The drawn number lives on only in the inconsistencies.
-    const std::string drawn = formatNumber(
-        scalar("select last_value from zenta_ven.sq_romaneio").toDouble());
-    EXPECT_EQ(inconsistencies(),
-              (std::vector<std::string>{
-                  "105|ABC-1234|O pedido está cancelado ou reprovado.|" + drawn,
-                  "106|ABC-1234|O pedido está cancelado ou reprovado.|" + drawn}));
+    const std::string drawn =
+        formatNumber(scalar("select last_value from zenta_ven.sq_romaneio").toDouble());
+    EXPECT_EQ(
+        inconsistencies(),
+        (std::vector<std::string>{"105|ABC-1234|O pedido está cancelado ou reprovado.|" + drawn,
+                                  "106|ABC-1234|O pedido está cancelado ou reprovado.|" + drawn}));
     EXPECT_EQ(m_port.window.rowCount(), 2);
 }
 
@@ -220,11 +224,13 @@ TEST_F(VisilogRoundTrip, PlateComparisonAndTheUnknownVehicleThatRejectsNothing) 
         EXPECT_EQ(m_port.calls, (std::vector<std::string>{"query", "refresh"})) << c.name;
         const std::string manifest = formatNumber(manifestOf(order));
         EXPECT_EQ(scalar("select codigo_veiculo from zenta_ven.romaneio "
-                         "where sequencial_romaneio = " + manifest),
+                         "where sequencial_romaneio = " +
+                         manifest),
                   c.vehicle)
             << c.name;
         EXPECT_EQ(scalar("select sequencial_transportadora from zenta_ven.romaneio "
-                         "where sequencial_romaneio = " + manifest),
+                         "where sequencial_romaneio = " +
+                         manifest),
                   c.carrier)
             << c.name;
         const std::vector<std::string> expected =
@@ -360,10 +366,9 @@ TEST_F(VisilogRoundTrip, AnswersThatImportNothing) {
             EXPECT_EQ(m_port.window.rowCount(), 0) << c.name;
         } else {
             EXPECT_FALSE(outcome) << c.name;
-            EXPECT_EQ(m_ui.messages(),
-                      (std::vector<Message>{{MessageKind::Warning,
-                                             "Não foi Encontrada rotas Ativas nesse Período!",
-                                             ""}}))
+            EXPECT_EQ(m_ui.messages(), (std::vector<Message>{
+                                           {MessageKind::Warning,
+                                            "Não foi Encontrada rotas Ativas nesse Período!", ""}}))
                 << c.name;
             EXPECT_EQ(m_port.calls, std::vector<std::string>{"query"}) << c.name;
         }
@@ -410,7 +415,8 @@ TEST_F(VisilogRoundTrip, EveryErrorRollsBackTheWholeRun) {
          "A chave \"PED_ROTA\" não foi encontrada no pedido 2 da rota 2."},
         {"order number as text", withRoute({{"PED_DOC", "102"}, {"PED_ROTA_SEQ", 2}}),
          "O valor de \"PED_DOC\" não é um número no pedido 2 da rota 2."},
-        {"route that is no object", json::array({good, "DEF5678"}), "A rota 2 não é um objeto JSON."},
+        {"route that is no object", json::array({good, "DEF5678"}),
+         "A rota 2 não é um objeto JSON."},
         {"order that is no object", withRoute(102), "O pedido 2 da rota 2 não é um objeto JSON."},
         {"plate that is no text", json::array({good, rota(json::array(), json::array())}),
          "O valor de \"ROT_PLACA\" não é um texto na rota 2."},

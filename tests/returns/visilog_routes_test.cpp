@@ -1,10 +1,10 @@
 // The Visilog route service client against the stand-in service: the request as it leaves (body
 // and SOAPAction byte for byte), the authentication text, the success mark, faults and errors.
 
-#include "returns/core/visilog_routes.h"
 #include "host/core/curl_http.h"
 #include "host/core/settings.h"
 #include "host/core/ui.h"
+#include "returns/core/visilog_routes.h"
 #include "tests/support/table_cases.h"
 #include "tools/fake-platforms/fake_platforms.h"
 

@@ -44,9 +44,7 @@ protected:
     ~VisilogConsoleWindow() override { setUnhandledErrorHandler(nullptr); }
 
     void answer(json answer) { test::scriptVisilog(m_fake, std::move(answer)); }
-    int routes() const {
-        return m_form->state().list(OrderPage::Roteirizados).rows().rowCount();
-    }
+    int routes() const { return m_form->state().list(OrderPage::Roteirizados).rows().rowCount(); }
     // Presses the button; the importer's window, when it shows, is read and closed.
     void processarRetorno() {
         m_title.clear();
@@ -90,10 +88,10 @@ TEST_F(VisilogConsoleWindow, ProcessarRetornoAsksForThePeriodShownAndListsTheRej
     processarRetorno();
     EXPECT_EQ(m_title, "Importação de Rotas Visilog");
     EXPECT_EQ(m_rows, 1);
-    EXPECT_EQ(messages(), (std::vector<std::string>{
-                              "Deseja Confirmar o Processo de Retorno?",
-                              "Os pedidos listados não foram importados, existe(m) "
-                              "inconsistência(s) nos dados! Favor verique."}));
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{"Deseja Confirmar o Processo de Retorno?",
+                                        "Os pedidos listados não foram importados, existe(m) "
+                                        "inconsistência(s) nos dados! Favor verique."}));
     EXPECT_EQ(routes(), before + 1) << "the committed return shows on the routes page";
     EXPECT_TRUE(m_form->findChildren<TF_ImportacaoRotas*>().isEmpty()) << "released";
 
@@ -110,9 +108,9 @@ TEST_F(VisilogConsoleWindow, ProcessarRetornoAsksForThePeriodShownAndListsTheRej
     answer({{"routes", json::array()}});
     m_expectWindow = false;
     processarRetorno();
-    EXPECT_EQ(messages(), (std::vector<std::string>{
-                              "Deseja Confirmar o Processo de Retorno?",
-                              "Não foi Encontrada rotas Ativas nesse Período!"}));
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{"Deseja Confirmar o Processo de Retorno?",
+                                        "Não foi Encontrada rotas Ativas nesse Período!"}));
     EXPECT_EQ(routes(), before + 1);
 }
 

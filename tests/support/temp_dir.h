@@ -12,7 +12,9 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return m_path; }
-    std::filesystem::path operator/(const std::filesystem::path& leaf) const { return m_path / leaf; }
+    std::filesystem::path operator/(const std::filesystem::path& leaf) const {
+        return m_path / leaf;
+    }
 
 private:
     std::filesystem::path m_path;

@@ -137,6 +137,7 @@ const char* const kSeveralWithoutBlocks =
     "<retConsCad><infCons><cStat>112</cStat><xMotivo>Consulta cadastro com mais de uma "
     "ocorrencia</xMotivo></infCons></retConsCad>";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Answers, QueryOutcome,
     ::testing::Values(
@@ -174,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         Outcome{"TimeOut", "45.678.901/0001-28", {{"delay_ms", 3000}}, -1, false, "",
                 "Tempo de espera da resposta esgotado (300 ms) em http://127.0.0.1:", false}),
     [](const ::testing::TestParamInfo<Outcome>& param) { return param.param.name; });
+// clang-format on
 
 TEST_F(SefazQuery, ExceptionTextWithoutTheMarkersIsTheReason) {
     answers({{{"cnpj", "1"}, {"body", "EspdManNFeException|Falha; exception ao consultar"}}});
@@ -209,8 +211,7 @@ TEST_F(SefazQuery, WithoutManagerSettingsNothingIsAsked) {
 
 TEST_F(SefazQuery, BaseAddressTakesHttpWhenTheHostHasNoScheme) {
     answers(json::array());
-    for (const char* host :
-         {"127.0.0.1", "  127.0.0.1 ", "http://127.0.0.1", "HTTP://127.0.0.1"}) {
+    for (const char* host : {"127.0.0.1", "  127.0.0.1 ", "http://127.0.0.1", "HTTP://127.0.0.1"}) {
         m_fake.clearRequests();
         m_host.db().execute("update zenta_nfe.parametros set edoc_host = :h", {{"h", host}});
         EXPECT_EQ(m_query.ConsultaCNPJ("34.567.890/0001-17", "MG", 1), cadastro::kOther) << host;
@@ -228,7 +229,9 @@ TEST_F(SefazQuery, CityFromTheMunicipalityCodeOfTheState) {
         const char* city;
     };
     const City cases[] = {
-        {"name sent", {{"cMun", "3118601"}, {"xMun", "CONTAGEM & REGIÃO"}}, "MG",
+        {"name sent",
+         {{"cMun", "3118601"}, {"xMun", "CONTAGEM & REGIÃO"}},
+         "MG",
          "CONTAGEM & REGIÃO"},
         {"dash for a name", {{"cMun", "3106200"}, {"xMun", "-"}}, "MG", "BELO HORIZONTE"},
         {"no name", {{"cMun", "3106200"}}, "MG", "BELO HORIZONTE"},

@@ -148,17 +148,16 @@ TEST_P(TaxCheckOutcome, LineOccurrenceBlockAndOrderMark) {
 
     const std::string customer = fmt::format("{:8d}-CARLOS", static_cast<int>(c.order.customer));
     using Line = std::vector<std::string>;
-    EXPECT_EQ(lines(), (std::vector<Line>{
-                           {formatNumber(c.order.order), customer, c.situation, c.blocked,
-                            c.colour}}));
+    EXPECT_EQ(lines(), (std::vector<Line>{{formatNumber(c.order.order), customer, c.situation,
+                                           c.blocked, c.colour}}));
     EXPECT_EQ(letter(c.order.order), c.letter);
     EXPECT_EQ(count("zenta_fin.historico_bloqueio_cliente"), c.blocks);
     EXPECT_EQ(m_pending.ticked(0), c.tickedAfter);
     EXPECT_EQ(requestCount(), c.requests);
 
-    const Result occurrences = m_host.db().query(
-        "select codigo_cliente, historico, tipo_consulta, nome_arquivo, arquivo "
-        "from zenta_fin.ocorrencia_cliente");
+    const Result occurrences =
+        m_host.db().query("select codigo_cliente, historico, tipo_consulta, nome_arquivo, arquivo "
+                          "from zenta_fin.ocorrencia_cliente");
     if (!c.historico) {
         EXPECT_EQ(occurrences.rowCount(), 0);
         return;
@@ -180,6 +179,7 @@ TEST_P(TaxCheckOutcome, LineOccurrenceBlockAndOrderMark) {
 
 const char* const kAutomatic = "Consulta Automática Sefaz";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Orders, TaxCheckOutcome,
     ::testing::Values(
@@ -209,6 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         Check{"ManagerSettingsMissing", {9, 101, "12.345.678/0001-95", "MG", "J"}, json(),
               "NAO CONSULTADO", "Red", "NÃO", "N", kHistoricoNaoConsultado, false, 0, true, 0}),
     [](const ::testing::TestParamInfo<Check>& param) { return param.param.name; });
+// clang-format on
 
 TEST_F(TaxCheck, RowsWrittenValueForValue) {
     const std::string answer = "<retConsCad><infCons><cStat>111</cStat>\n"
@@ -261,8 +262,8 @@ TEST_F(TaxCheck, ABatchOfOrdersWithTheProgressAndOneLinePerCheckedOrder) {
     add({11, 101, "12.345.678/0001-95", "MG", "J"});
     add({12, 102, "23.456.789/0001-06", "MG", "J"});
     add({13, 101, "12.345.678/0001-95", "MG", "J", 0, 1}); // its category needs no check
-    add({14, 101, "12.345.678/0001-95", "MG", "J"});        // same customer: the cached answer
-    add({15, 103, "123.456.789-09", "MG", "F", 1, 0});      // not ticked
+    add({14, 101, "12.345.678/0001-95", "MG", "J"});       // same customer: the cached answer
+    add({15, 103, "123.456.789-09", "MG", "F", 1, 0});     // not ticked
     add({16, 105, "45.678.901/0001-28", "SP", "J"});
     ASSERT_TRUE(run());
 
@@ -286,11 +287,10 @@ TEST_F(TaxCheck, ABatchOfOrdersWithTheProgressAndOneLinePerCheckedOrder) {
     // Without a window the progress goes to the Ui's panel, one step per row of the list.
     EXPECT_EQ(m_ui.progressMaximumValue(), 6);
     EXPECT_EQ(m_ui.progressPositionValue(), 6);
-    EXPECT_EQ(m_ui.progressCaptions(),
-              (std::vector<std::string>{"", "Consultando o Pedido... 11",
-                                        "Consultando o Pedido... 12",
-                                        "Consultando o Pedido... 14",
-                                        "Consultando o Pedido... 16"}));
+    EXPECT_EQ(
+        m_ui.progressCaptions(),
+        (std::vector<std::string>{"", "Consultando o Pedido... 11", "Consultando o Pedido... 12",
+                                  "Consultando o Pedido... 14", "Consultando o Pedido... 16"}));
     EXPECT_GE(m_ui.eventsProcessed(), 6);
     EXPECT_TRUE(m_ui.messages().empty());
 
@@ -298,7 +298,7 @@ TEST_F(TaxCheck, ABatchOfOrdersWithTheProgressAndOneLinePerCheckedOrder) {
     for (const char* table : {"zenta_fin.ocorrencia_cliente", "zenta.cache_cadastro",
                               "zenta_fin.historico_bloqueio_cliente", "zenta_ven.pedido"}) {
         EXPECT_EQ(m_host.db().scalar(std::string("select count(*) from ") + table +
-                                     " t where t::text like '%' || :s || '%'",
+                                         " t where t::text like '%' || :s || '%'",
                                      {{"s", kManagerPassword}}),
                   Value(0))
             << table;
@@ -324,13 +324,12 @@ TEST_F(TaxCheck, AFailureWhileRecordingGivesTheErrorLineAndTheBatchGoesOn) {
     ASSERT_TRUE(run());
 
     using Line = std::vector<std::string>;
-    EXPECT_EQ(lines(), (std::vector<Line>{
-                           {"21", "     999-CARLOS", "***ERRO NA CONSULTA A SEFAZ***", "NÃO",
-                            "Red"},
-                           {"22", "     104-CARLOS", "***ERRO NA CONSULTA A SEFAZ***", "NÃO",
-                            "Red"},
-                           {"23", "     101-CARLOS", "HABILITADO", "NÃO", "Green"},
-                       }));
+    EXPECT_EQ(lines(),
+              (std::vector<Line>{
+                  {"21", "     999-CARLOS", "***ERRO NA CONSULTA A SEFAZ***", "NÃO", "Red"},
+                  {"22", "     104-CARLOS", "***ERRO NA CONSULTA A SEFAZ***", "NÃO", "Red"},
+                  {"23", "     101-CARLOS", "HABILITADO", "NÃO", "Green"},
+              }));
     EXPECT_EQ(m_pending.tickedRows(), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(letter(21), "-");
     EXPECT_EQ(letter(22), "X");
@@ -374,8 +373,7 @@ TEST_F(TaxCheck, TheWindowShowsLabelProgressAndLines) {
 TEST(CustomerRecords, OccurrenceWithoutLinesHasNoFile) {
     test::HostDatabase host;
     host.run("insert into zenta_fin.cliente (codigo_cliente, razao_social) values (5, 'X')");
-    RecordCustomerOccurrence(host.db(), "1", "texto", "Z", {}, 5,
-                             DateTime::fromParts(2024, 1, 9));
+    RecordCustomerOccurrence(host.db(), "1", "texto", "Z", {}, 5, DateTime::fromParts(2024, 1, 9));
     RecordCustomerOccurrence(host.db(), "1", "texto", "Z", {""}, 5,
                              DateTime::fromParts(2024, 1, 9));
     const Result rows = host.db().query("select nome_arquivo, arquivo from "

@@ -117,7 +117,8 @@ TEST_F(TaxCheckWindow, ABatchThatFailsClosesTheWindowAndStopsTheCaller) {
     for (const char* field : {"SELECIONADO", "SEQUENCIAL_PEDIDO", "CONSULTA_SEFAZ"})
         broken.addField(field);
     broken.appendRow({1, 1, 1}); // the customer's columns are missing
-    EXPECT_THROW(gerenciaConsultaClienteSefaz(nullptr, test::TestServices(m_host.db(), m_ui, m_settings), broken),
+    EXPECT_THROW(gerenciaConsultaClienteSefaz(
+                     nullptr, test::TestServices(m_host.db(), m_ui, m_settings), broken),
                  std::out_of_range);
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* window = qobject_cast<TF_ConsultaClienteSefazMultiSelecao*>(widget);

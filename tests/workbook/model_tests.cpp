@@ -278,8 +278,7 @@ TEST_P(WriteFailures, RaiseTheReasonAndPrintNothing) {
     } catch (const WriteError& error) {
         EXPECT_EQ(error.path(), path);
         EXPECT_EQ(error.reason(), std::make_error_code(unwritable.reason)) << error.what();
-        EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos)
-            << error.what();
+        EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos) << error.what();
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     std::error_code ignored;
@@ -290,8 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteFailures,
                          ::testing::Combine(::testing::Values(Format::Xls, Format::Xlsx),
                                             ::testing::ValuesIn(kUnwritable)),
                          [](const auto& test) {
-                             return nameOf(std::get<0>(test.param)) +
-                                    std::get<1>(test.param).name;
+                             return nameOf(std::get<0>(test.param)) + std::get<1>(test.param).name;
                          });
 
 TEST_P(SaveFailure, WorkbookWithoutSheetIsRefused) {

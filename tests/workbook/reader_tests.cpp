@@ -20,9 +20,7 @@ protected:
     }
 };
 
-std::string asDumped(const std::string& text) {
-    return "\"" + text + "\"";
-}
+std::string asDumped(const std::string& text) { return "\"" + text + "\""; }
 
 TEST_P(ReadBack, OrderWorkbookKeepsEveryValueFormatAndWidth) {
     const auto python = pythonWithReader(GetParam());

@@ -8,9 +8,7 @@
 #include <sys/wait.h>
 
 namespace zenta::workbook {
-void PrintTo(Format format, std::ostream* out) {
-    *out << testing::nameOf(format);
-}
+void PrintTo(Format format, std::ostream* out) { *out << testing::nameOf(format); }
 } // namespace zenta::workbook
 
 namespace zenta::workbook::testing {
@@ -31,13 +29,9 @@ struct PipeCloser {
 
 } // namespace
 
-std::string extensionOf(Format format) {
-    return format == Format::Xls ? ".xls" : ".xlsx";
-}
+std::string extensionOf(Format format) { return format == Format::Xls ? ".xls" : ".xlsx"; }
 
-std::string nameOf(Format format) {
-    return format == Format::Xls ? "Xls" : "Xlsx";
-}
+std::string nameOf(Format format) { return format == Format::Xls ? "Xls" : "Xlsx"; }
 
 std::optional<std::string> pythonWithReader(Format format) {
     static std::map<Format, std::optional<std::string>> found;

@@ -17,9 +17,7 @@ std::uint16_t u16At(const std::vector<std::uint8_t>& bytes, std::size_t offset) 
     return static_cast<std::uint16_t>(bytes.at(offset) | bytes.at(offset + 1) << 8);
 }
 
-std::size_t sectorOffset(std::size_t sector) {
-    return (sector + 1) * cfb::kSectorSize;
-}
+std::size_t sectorOffset(std::size_t sector) { return (sector + 1) * cfb::kSectorSize; }
 
 // A short stream: padded to 4096 bytes (8 sectors), then the directory, then one FAT sector.
 TEST(CompoundFile, ShortStreamLayoutIsExact) {

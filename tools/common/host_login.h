@@ -13,8 +13,8 @@ struct pg_conn;
 namespace zenta {
 
 struct HostLogin {
-    std::string conninfo;            // libpq connection string
-    std::optional<int> company;      // current company; the settings' default when absent
+    std::string conninfo;       // libpq connection string
+    std::optional<int> company; // current company; the settings' default when absent
     int language = 1;
 };
 

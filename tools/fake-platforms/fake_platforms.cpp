@@ -16,9 +16,7 @@ bool iequals(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
 }
 
-bool isControlPath(const std::string& path) {
-    return path.rfind("/_", 0) == 0;
-}
+bool isControlPath(const std::string& path) { return path.rfind("/_", 0) == 0; }
 
 // A request is handled start to end on one worker thread: this says whether its handler has
 // recorded it already.
@@ -111,9 +109,7 @@ nlohmann::ordered_json RecordedRequest::toJson() const {
 
 FakePlatforms::FakePlatforms() : m_services(makeServices()) {}
 
-FakePlatforms::~FakePlatforms() {
-    stop();
-}
+FakePlatforms::~FakePlatforms() { stop(); }
 
 int FakePlatforms::start(const std::string& host, int port) {
     if (m_server)

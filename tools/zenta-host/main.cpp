@@ -98,7 +98,8 @@ public:
         // import of the same file is refused and shows the inconsistency window.
         showOrderPage(3);
         if (!m_returnFile.isEmpty()) {
-            press("B_ProcessarRetorno", [](QWidget&) { return true; }, QMessageBox::Yes);
+            press(
+                "B_ProcessarRetorno", [](QWidget&) { return true; }, QMessageBox::Yes);
             expect("05-inconsistencias");
             press("B_ProcessarRetorno", dialogPicture("05-inconsistencias", "F_Importacao"),
                   QMessageBox::Yes);
@@ -362,8 +363,8 @@ int main(int argc, char** argv) {
                 return;
             taken = true;
             poll.stop();
-            status = writeScreenshots(parser.value(screenshotOption),
-                                      parser.value(returnFileOption));
+            status =
+                writeScreenshots(parser.value(screenshotOption), parser.value(returnFileOption));
             for (QWidget* w : QApplication::topLevelWidgets())
                 w->close();
         });

@@ -37,8 +37,8 @@ bool TerminalUi::confirm(const std::string& text, const std::string& title) {
         m_err << "[s/N] " << std::flush;
         std::string reply;
         std::getline(std::cin, reply);
-        yes = !reply.empty() && (reply[0] == 's' || reply[0] == 'S' || reply[0] == 'y' ||
-                                 reply[0] == 'Y');
+        yes = !reply.empty() &&
+              (reply[0] == 's' || reply[0] == 'S' || reply[0] == 'y' || reply[0] == 'Y');
     }
     m_out << "answer: " << (yes ? "Yes" : "No") << '\n' << std::flush;
     m_endedAtStop = !yes;
@@ -225,7 +225,8 @@ std::optional<std::string> takeOption(std::vector<std::string>& args, const std:
             if (i + 1 >= args.size())
                 throw UsageError(name + " precisa de um valor");
             std::string value = args[i + 1];
-            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            args.erase(args.begin() + static_cast<long>(i),
+                       args.begin() + static_cast<long>(i) + 2);
             return value;
         }
     }

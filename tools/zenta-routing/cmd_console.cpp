@@ -19,8 +19,8 @@ const std::pair<const char*, OrderPage> kPages[] = {
 
 OrderPage pageNamed(const std::string& name, std::size_t choices) {
     const auto end = std::begin(kPages) + static_cast<long>(choices);
-    const auto page = std::find_if(std::begin(kPages), end,
-                                   [&](const auto& p) { return name == p.first; });
+    const auto page =
+        std::find_if(std::begin(kPages), end, [&](const auto& p) { return name == p.first; });
     if (page == end)
         throw UsageError("lista desconhecida: " + name);
     return page->second;
@@ -68,8 +68,8 @@ int exportGrid(Context& context, const std::vector<std::string>& arguments) {
 }
 
 const bool registered = registerCommand({"list", "list pending|inconsistent|sent|routed", list});
-const bool registeredExport =
-    registerCommand({"export-grid", "export-grid pending|sent|inconsistent --out FILE", exportGrid});
+const bool registeredExport = registerCommand(
+    {"export-grid", "export-grid pending|sent|inconsistent --out FILE", exportGrid});
 
 } // namespace
 } // namespace zenta::cli

@@ -40,9 +40,8 @@ int gerar(Context& context, const std::vector<std::string>& args, OrderPage page
     // log lines are printed as they come.
     bool sent = true;
     gerar.enviarPedidos = [&context, &exportConsole, &sent] {
-        sent = enviarPedidosMonitoramento(exportConsole, [&context] {
-            return std::make_unique<HeadlessMonitoring>(context);
-        });
+        sent = enviarPedidosMonitoramento(
+            exportConsole, [&context] { return std::make_unique<HeadlessMonitoring>(context); });
     };
     generateOrSend(exportConsole, gerar);
     return sent ? 0 : 3;

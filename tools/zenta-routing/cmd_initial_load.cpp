@@ -94,8 +94,7 @@ struct Session {
     CargaInicial carga;
 
     Session(Context& context, ListaCarga page)
-        : console(context.services),
-          carga(console, RegionalSettings::from(context.settings)) {
+        : console(context.services), carga(console, RegionalSettings::from(context.settings)) {
         openConsole(context, console);
         const RoutingLayout layout = console.layoutCode();
         if (!offered(layout, page))

@@ -36,11 +36,9 @@ int trip(Context& context, const std::vector<std::string>& args) {
     return form.press(operation) == PressOutcome::Done ? 0 : 3;
 }
 
-const bool registered =
-    registerCommand({"trip", "trip MANIFEST envia|resolve|cancela",
-                     [](Context& context, const std::vector<std::string>& args) {
-                         return trip(context, args);
-                     }});
+const bool registered = registerCommand(
+    {"trip", "trip MANIFEST envia|resolve|cancela",
+     [](Context& context, const std::vector<std::string>& args) { return trip(context, args); }});
 
 } // namespace
 } // namespace zenta::cli

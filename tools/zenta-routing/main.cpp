@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <libpq-fe.h>
+#include <sstream>
 
 #ifndef ZENTA_VERSION
 #define ZENTA_VERSION "0"
@@ -24,8 +24,9 @@ using namespace zenta::cli;
 
 // Commands of the console; each becomes available when its operation lands.
 const char* const kKnownCommands[] = {
-    "info", "list", "export", "reexport", "tax-check", "import-return", "return-details",
-    "cross-docking", "return-file", "undo-return", "initial-load", "trip", "export-grid",
+    "info",          "list",           "export",        "reexport",    "tax-check",
+    "import-return", "return-details", "cross-docking", "return-file", "undo-return",
+    "initial-load",  "trip",           "export-grid",
 };
 
 bool available(const std::string& name) {
@@ -199,8 +200,8 @@ std::string connectionText(std::string text) {
 int run(Options options, const Command& command, const std::vector<std::string>& args) {
     if (!options.settingsFile.empty())
         checkSettingsFile(options.settingsFile);
-    const Settings settings = Settings::load(
-        options.settingsFile.empty() ? Settings::defaultFile() : options.settingsFile);
+    const Settings settings = Settings::load(options.settingsFile.empty() ? Settings::defaultFile()
+                                                                          : options.settingsFile);
     TerminalUi ui(std::cout, std::cerr, options.answer);
     HostConnection connection;
     try {
@@ -273,8 +274,8 @@ int main(int argc, char** argv) {
     const std::string name = args.front();
     args.erase(args.begin());
     const auto& table = commands();
-    const auto command = std::find_if(table.begin(), table.end(),
-                                      [&](const Command& c) { return c.name == name; });
+    const auto command =
+        std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == name; });
     if (command == table.end()) {
         const bool known = std::find(std::begin(kKnownCommands), std::end(kKnownCommands), name) !=
                            std::end(kKnownCommands);

@@ -6,9 +6,7 @@ void TerminalLog::line(const std::string& text, monitoring::LogColour colour) {
     m_out << "log " << monitoring::logColourName(colour) << ": " << escapeLine(text) << '\n';
 }
 
-bool TerminalLog::confirm(const std::string& text) {
-    return m_ui.confirm(text, {});
-}
+bool TerminalLog::confirm(const std::string& text) { return m_ui.confirm(text, {}); }
 
 HeadlessMonitoring::HeadlessMonitoring(Context& context)
     : m_log(context.out, context.ui),

@@ -231,8 +231,6 @@ std::string basicAuthorization(const std::string& user, const std::string& passw
     return "Basic " + encoded;
 }
 
-std::unique_ptr<FakeService> makeEDocManagerService() {
-    return std::make_unique<EDocManager>();
-}
+std::unique_ptr<FakeService> makeEDocManagerService() { return std::make_unique<EDocManager>(); }
 
 } // namespace zenta::fake

@@ -25,8 +25,8 @@
 namespace zenta::fake {
 
 struct MonitoringApi {
-    std::string name;   // the script section
-    std::string prefix; // "/pathfind"
+    std::string name;      // the script section
+    std::string prefix;    // "/pathfind"
     std::string loginPath; // "" when the platform has no login endpoint
     // Whether a login request carries the scripted credentials (the body as received).
     std::function<bool(const httplib::Request&, const nlohmann::json& script)> loginAccepted;

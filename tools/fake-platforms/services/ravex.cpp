@@ -19,9 +19,10 @@ NameValues formFields(const std::string& body) {
         const std::string pair = body.substr(start, end - start);
         if (!pair.empty()) {
             const auto eq = pair.find('=');
-            fields.emplace_back(
-                httplib::detail::decode_url(pair.substr(0, eq), true),
-                eq == std::string::npos ? "" : httplib::detail::decode_url(pair.substr(eq + 1), true));
+            fields.emplace_back(httplib::detail::decode_url(pair.substr(0, eq), true),
+                                eq == std::string::npos
+                                    ? ""
+                                    : httplib::detail::decode_url(pair.substr(eq + 1), true));
         }
         start = end + 1;
     }

@@ -39,9 +39,8 @@ std::string resultEnvelope(const std::string& ns, const std::string& result, std
     text += escapeXml(result);
     for (std::size_t level = 0; level < nesting; ++level)
         text += "</n>";
-    return envelope("<getRotasPerResponse xmlns=\"" + escapeXml(ns) +
-                    "\"><getRotasPerResult>" + text +
-                    "</getRotasPerResult></getRotasPerResponse>");
+    return envelope("<getRotasPerResponse xmlns=\"" + escapeXml(ns) + "\"><getRotasPerResult>" +
+                    text + "</getRotasPerResult></getRotasPerResponse>");
 }
 
 std::string_view localName(const pugi::xml_node& node) {
@@ -130,8 +129,7 @@ std::map<std::string, std::string> readRequest(const std::string& body, const st
 // The authentication object, checked for the service's form.
 nlohmann::ordered_json readAuthentication(const std::string& seacAut) {
     nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(seacAut, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_array() || parsed.size() != 1 ||
-        !parsed[0].is_object())
+    if (parsed.is_discarded() || !parsed.is_array() || parsed.size() != 1 || !parsed[0].is_object())
         throw Refusal("SeacAut is not a JSON array of one object.");
     const auto& object = parsed[0];
     const char* const keys[] = {"AUT_CONTA", "AUT_LOCAL", "AUT_SENHA", "AUT_USUARIO"};
@@ -187,8 +185,7 @@ private:
     }
 
     bool authenticated(const nlohmann::json& script, const nlohmann::ordered_json& aut) const {
-        if (script.contains("account") &&
-            aut["AUT_CONTA"].dump() != script.at("account").dump())
+        if (script.contains("account") && aut["AUT_CONTA"].dump() != script.at("account").dump())
             return false;
         const std::pair<const char*, const char*> texts[] = {
             {"local", "AUT_LOCAL"}, {"user", "AUT_USUARIO"}, {"password", "AUT_SENHA"}};
