@@ -36,17 +36,24 @@ double numeroPedidoIntegrado(const std::string& text) {
 
 void gravaPedidoIntegracao(Database& db, const std::vector<PedidoIntegrado>& records,
                            const std::string& nomeArquivo) {
+    if (records.empty())
+        return;
+    // One statement for the whole run: a statement per order would cost a round trip each, and
+    // the plan the server keeps for it would be the one made while the table was small.
+    std::vector<Value> pedidos;
+    std::vector<Value> situacoesPedido;
+    std::vector<Value> situacoesIntegracao;
     for (const auto& record : records) {
-        // A number is drawn for every order, also one that already has its row.
-        const double id = NextSequenceValue(db, "ZENTA_VEN.SQ_PEDIDO_INTEGRACAO");
-        const Params params = {{"ID_PEDIDO_INTEGRACAO", Value(id)},
-                               {"NOME_ARQUIVO", Value(nomeArquivo)},
-                               {"SEQUENCIAL_PEDIDO", Value(record.numeroPedido)},
-                               {"SITUACAO_PEDIDO", Value(record.situacaoPedido)},
-                               {"SITUACAO_INTEGRACAO", Value(record.situacaoIntegracao)}};
-        if (db.execute(sql::kAtualizaPedidoIntegracao, params) == 0)
-            db.execute(sql::kInserePedidoIntegracao, params);
+        pedidos.emplace_back(record.numeroPedido);
+        situacoesPedido.emplace_back(record.situacaoPedido);
+        situacoesIntegracao.emplace_back(record.situacaoIntegracao);
     }
+    ExecuteDrawingSequence(db, "ZENTA_VEN.SQ_PEDIDO_INTEGRACAO", sql::kGravaPedidosIntegracao,
+                           {{"SEQUENCIA", Value()},
+                            {"PEDIDOS", arrayOf(pedidos)},
+                            {"SITUACOES_PEDIDO", arrayOf(situacoesPedido)},
+                            {"SITUACOES_INTEGRACAO", arrayOf(situacoesIntegracao)},
+                            {"NOME_ARQUIVO", Value(nomeArquivo)}});
 }
 
 void gravaPedidoIntegradoApi(Database& db, double numeroPedido) {

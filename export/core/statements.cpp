@@ -301,12 +301,44 @@ const std::string& qryRemessaVeiculo() {
 #undef ZENTA_CLIENTE_FIM
 #undef ZENTA_CLIENTE_AGRUPAMENTO
 
-const char* const kAtualizaPedidoIntegracao =
-    "UPDATE ZENTA_VEN.PEDIDO_INTEGRACAO\n"
-    "   SET SITUACAO_PEDIDO = :SITUACAO_PEDIDO,\n"
-    "       SITUACAO_INTEGRACAO = :SITUACAO_INTEGRACAO,\n"
-    "       NOME_ARQUIVO = :NOME_ARQUIVO\n"
-    " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO";
+// Every record draws its number in record order, also one whose order has a row already (the
+// number is then discarded). An order recorded twice keeps the number of its first record and
+// the statuses of its last. Existing rows are found through the order's index whatever the plan.
+const char* const kGravaPedidosIntegracao =
+    "WITH REGISTRO AS MATERIALIZED (\n"
+    "  SELECT R.N, R.SEQUENCIAL_PEDIDO, R.SITUACAO_PEDIDO, R.SITUACAO_INTEGRACAO,\n"
+    "         nextval(lower(:SEQUENCIA)::regclass) ID_PEDIDO_INTEGRACAO\n"
+    "    FROM (SELECT * FROM unnest(CAST(:PEDIDOS AS NUMERIC[]),\n"
+    "                               CAST(:SITUACOES_PEDIDO AS VARCHAR[]),\n"
+    "                               CAST(:SITUACOES_INTEGRACAO AS VARCHAR[]))\n"
+    "                 WITH ORDINALITY AS D(SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO,\n"
+    "                                      SITUACAO_INTEGRACAO, N)\n"
+    "           ORDER BY D.N) R),\n"
+    "PEDIDO AS (\n"
+    "  SELECT DISTINCT ON (G.SEQUENCIAL_PEDIDO) G.SEQUENCIAL_PEDIDO, G.SITUACAO_PEDIDO,\n"
+    "         G.SITUACAO_INTEGRACAO,\n"
+    "         first_value(G.ID_PEDIDO_INTEGRACAO) OVER PRIMEIRO ID_PEDIDO_INTEGRACAO,\n"
+    "         first_value(G.N) OVER PRIMEIRO N\n"
+    "    FROM REGISTRO G\n"
+    "  WINDOW PRIMEIRO AS (PARTITION BY G.SEQUENCIAL_PEDIDO ORDER BY G.N)\n"
+    "   ORDER BY G.SEQUENCIAL_PEDIDO, G.N DESC),\n"
+    "ATUALIZADO AS (\n"
+    "  UPDATE ZENTA_VEN.PEDIDO_INTEGRACAO PI\n"
+    "     SET SITUACAO_PEDIDO = P.SITUACAO_PEDIDO,\n"
+    "         SITUACAO_INTEGRACAO = P.SITUACAO_INTEGRACAO,\n"
+    "         NOME_ARQUIVO = :NOME_ARQUIVO\n"
+    "    FROM PEDIDO P\n"
+    "   WHERE PI.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+    "  RETURNING PI.SEQUENCIAL_PEDIDO)\n"
+    "INSERT INTO ZENTA_VEN.PEDIDO_INTEGRACAO\n"
+    "  (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO, SITUACAO_INTEGRACAO,"
+    " NOME_ARQUIVO)\n"
+    "SELECT P.ID_PEDIDO_INTEGRACAO, P.SEQUENCIAL_PEDIDO, P.SITUACAO_PEDIDO,"
+    " P.SITUACAO_INTEGRACAO, :NOME_ARQUIVO\n"
+    "  FROM PEDIDO P\n"
+    " WHERE NOT EXISTS (SELECT 1 FROM ATUALIZADO A"
+    " WHERE A.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)\n"
+    " ORDER BY P.N";
 const char* const kInserePedidoIntegracao =
     "INSERT INTO ZENTA_VEN.PEDIDO_INTEGRACAO\n"
     "  (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO, SITUACAO_INTEGRACAO,"

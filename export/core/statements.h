@@ -27,7 +27,10 @@ const std::string& qryRemessaItensPedidos();
 const std::string& qryRemessaVeiculo();
 
 // Integration states.
-extern const char* const kAtualizaPedidoIntegracao;
+// The states of many orders at once: binds PEDIDOS, SITUACOES_PEDIDO and SITUACOES_INTEGRACAO
+// (arrays, one element per record, in record order), NOME_ARQUIVO and SEQUENCIA (the sequence
+// of ID_PEDIDO_INTEGRACAO). Updates the orders' rows, inserts the missing ones.
+extern const char* const kGravaPedidosIntegracao;
 extern const char* const kInserePedidoIntegracao;
 // The order's integration state (SITUACAO_INTEGRACAO); no row when it has none.
 extern const char* const kSituacaoPedidoIntegracao;

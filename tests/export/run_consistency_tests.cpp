@@ -149,7 +149,7 @@ CREATE TRIGGER recusa_7002 BEFORE INSERT ON zenta_ven.pedido_integracao
     EXPECT_EQ(m_console->searches(), 1);
 }
 
-// However large the state table grows, recording one order reads its row through the order's
+// However large the state table grows, recording orders reads their rows through the order's
 // index, also once the server keeps one plan for every execution of the statement.
 TEST_F(RunConsistency, StateUpdateFindsItsRowThroughTheIndex) {
     Database& db = m_database.db();
@@ -160,11 +160,12 @@ TEST_F(RunConsistency, StateUpdateFindsItsRowThroughTheIndex) {
     gravaPedidoIntegracao(db, {{7001, "L", "E"}}, "A.txt");
     db.execute("SET plan_cache_mode = force_generic_plan");
     const Value name = db.scalar("SELECT name FROM pg_prepared_statements"
-                                 " WHERE statement LIKE 'UPDATE ZENTA_VEN.PEDIDO_INTEGRACAO%'");
+                                 " WHERE statement LIKE 'WITH REGISTRO AS MATERIALIZED%'");
     ASSERT_FALSE(name.isNull());
     // The adapter's own statement name (never data): the plan it runs with.
     const Result plan =
-        db.query("EXPLAIN EXECUTE \"" + name.toString() + "\"('L', 'E', 'B.txt', 7001)");
+        db.query("EXPLAIN EXECUTE \"" + name.toString() +
+                 "\"('zenta_ven.sq_pedido_integracao', '{7001}', '{L}', '{E}', 'B.txt')");
     std::string text;
     for (int r = 0; r < plan.rowCount(); ++r)
         text += plan.value(r, 0).toString() + "\n";

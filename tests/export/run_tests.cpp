@@ -101,6 +101,14 @@ protected:
     }
     std::vector<std::string> messages() const { return test::messageLines(m_ui); }
     Lines states() { return test::integrationStates(db()); }
+    // Writes state rows (a VALUES list) and draws a number: the one drawn next is that + 1.
+    std::int64_t statesThenDraw(const char* rows) {
+        m_database.run(std::string("INSERT INTO zenta_ven.pedido_integracao (id_pedido_integracao,"
+                                   " sequencial_pedido, situacao_pedido, situacao_integracao,"
+                                   " nome_arquivo) VALUES ") +
+                       rows);
+        return db().scalar("SELECT nextval('zenta_ven.sq_pedido_integracao')").toInt();
+    }
     std::vector<long long> staged() {
         const Result r =
             db().query("SELECT numero FROM zenta.clausula_in WHERE chave = 1 ORDER BY numero");
@@ -270,11 +278,8 @@ TEST_F(ExportRun, ReexportUnderRoadnetUsesTheFixedWidthSetAndKeepsTheRowIds) {
 // it records, a row already "E" stays as it is, and an order without one gets "F", "E", "API".
 // Only that new row draws a number.
 TEST_F(ExportRun, OrderTakenThroughTheApiRecordsItsStateOnce) {
-    m_database.run("INSERT INTO zenta_ven.pedido_integracao (id_pedido_integracao,"
-                   " sequencial_pedido, situacao_pedido, situacao_integracao, nome_arquivo)"
-                   " VALUES (901, 7001, 'C', 'C', 'A.txt'), (902, 7002, 'L', 'E', 'B.txt')");
     const std::int64_t drawn =
-        db().scalar("SELECT nextval('zenta_ven.sq_pedido_integracao')").toInt();
+        statesThenDraw("(901, 7001, 'C', 'C', 'A.txt'), (902, 7002, 'L', 'E', 'B.txt')");
     for (double order : {7001.0, 7002.0, 7003.0})
         gravaPedidoIntegradoApi(db(), order);
     EXPECT_EQ(states(), (Lines{"7001|C|E|A.txt", "7002|L|E|B.txt", "7003|F|E|API"}));
@@ -282,6 +287,24 @@ TEST_F(ExportRun, OrderTakenThroughTheApiRecordsItsStateOnce) {
                           " WHERE sequencial_pedido = 7003")
                   .toInt(),
               drawn + 1);
+}
+
+// The states of a run go out together: every record draws its number in record order, also one
+// whose order has a row already, and an order recorded twice keeps the number of its first record
+// and the statuses of its last.
+TEST_F(ExportRun, StatesOfManyOrdersDrawTheirNumbersInRecordOrder) {
+    const std::int64_t drawn = statesThenDraw("(901, 7001, 'C', 'C', 'A.txt')");
+    gravaPedidoIntegracao(
+        db(), {{7001, "L", "E"}, {7003, "L", "E"}, {7002, "F", "E"}, {7003, "C", "E"}}, "B.txt");
+    EXPECT_EQ(states(), (Lines{"7001|L|E|B.txt", "7002|F|E|B.txt", "7003|C|E|B.txt"}));
+    const Result ids = db().query("SELECT id_pedido_integracao FROM zenta_ven.pedido_integracao"
+                                  " ORDER BY sequencial_pedido");
+    ASSERT_EQ(ids.rowCount(), 3);
+    EXPECT_EQ(ids.value(0, 0).toInt(), 901);
+    EXPECT_EQ(ids.value(1, 0).toInt(), drawn + 3);
+    EXPECT_EQ(ids.value(2, 0).toInt(), drawn + 2);
+    EXPECT_EQ(db().scalar("SELECT last_value FROM zenta_ven.sq_pedido_integracao").toInt(),
+              drawn + 4);
 }
 
 // A failing state update is not swallowed: its error ends the run after the lists were
