@@ -157,8 +157,7 @@ void markDisplayedRows(ConsoleList& list, MarkAction action) {
 
 void StageOrders(Database& db, const std::vector<long long>& orders) {
     ClearInClause(db, staging::kOrders);
-    for (long long order : orders)
-        AddInClauseValue(db, staging::kOrders, Value(order));
+    AddInClauseNumbers(db, staging::kOrders, orders);
 }
 
 int StageSelectedOrders(Database& db, const ConsoleList& list) {

@@ -134,4 +134,16 @@ void AddInClauseValue(Database& db, int key, const Value& value) {
                {{"CHAVE", key}, {"DADOS", Value(value.sqlText())}});
 }
 
+void AddInClauseNumbers(Database& db, int key, const std::vector<long long>& numbers) {
+    if (numbers.empty())
+        return;
+    std::vector<Value> values;
+    values.reserve(numbers.size());
+    for (long long number : numbers)
+        values.emplace_back(number);
+    db.execute("INSERT INTO ZENTA.CLAUSULA_IN ( CHAVE , NUMERO )\n"
+               "SELECT :CHAVE , D.NUMERO FROM unnest(CAST(:DADOS AS NUMERIC[])) D(NUMERO)",
+               {{"CHAVE", key}, {"DADOS", arrayOf(values)}});
+}
+
 } // namespace zenta

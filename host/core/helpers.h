@@ -37,5 +37,7 @@ void QueueClearInClause(Database& db, int key, long tag);
 // The host's sentence for a technical error text; the text itself when the host cannot answer.
 std::string userMessage(Database& db, const std::string& technical);
 void AddInClauseValue(Database& db, int key, const Value& value);
+// Numbers under one key, all in one statement: the rows AddInClauseValue would add one by one.
+void AddInClauseNumbers(Database& db, int key, const std::vector<long long>& numbers);
 
 } // namespace zenta
