@@ -13,9 +13,9 @@
 // prepared round trip as timed here (statements that go out together share theirs, so this
 // one stops being a floor once they do: see the waits); "set-based" writes the same rows with a
 // few statements;
-// the exports' floor is the server's time of their reading statements, one round trip per
-// order and the writing of their file bytes; the list's is the server's own execution of the
-// same statement.
+// the exports' floor is the server's time of their reading statements and of their statement
+// writing the states, the statements and commands they sent × one round trip and the writing of
+// their file bytes; the list's is the server's own execution of the same statement.
 
 #include "console/bench/list_fill.h"
 #include "console/core/routing_console.h"
@@ -154,6 +154,8 @@ struct Measure {
     test::ProtocolCounts counts; // what was sent
     long units;                  // what the counts are given per
     Cpu cpu;
+    // The statements' round trips go into the first floor instead of one of their own.
+    bool tripsInFirstFloor = false;
 };
 
 void print(const Measure& m) {
@@ -162,10 +164,12 @@ void print(const Measure& m) {
         floors += fmt::format("  floor {:7.2f} s {:<11} ratio {:5.2f}", seconds, kind,
                               m.seconds / seconds);
     };
-    if (m.roundTrip > 0)
-        addFloor("round trips", static_cast<double>(m.counts.roundTrips()) * m.roundTrip);
-    for (const auto& [kind, seconds] : m.floors)
-        addFloor(kind, seconds);
+    const double trips = static_cast<double>(m.counts.roundTrips()) * m.roundTrip;
+    if (m.roundTrip > 0 && !m.tripsInFirstFloor)
+        addFloor("round trips", trips);
+    for (std::size_t n = 0; n < m.floors.size(); ++n)
+        addFloor(m.floors[n].first,
+                 m.floors[n].second + (n == 0 && m.tripsInFirstFloor ? trips : 0));
     if (m.serverCpuFloor)
         floors +=
             fmt::format("  cpu ratio {:5.2f}", (m.cpu.client + m.cpu.server) / *m.serverCpuFloor);
@@ -313,6 +317,32 @@ ROLLBACK;
 
 // --- Exports -------------------------------------------------------------------------------
 
+// The server's time of writing the run's states as the run writes them (one statement), on the
+// table without them; undone afterwards.
+double stateWriteSeconds(Database& db) {
+    const Result rows = db.query("SELECT sequencial_pedido, situacao_pedido, situacao_integracao,"
+                                 " nome_arquivo FROM zenta_ven.pedido_integracao"
+                                 " ORDER BY id_pedido_integracao");
+    std::vector<Value> pedidos;
+    std::vector<Value> situacoesPedido;
+    std::vector<Value> situacoesIntegracao;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        pedidos.push_back(rows.value(r, "sequencial_pedido"));
+        situacoesPedido.push_back(rows.value(r, "situacao_pedido"));
+        situacoesIntegracao.push_back(rows.value(r, "situacao_integracao"));
+    }
+    db.begin();
+    db.execute("DELETE FROM zenta_ven.pedido_integracao");
+    const double seconds = serverSeconds(db, sql::kGravaPedidosIntegracao,
+                                         {{"SEQUENCIA", Value("zenta_ven.sq_pedido_integracao")},
+                                          {"PEDIDOS", arrayOf(pedidos)},
+                                          {"SITUACOES_PEDIDO", arrayOf(situacoesPedido)},
+                                          {"SITUACOES_INTEGRACAO", arrayOf(situacoesIntegracao)},
+                                          {"NOME_ARQUIVO", rows.value(0, "nome_arquivo")}});
+    db.rollback();
+    return seconds;
+}
+
 Measure exportRun(const char* operation, int layout, long orders, Pass pass) {
     test::HostDatabase database;
     test::TempDir dir;
@@ -338,7 +368,8 @@ Measure exportRun(const char* operation, int layout, long orders, Pass pass) {
     if (pass == Pass::Count)
         return {operation, orders, "order", 0, 0, {}, std::nullopt, timing.counts(), orders, {}};
 
-    double floor = orders * trip + fileBytesSeconds(folder, dir.path() / "scratch");
+    // The statements it sent (from the counting pass) add their round trips when printed.
+    double floor = fileBytesSeconds(folder, dir.path() / "scratch") + stateWriteSeconds(db);
     if (layout == 3) {
         std::vector<long long> numbers;
         for (long n = 1; n <= orders; ++n)
@@ -347,14 +378,14 @@ Measure exportRun(const char* operation, int layout, long orders, Pass pass) {
         const Params company = {{"CODIGO_EMPRESA", Value(7.0)}};
         floor += serverSeconds(db, sql::qryRemessaCliente(), company) +
                  serverSeconds(db, sql::qryRemessaProduto(), company) +
-                 serverSeconds(db, sql::qryRemessaPedido(), company);
-        for (long long number : numbers)
-            floor += serverSeconds(
-                db, sql::qryRemessaItensPedido(),
-                {{"CODIGO_EMPRESA", Value(7.0)}, {"SEQUENCIAL_PEDIDO", Value(number)}});
+                 serverSeconds(db, sql::qryRemessaPedido(), company) +
+                 serverSeconds(db, sql::qryRemessaItensPedidos(), company);
     }
-    return {operation,    orders,          "order", timing.seconds(), 0, {{"reads+trips", floor}},
-            std::nullopt, timing.counts(), orders,  timing.cpu()};
+    Measure measure{
+        operation,    orders,          "order", timing.seconds(), trip, {{"reads+trips", floor}},
+        std::nullopt, timing.counts(), orders,  timing.cpu()};
+    measure.tripsInFirstFloor = true;
+    return measure;
 }
 
 // --- Pending list --------------------------------------------------------------------------
