@@ -5,6 +5,7 @@
 #include "host/core/text.h"
 #include "monitoring/core/integration.h"
 #include "monitoring/core/monitoring_form.h"
+#include "monitoring/core/ravex_exchange.h"
 #include "monitoring/core/ravex_sync.h"
 
 #include <cctype>
@@ -27,11 +28,6 @@ struct RouteFailed : std::runtime_error {
 };
 
 std::string isoTime(const DateTime& time) { return time.format("yyyy-mm-ddThh:nn:ss.zzzZ"); }
-
-bool succeeded(const Exchange& exchange) {
-    return exchange.answered && exchange.status == 200 &&
-           getCamposJsonString(exchange.answer, "success") == "true";
-}
 
 // A member of an object by name, any case; null when absent.
 const Json* member(const Json& object, std::string_view name) {

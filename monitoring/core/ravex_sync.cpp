@@ -6,6 +6,7 @@
 #include "host/core/text.h"
 #include "monitoring/core/integration.h"
 #include "monitoring/core/monitoring_form.h"
+#include "monitoring/core/ravex_exchange.h"
 
 #include <cstdint>
 #include <fmt/format.h>
@@ -18,8 +19,6 @@ namespace zenta::monitoring::ravex {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-const char* const kVerifique = ", verifique no console de integração";
 
 // Q_Pedido: the order, its customer (the delivery customer when set), the customer's type and
 // the order's delivery place. The state and city come from the place when it has a state, and
@@ -217,11 +216,6 @@ struct Chain {
     }
 };
 
-bool succeeded(const Exchange& exchange) {
-    return exchange.answered && exchange.status == 200 &&
-           getCamposJsonString(exchange.answer, "success") == "true";
-}
-
 std::string failureLine(const std::string& prefix, const Exchange& exchange,
                         const char* suffix = kVerifique) {
     return prefix + exchange.answer + suffix;
@@ -246,26 +240,6 @@ bool refuseStep(Chain& chain, const std::string& recurso, const std::string& req
     return false;
 }
 
-// Where a record that Ravex took or found keeps the id it gave, and what is told of it.
-struct Acceptance {
-    std::string update; // stores :ID on the record whose key is :CHAVE
-    Value key;
-    std::string line;                       // the green line; none when empty
-    std::optional<std::string> description; // of the log row; the id received when none
-    std::optional<std::string> logKey;      // of the log row; the id received when none
-};
-
-// Stores the id, writes the green line and the log row of the exchange.
-void recordAcceptance(Chain& chain, const std::string& recurso, const Acceptance& acceptance,
-                      const std::string& id, const std::string& request, const Exchange& exchange) {
-    MonitoringForm& form = chain.form;
-    chain.db().execute(acceptance.update, {{"ID", id}, {"CHAVE", acceptance.key}});
-    if (!acceptance.line.empty())
-        form.exibirLog(acceptance.line, LogColour::Green);
-    form.gravarLog(recurso, 0, acceptance.description.value_or(id), exchange.answer, request,
-                   acceptance.logKey.value_or(id), exchange.status);
-}
-
 struct Sent {
     std::string request;
     Exchange exchange;
@@ -283,7 +257,7 @@ Sent sendRecord(Chain& chain, const std::string& recurso, const std::string& add
     if (!succeeded(sent.exchange))
         return sent;
     try {
-        recordAcceptance(chain, recurso, acceptance,
+        recordAcceptance(chain.form, recurso, acceptance,
                          getCamposJsonString(sent.exchange.answer, "data"), sent.request,
                          sent.exchange);
         sent.stored = true;
@@ -375,7 +349,7 @@ bool ObterEstado(Chain& chain, const std::string& recurso) {
             form.exibirLog("Estado não encontrada", LogColour::Highlight);
             return true;
         }
-        recordAcceptance(chain, recurso,
+        recordAcceptance(chain.form, recurso,
                          locationAcceptance(chain, "ID_UF_RAVEX",
                                             "Estado encontrado com sucesso...", "ObterEstado"),
                          id, "{}", exchange);
@@ -407,7 +381,7 @@ bool ObterCidade(Chain& chain, const std::string& recurso) {
         form.exibirLog("Cidade não encontrada", LogColour::Highlight);
         return true;
     }
-    recordAcceptance(chain, recurso,
+    recordAcceptance(chain.form, recurso,
                      locationAcceptance(chain, "ID_CIDADE_RAVEX",
                                         "Cidade encontrado com sucesso...", "ObterCidade"),
                      id, "{}", exchange);
@@ -642,7 +616,7 @@ bool localizarTransportadora(Chain& chain, const std::string& recurso) {
         }
         chain.existeTransportadora = true;
         // The log row is described by the id found.
-        recordAcceptance(chain, recurso,
+        recordAcceptance(chain.form, recurso,
                          {"UPDATE ZENTA_FRO.PROPRIETARIO SET ID_INTEGRACAO_RAVEX = :ID\n"
                           " WHERE CODIGO_PROPRIETARIO = :CHAVE",
                           chain.veiculo.value("CODIGO_PROPRIETARIO"),

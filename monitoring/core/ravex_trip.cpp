@@ -4,6 +4,7 @@
 #include "host/core/text.h"
 #include "monitoring/core/integration.h"
 #include "monitoring/core/monitoring_form.h"
+#include "monitoring/core/ravex_exchange.h"
 #include "monitoring/core/ravex_sync.h"
 
 #include <nlohmann/json.hpp>
@@ -17,7 +18,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const char* const kVerifique = ", verifique no console de integração";
 const char* const kVerique = ", verique no console de integração";
 const char* const kJaIntegrado = " já está integrado com Ravex";
 
@@ -209,11 +209,6 @@ bool hasId(const Result& rows, int row, std::string_view column) {
     return !rows.isNull(row, column) && !rows.text(row, column).empty();
 }
 
-bool succeeded(const Exchange& exchange) {
-    return exchange.answered && exchange.status == 200 &&
-           getCamposJsonString(exchange.answer, "success") == "true";
-}
-
 // The state of one run of the trip chain: the form and the open queries.
 struct TripChain {
     explicit TripChain(MonitoringForm& f)
@@ -257,9 +252,11 @@ struct TripChain {
     }
 };
 
-// Stores the Ravex id an answer handed back (its "data") on the record `update` names.
-void storeId(Database& db, const char* update, const std::string& id, const Value& key) {
-    db.execute(update, {{"ID", textOrNull(id)}, {"CHAVE", key}});
+// Stores the Ravex id an answer handed back (its "data"), writes the green line and the log row.
+void recordSent(MonitoringForm& form, const std::string& recurso, const Acceptance& acceptance,
+                const std::string& body, const Exchange& exchange) {
+    recordAcceptance(form, recurso, acceptance, getCamposJsonString(exchange.answer, "data"), body,
+                     exchange);
 }
 
 std::string numeroSerie(const TripChain& chain, int row) {
@@ -307,13 +304,12 @@ bool enviarViagemFaturada(TripChain& chain, const std::string& recurso) {
     const Exchange exchange = form.send({HttpMethod::Post, resource->recurso, body});
     if (succeeded(exchange)) {
         try {
-            storeId(chain.db(),
-                    "UPDATE ZENTA_VEN.ROMANEIO SET ID_VIAGEM_MONITORAMENTO = :ID\n"
-                    " WHERE SEQUENCIAL_ROMANEIO = :CHAVE",
-                    getCamposJsonString(exchange.answer, "data"), form.vSequencialRomaneio);
-            form.exibirLog("Viagem Faturada enviada com sucesso", LogColour::Green);
-            form.gravarLog(recurso, 0, "Confirmação de Envio de Viagem Faturada Concluído",
-                           exchange.answer, body, "", exchange.status);
+            recordSent(form, recurso,
+                       {"UPDATE ZENTA_VEN.ROMANEIO SET ID_VIAGEM_MONITORAMENTO = :ID\n"
+                        " WHERE SEQUENCIAL_ROMANEIO = :CHAVE",
+                        form.vSequencialRomaneio, "Viagem Faturada enviada com sucesso",
+                        "Confirmação de Envio de Viagem Faturada Concluído", ""},
+                       body, exchange);
             return true;
         } catch (const DatabaseError&) {
             // Reported as a failed send below.
@@ -366,13 +362,13 @@ bool enviarEntrega(TripChain& chain, int row, const std::string& recurso) {
     const Exchange exchange = form.send({HttpMethod::Post, address, body});
     if (succeeded(exchange)) {
         try {
-            storeId(chain.db(),
-                    "UPDATE ZENTA_VEN.PEDIDO SET ID_ENTREGA_MONITORAMENTO = :ID\n"
-                    " WHERE SEQUENCIAL_PEDIDO = :CHAVE",
-                    getCamposJsonString(exchange.answer, "data"), form.vSequencialPedido);
-            form.exibirLog("Entrega enviada com sucesso", LogColour::Green);
-            form.gravarLog(recurso, 0, "Confirmação de Envio de Entrega Concluído", exchange.answer,
-                           body, formatNumber(form.vSequencialPedido), exchange.status);
+            recordSent(form, recurso,
+                       {"UPDATE ZENTA_VEN.PEDIDO SET ID_ENTREGA_MONITORAMENTO = :ID\n"
+                        " WHERE SEQUENCIAL_PEDIDO = :CHAVE",
+                        form.vSequencialPedido, "Entrega enviada com sucesso",
+                        "Confirmação de Envio de Entrega Concluído",
+                        formatNumber(form.vSequencialPedido)},
+                       body, exchange);
             return true;
         } catch (const DatabaseError&) {
             // Reported as a failed send below.
@@ -424,16 +420,15 @@ bool enviarItensNotasFiscais(TripChain& chain, int row, const std::string& recur
         return true;
     }
     try {
-        storeId(chain.db(),
-                "UPDATE ZENTA_NFE.ITEM_NOTA SET ID_INTEGRACAO_MONITORAMENTO = :ID\n"
-                " WHERE ID_ITEM_NOTA = :CHAVE",
-                getCamposJsonString(exchange.answer, "data"), chain.vSequencialItemNota);
+        recordSent(form, recurso,
+                   {"UPDATE ZENTA_NFE.ITEM_NOTA SET ID_INTEGRACAO_MONITORAMENTO = :ID\n"
+                    " WHERE ID_ITEM_NOTA = :CHAVE",
+                    chain.vSequencialItemNota, "Itens da Nota Fiscal enviado com sucesso...",
+                    "Envio Itens da Nota Fiscal Concluído", item},
+                   body, exchange);
     } catch (const DatabaseError& error) {
         raiseFailure(form, recurso, body, exchange, pendente, error.what());
     }
-    form.exibirLog("Itens da Nota Fiscal enviado com sucesso...", LogColour::Green);
-    form.gravarLog(recurso, 0, "Envio Itens da Nota Fiscal Concluído", exchange.answer, body, item,
-                   exchange.status);
     return true;
 }
 
@@ -468,16 +463,15 @@ bool enviarNotasFiscais(TripChain& chain, const std::string& recurso) {
     if (!succeeded(exchange))
         raiseFailure(form, recurso, body, exchange, pendente, exchange.answer);
     try {
-        storeId(chain.db(),
-                "UPDATE ZENTA_NFE.NOTA_FISCAL SET ID_INTEGRACAO_MONITORAMENTO = :ID\n"
-                " WHERE ID_NOTA_FISCAL = :CHAVE",
-                getCamposJsonString(exchange.answer, "data"), chain.vSequencialNota);
+        recordSent(form, recurso,
+                   {"UPDATE ZENTA_NFE.NOTA_FISCAL SET ID_INTEGRACAO_MONITORAMENTO = :ID\n"
+                    " WHERE ID_NOTA_FISCAL = :CHAVE",
+                    chain.vSequencialNota, "Nota Fiscal enviada com sucesso",
+                    "Confirmação de Envio de Nota Fiscal Concluído", nota},
+                   body, exchange);
     } catch (const DatabaseError& error) {
         raiseFailure(form, recurso, body, exchange, pendente, error.what());
     }
-    form.exibirLog("Nota Fiscal enviada com sucesso", LogColour::Green);
-    form.gravarLog(recurso, 0, "Confirmação de Envio de Nota Fiscal Concluído", exchange.answer,
-                   body, nota, exchange.status);
     // The items go under the invoice's new id.
     chain.openQuerys();
     chain.openItens();

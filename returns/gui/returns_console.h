@@ -61,8 +61,8 @@ using RouteRetrievalFactory =
 // reused at every showing) and the actions of "Processar Retorno", "Visualizar Detalhes" (and
 // the double click on a route), "Excluir Rota" and "Visualizar Arquivo de Retorno". `launcher`
 // opens the stored file (the desktop's default application when null); `monitoramento` makes
-// the route retrieval of layout 4 (without it that layout does nothing). Returns the details
-// window.
+// the route retrieval of layout 4 (the trip-monitoring window when none is given). Returns the
+// details window.
 TF_RoteirizadosDetalhes*
 attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& console,
                    std::shared_ptr<returns::DesktopLauncher> launcher = nullptr,

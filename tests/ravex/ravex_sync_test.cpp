@@ -264,6 +264,17 @@ TEST_F(OrderSend, ItemRefusedEndsQuietlyAndStateIsNotRecorded) {
     EXPECT_EQ(integrationState(4001), "");
 }
 
+TEST_F(OrderSend, ItemTakenWithAnEmptyIdKeepsNoId) {
+    allAtRavex();
+    database.run("UPDATE zenta_ven.item_pedido SET id_integracao_ravex = NULL"
+                 " WHERE sequencial_pedido = 4001");
+    script({answer("POST", "/pedidos/PED-4001/itens", {{"success", true}, {"data", ""}})});
+    EXPECT_EQ(send({4001}), PressOutcome::Done);
+    EXPECT_EQ(text("SELECT COUNT(*) FROM zenta_ven.item_pedido"
+                   " WHERE sequencial_pedido = 4001 AND id_integracao_ravex IS NULL"),
+              "2");
+}
+
 TEST_F(OrderSend, OrderRefusedSaysSoWithItsOwnSpelling) {
     allAtRavex();
     database.run("UPDATE zenta_ven.pedido SET id_integracao_ravex = NULL"
