@@ -74,15 +74,20 @@ void gravaPedidoIntegradoApi(Database& db, double numeroPedido) {
 
 void gravaClienteIntegracao(Database& db, const std::vector<ClienteIntegrado>& records,
                             const std::string& nomeArquivo) {
+    if (records.empty())
+        return;
+    // One statement for the whole run, for the same reasons as the orders' states.
+    std::vector<Value> clientes;
+    std::vector<Value> situacoes;
     for (const auto& record : records) {
-        const double id = NextSequenceValue(db, "ZENTA_VEN.SQ_CLIENTE_INTEGRACAO");
-        const Params params = {{"ID_CLIENTE_INTEGRACAO", Value(id)},
-                               {"NOME_ARQUIVO", Value(nomeArquivo)},
-                               {"CODIGO_CLIENTE", Value(record.codigoCliente)},
-                               {"SITUACAO_INTEGRACAO", Value(record.situacaoIntegracao)}};
-        if (db.execute(sql::kAtualizaClienteIntegracao, params) == 0)
-            db.execute(sql::kInsereClienteIntegracao, params);
+        clientes.emplace_back(record.codigoCliente);
+        situacoes.emplace_back(record.situacaoIntegracao);
     }
+    ExecuteDrawingSequence(db, "ZENTA_VEN.SQ_CLIENTE_INTEGRACAO", sql::kGravaClientesIntegracao,
+                           {{"SEQUENCIA", Value()},
+                            {"CLIENTES", arrayOf(clientes)},
+                            {"SITUACOES_INTEGRACAO", arrayOf(situacoes)},
+                            {"NOME_ARQUIVO", Value(nomeArquivo)}});
 }
 
 void reservaExportacao(Database& db, double codigoEmpresa,

@@ -352,16 +352,38 @@ const char* const kSituacaoPedidoIntegracao =
 const char* const kMarcaPedidoIntegracaoEnviado =
     "UPDATE ZENTA_VEN.PEDIDO_INTEGRACAO SET SITUACAO_INTEGRACAO = 'E'\n"
     " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO";
-const char* const kAtualizaClienteIntegracao =
-    "UPDATE ZENTA_VEN.CLIENTE_INTEGRACAO\n"
-    "   SET SITUACAO_INTEGRACAO = :SITUACAO_INTEGRACAO,\n"
-    "       NOME_ARQUIVO = :NOME_ARQUIVO\n"
-    " WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE";
-const char* const kInsereClienteIntegracao =
+// As for the orders: a number per record in record order; a customer recorded twice keeps the
+// number of its first record and the status of its last.
+const char* const kGravaClientesIntegracao =
+    "WITH REGISTRO AS MATERIALIZED (\n"
+    "  SELECT R.N, R.CODIGO_CLIENTE, R.SITUACAO_INTEGRACAO,\n"
+    "         nextval(lower(:SEQUENCIA)::regclass) ID_CLIENTE_INTEGRACAO\n"
+    "    FROM (SELECT D.N, CAST(D.CODIGO_CLIENTE AS NUMERIC) CODIGO_CLIENTE,\n"
+    "                 D.SITUACAO_INTEGRACAO\n"
+    "            FROM unnest(CAST(:CLIENTES AS VARCHAR[]),\n"
+    "                        CAST(:SITUACOES_INTEGRACAO AS VARCHAR[]))\n"
+    "                 WITH ORDINALITY AS D(CODIGO_CLIENTE, SITUACAO_INTEGRACAO, N)\n"
+    "           ORDER BY D.N) R),\n"
+    "CLIENTE AS (\n"
+    "  SELECT DISTINCT ON (G.CODIGO_CLIENTE) G.CODIGO_CLIENTE, G.SITUACAO_INTEGRACAO,\n"
+    "         first_value(G.ID_CLIENTE_INTEGRACAO) OVER PRIMEIRO ID_CLIENTE_INTEGRACAO,\n"
+    "         first_value(G.N) OVER PRIMEIRO N\n"
+    "    FROM REGISTRO G\n"
+    "  WINDOW PRIMEIRO AS (PARTITION BY G.CODIGO_CLIENTE ORDER BY G.N)\n"
+    "   ORDER BY G.CODIGO_CLIENTE, G.N DESC),\n"
+    "ATUALIZADO AS (\n"
+    "  UPDATE ZENTA_VEN.CLIENTE_INTEGRACAO CI\n"
+    "     SET SITUACAO_INTEGRACAO = C.SITUACAO_INTEGRACAO,\n"
+    "         NOME_ARQUIVO = :NOME_ARQUIVO\n"
+    "    FROM CLIENTE C\n"
+    "   WHERE CI.CODIGO_CLIENTE = C.CODIGO_CLIENTE\n"
+    "  RETURNING CI.CODIGO_CLIENTE)\n"
     "INSERT INTO ZENTA_VEN.CLIENTE_INTEGRACAO\n"
     "  (ID_CLIENTE_INTEGRACAO, CODIGO_CLIENTE, SITUACAO_INTEGRACAO, NOME_ARQUIVO)\n"
-    "VALUES\n"
-    "  (:ID_CLIENTE_INTEGRACAO, :CODIGO_CLIENTE, :SITUACAO_INTEGRACAO, :NOME_ARQUIVO)";
+    "SELECT C.ID_CLIENTE_INTEGRACAO, C.CODIGO_CLIENTE, C.SITUACAO_INTEGRACAO, :NOME_ARQUIVO\n"
+    "  FROM CLIENTE C\n"
+    " WHERE NOT EXISTS (SELECT 1 FROM ATUALIZADO A WHERE A.CODIGO_CLIENTE = C.CODIGO_CLIENTE)\n"
+    " ORDER BY C.N";
 const char* const kTentaReservarExportacao =
     "SELECT CASE WHEN pg_try_advisory_xact_lock(CAST(:CLASSE AS INTEGER),"
     " CAST(:EMPRESA AS INTEGER)) THEN 1 ELSE 0 END RESERVADA";

@@ -36,8 +36,10 @@ extern const char* const kInserePedidoIntegracao;
 extern const char* const kSituacaoPedidoIntegracao;
 // Sets the order's row to "E", keeping what else it records.
 extern const char* const kMarcaPedidoIntegracaoEnviado;
-extern const char* const kAtualizaClienteIntegracao;
-extern const char* const kInsereClienteIntegracao;
+// The states of many customers at once: binds CLIENTES and SITUACOES_INTEGRACAO (arrays, one
+// element per record, in record order), NOME_ARQUIVO and SEQUENCIA (the sequence of
+// ID_CLIENTE_INTEGRACAO). Updates the customers' rows, inserts the missing ones.
+extern const char* const kGravaClientesIntegracao;
 extern const char* const kVerificaClienteIntegrado;
 // The company's export lock (binds CLASSE and EMPRESA), held until the transaction ends.
 extern const char* const kTentaReservarExportacao; // 1 when taken at once, 0 when held elsewhere

@@ -529,6 +529,26 @@ TEST_F(VisilogRun, SaveFailureIsToldAndNothingIsRecorded) {
     EXPECT_EQ(customerStates(), (Lines{"302|E|CLIant.xls", "303|P|CLIant.xls"}));
 }
 
+// The customers' states go out together as the orders' do: every record draws its number in
+// record order, also one whose customer has a row already, and a customer recorded twice keeps
+// the number of its first record and the status of its last.
+TEST_F(VisilogRun, CustomerStatesDrawTheirNumbersInRecordOrder) {
+    const std::int64_t drawn =
+        db().scalar("SELECT nextval('zenta_ven.sq_cliente_integracao')").toInt();
+    gravaClienteIntegracao(db(), {{"305", "E"}, {"303", "E"}, {"304", "P"}, {" 305", "C"}},
+                           "CLInovo.xls");
+    EXPECT_EQ(customerStates(), (Lines{"302|E|CLIant.xls", "303|E|CLInovo.xls", "304|P|CLInovo.xls",
+                                       "305|C|CLInovo.xls"}));
+    const Result ids = db().query("SELECT id_cliente_integracao FROM zenta_ven.cliente_integracao"
+                                  " ORDER BY codigo_cliente");
+    ASSERT_EQ(ids.rowCount(), 4);
+    EXPECT_EQ(ids.value(1, 0).toInt(), 901);
+    EXPECT_EQ(ids.value(2, 0).toInt(), drawn + 3);
+    EXPECT_EQ(ids.value(3, 0).toInt(), drawn + 1);
+    EXPECT_EQ(db().scalar("SELECT last_value FROM zenta_ven.sq_cliente_integracao").toInt(),
+              drawn + 4);
+}
+
 TEST_F(VisilogRun, WriterThatCannotBeMadeEndsTheRun) {
     FakeConsole& c = console(2);
     addVisilogRow(c.pendentes(), 9002, 302, "B", std::nullopt);
