@@ -1,5 +1,4 @@
-// The code page of the route planners' files, both ways: one row per kind of text, and whether
-// the row must also come back unchanged when the bytes are read.
+// The code page of the route planners' files, both ways: one row per kind of text.
 
 #include "host/core/cp1252.h"
 
@@ -12,47 +11,56 @@ struct CodePageCase {
     const char* name;
     std::string utf8;
     std::string bytes;
-    bool roundTrip; // false: the text loses characters on the way to the file
     friend void PrintTo(const CodePageCase& c, std::ostream* os) { *os << c.name; }
 };
 
+auto caseName = [](const auto& row) { return std::string(row.param.name); };
+
+// Texts the code page holds: written and read back unchanged.
 class Windows1252 : public testing::TestWithParam<CodePageCase> {};
 
-TEST_P(Windows1252, EncodesOrMarksTheLoss) {
+TEST_P(Windows1252, EncodesAndDecodes) {
     EXPECT_EQ(toWindows1252(GetParam().utf8), GetParam().bytes);
-}
-
-TEST_P(Windows1252, DecodesWhatItCanHold) {
-    if (!GetParam().roundTrip)
-        GTEST_SKIP() << "lossy on the way out";
     EXPECT_EQ(fromWindows1252(GetParam().bytes), GetParam().utf8);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Windows1252,
     testing::Values(
-        CodePageCase{"Ascii", "AV BRASIL, 100", "AV BRASIL, 100", true},
-        CodePageCase{"ControlsPass", std::string("a\tb\0c", 5), std::string("a\tb\0c", 5), true},
-        CodePageCase{"Latin1Letters", "JOÃO Ç ú ÿ São", "JO\xC3O \xC7 \xFA \xFF S\xE3o", true},
-        CodePageCase{"NoBreakSpaceAndDegree", "\u00A0\u00BA", "\xA0\xBA", true},
+        CodePageCase{"Ascii", "AV BRASIL, 100", "AV BRASIL, 100"},
+        CodePageCase{"ControlsPass", std::string("a\tb\0c", 5), std::string("a\tb\0c", 5)},
+        CodePageCase{"Latin1Letters", "JOÃO Ç ú ÿ São", "JO\xC3O \xC7 \xFA \xFF S\xE3o"},
+        CodePageCase{"NoBreakSpaceAndDegree", "\u00A0\u00BA", "\xA0\xBA"},
         CodePageCase{"EuroAndQuotes", "€ “x” ‘y’ – — … ™",
-                     "\x80 \x93x\x94 \x91y\x92 \x96 \x97 \x85 \x99", true},
+                     "\x80 \x93x\x94 \x91y\x92 \x96 \x97 \x85 \x99"},
         CodePageCase{"HighBlockLetters", "Š š Ž ž Œ œ Ÿ ƒ ˆ ˜",
-                     "\x8A \x9A \x8E \x9E \x8C \x9C \x9F \x83 \x88 \x98", true},
+                     "\x8A \x9A \x8E \x9E \x8C \x9C \x9F \x83 \x88 \x98"},
         CodePageCase{"UndefinedBytesKeepTheirControls", "\u0081\u008D\u008F\u0090\u009D",
-                     "\x81\x8D\x8F\x90\x9D", true},
-        CodePageCase{"OtherC1ControlsAreLost", "\u0080\u0085", "??", false},
-        CodePageCase{"LatinExtendedIsLostNotApproximated", "Āă ł", "?? ?", false},
-        CodePageCase{"CjkAndEmojiOneMarkPerCharacter", "a中b😀c", "a?b?c", false},
-        CodePageCase{"StrayContinuationByte",
-                     "a\x80"
-                     "b",
-                     "a?b", false},
-        CodePageCase{"TruncatedSequenceAtEnd", "ab\xC3", "ab?", false},
-        CodePageCase{"OverlongSlash", "\xC0\xAF", "??", false},
-        CodePageCase{"Surrogate", "\xED\xA0\x80", "???", false},
-        CodePageCase{"BeyondUnicode", "\xF4\x90\x80\x80", "????", false}),
-    [](const auto& row) { return std::string(row.param.name); });
+                     "\x81\x8D\x8F\x90\x9D"}),
+    caseName);
+
+// Texts the code page cannot hold: each character it lacks, or each byte that is not UTF-8,
+// becomes one question mark on the way to the file.
+class Windows1252Loss : public testing::TestWithParam<CodePageCase> {};
+
+TEST_P(Windows1252Loss, MarksEachLostCharacter) {
+    EXPECT_EQ(toWindows1252(GetParam().utf8), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Windows1252Loss,
+    testing::Values(CodePageCase{"OtherC1ControlsAreLost", "\u0080\u0085", "??"},
+                    CodePageCase{"LatinExtendedIsLostNotApproximated", "Āă ł", "?? ?"},
+                    CodePageCase{"CjkAndEmojiOneMarkPerCharacter", "a中b😀c", "a?b?c"},
+                    CodePageCase{"StrayContinuationByte",
+                                 "a\x80"
+                                 "b",
+                                 "a?b"},
+                    CodePageCase{"TruncatedSequenceAtEnd", "ab\xC3", "ab?"},
+                    CodePageCase{"OverlongSlash", "\xC0\xAF", "??"},
+                    CodePageCase{"Surrogate", "\xED\xA0\x80", "???"},
+                    CodePageCase{"BeyondUnicode", "\xF4\x90\x80\x80", "????"}),
+    caseName);
 
 // Every byte reads as one character and writes back as itself.
 TEST(Windows1252Bytes, EveryByteComesBackUnchanged) {
