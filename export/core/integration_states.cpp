@@ -107,14 +107,8 @@ std::vector<double> pedidosJaEnviados(Database& db, const std::vector<double>& p
     if (pedidos.empty())
         return sent;
     // The numbers travel as one array value, bound like any other.
-    std::string array = "{";
-    for (double pedido : pedidos) {
-        if (array.size() > 1)
-            array += ',';
-        array += Value(pedido).sqlText();
-    }
-    array += '}';
-    const Result rows = db.query(sql::kPedidosJaEnviados, {{"PEDIDOS", Value(array)}});
+    const std::vector<Value> numeros(pedidos.begin(), pedidos.end());
+    const Result rows = db.query(sql::kPedidosJaEnviados, {{"PEDIDOS", arrayOf(numeros)}});
     for (int r = 0; r < rows.rowCount(); ++r)
         sent.push_back(rows.value(r, "SEQUENCIAL_PEDIDO").toDouble());
     return sent;
