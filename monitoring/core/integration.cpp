@@ -3,6 +3,8 @@
 #include "host/core/helpers.h"
 #include "host/core/text.h"
 
+#include <cctype>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 namespace zenta::monitoring {
@@ -70,6 +72,41 @@ std::string toAscii(std::string_view text) {
 }
 
 struct SearchFailed {};
+
+// Deeper than any answer a platform sends; a deeper one is not read at all, so that a hostile
+// answer cannot exhaust the stack of a parser or a walk that recurses per level.
+constexpr std::size_t kMaxAnswerDepth = 256;
+
+bool nestingWithin(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > limit)
+                return false;
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
+std::optional<nlohmann::ordered_json> parseAnswer(std::string_view text) {
+    if (!nestingWithin(text, kMaxAnswerDepth))
+        return std::nullopt;
+    auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (parsed.is_discarded())
+        return std::nullopt;
+    return parsed;
+}
 
 std::string scalarText(const nlohmann::ordered_json& value) {
     if (value.is_string())
@@ -143,7 +180,8 @@ LoginRequest loginRequest(Platform platform, const IntegrationResource& resource
     if (platform == Platform::Ravex) {
         login.body =
             queryString({{"password", password}, {"username", user}, {"grant_type", "password"}});
-        login.contentType = kDefaultContentType;
+        // A token endpoint reads the form only under its registered type.
+        login.contentType = "application/x-www-form-urlencoded";
         login.recorded = "{}";
         return login;
     }
@@ -159,12 +197,12 @@ LoginRequest loginRequest(Platform platform, const IntegrationResource& resource
 }
 
 std::optional<std::string> tokenFromAnswer(Platform platform, std::string_view answer) {
-    const auto parsed = nlohmann::json::parse(answer, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
+    const auto parsed = parseAnswer(answer);
+    if (!parsed || !parsed->is_object())
         return std::nullopt;
     const char* field = platform == Platform::Ravex ? "access_token" : "token";
-    const auto found = parsed.find(field);
-    if (found == parsed.end() || !found->is_string() || found->get<std::string>().empty())
+    const auto found = parsed->find(field);
+    if (found == parsed->end() || !found->is_string() || found->get<std::string>().empty())
         return std::nullopt;
     return found->get<std::string>();
 }
@@ -205,6 +243,28 @@ std::string describeExchange(const std::string& description, int tipo) {
     return description.empty() ? word : description + " " + word;
 }
 
+Outcome outcomeOf(int statusCode, std::string_view answer) {
+    if (statusCode >= 200 && statusCode <= 299 && answerRefuses(answer))
+        return {"Integração Pendente (Cliente)", 1};
+    return outcomeOfStatus(statusCode);
+}
+
+bool answerRefuses(std::string_view answer) {
+    const auto parsed = parseAnswer(answer);
+    if (!parsed || !parsed->is_object())
+        return false;
+    for (const auto& [key, value] : parsed->items()) {
+        const bool errors = iequals(key, "error") || iequals(key, "errors");
+        if (iequals(key, "success") && value.is_boolean() && !value.get<bool>())
+            return true;
+        if (errors &&
+            ((value.is_array() && !value.empty()) || (value.is_object() && !value.empty()) ||
+             (value.is_string() && !trim(value.get<std::string>()).empty())))
+            return true;
+    }
+    return false;
+}
+
 Outcome outcomeOfStatus(int statusCode) {
     if (statusCode >= 200 && statusCode <= 299)
         return {"Integração Concluida", 0};
@@ -220,40 +280,100 @@ Outcome outcomeOfStatus(int statusCode) {
 std::string integrationTime(const DateTime& time) { return time.format("dd/mm/yyyy hh:nn:ss"); }
 
 void gravarLogIntegracao(Database& db, Clock& clock, const LogEntry& entry) {
-    const std::string identificador = describeExchange(entry.description, entry.tipo);
-    const Outcome outcome = outcomeOfStatus(entry.statusCode);
     const auto resource = queryIntegrationResource(db, entry.idApi, entry.resourceName);
     if (!resource)
         return;
+    Transaction unit(db, TransactionMode::Nested);
+    queueLogRow(db, clock, *resource, entry);
+    unit.commit();
+}
+
+void queueLogRow(Database& db, Clock& clock, const IntegrationResource& resource,
+                 const LogEntry& entry) {
+    const std::string identificador = describeExchange(entry.description, entry.tipo);
+    Outcome outcome = outcomeOf(entry.statusCode, entry.answer);
+    if (entry.failure && outcome.resolve == 0)
+        outcome = {"Integração Pendente (Cliente)", 1};
     const std::string now = integrationTime(clock.localNow());
-    const double id = NextSequenceValue(db, "ZENTA_MAT.SQ_INTEGRACAO_LOG");
-    db.execute("INSERT INTO ZENTA_MAT.INTEGRACAO_LOG\n"
-               "  (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR, CHAVE,\n"
-               "   SITUACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO)\n"
-               "VALUES\n"
-               "  (:ID_INTEGRACAO_LOG, :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG, :IDENTIFICADOR,\n"
-               "   :CHAVE, :SITUACAO, :JSON_ENVIO, :JSON_RETORNO, :MENSAGEM_RETORNO,\n"
-               "   :RESOLVE_INTEGRACAO)",
-               {{"ID_INTEGRACAO_LOG", id},
-                {"ID_INTEGRACAO_RECURSO", resource->idRecurso},
-                {"TIMESTAMP_LOG", now},
-                {"IDENTIFICADOR", identificador},
-                {"CHAVE", entry.key},
-                {"SITUACAO", outcome.situacao},
-                {"JSON_ENVIO", entry.request},
-                {"JSON_RETORNO", entry.answer},
-                {"MENSAGEM_RETORNO", entry.answer},
-                {"RESOLVE_INTEGRACAO", outcome.resolve}});
+    db.queue(
+        "INSERT INTO ZENTA_MAT.INTEGRACAO_LOG\n"
+        "  (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR, CHAVE,\n"
+        "   SITUACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO)\n"
+        "VALUES\n"
+        "  (NEXTVAL('ZENTA_MAT.SQ_INTEGRACAO_LOG'), :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG,\n"
+        "   :IDENTIFICADOR, :CHAVE, :SITUACAO, :JSON_ENVIO, :JSON_RETORNO, :MENSAGEM_RETORNO,\n"
+        "   :RESOLVE_INTEGRACAO)",
+        {{"ID_INTEGRACAO_RECURSO", resource.idRecurso},
+         {"TIMESTAMP_LOG", now},
+         {"IDENTIFICADOR", identificador},
+         {"CHAVE", entry.key},
+         {"SITUACAO", outcome.situacao},
+         {"JSON_ENVIO", entry.request},
+         {"JSON_RETORNO", entry.answer},
+         {"MENSAGEM_RETORNO", entry.answer},
+         {"RESOLVE_INTEGRACAO", outcome.resolve}});
     // The route retrieval moves its own pointer once every route of a window is in.
     if (entry.resourceName == "obterRotas")
         return;
-    db.execute("UPDATE ZENTA_MAT.INTEGRACAO_RECURSO\n"
-               "   SET PONTEIRO_INTEGRACAO = :PONTEIRO\n"
-               " WHERE ID_INTEGRACAO_RECURSO = :ID_INTEGRACAO_RECURSO",
-               {{"PONTEIRO", now}, {"ID_INTEGRACAO_RECURSO", resource->idRecurso}});
+    db.queue("UPDATE ZENTA_MAT.INTEGRACAO_RECURSO\n"
+             "   SET PONTEIRO_INTEGRACAO = :PONTEIRO\n"
+             " WHERE ID_INTEGRACAO_RECURSO = :ID_INTEGRACAO_RECURSO",
+             {{"PONTEIRO", now}, {"ID_INTEGRACAO_RECURSO", resource.idRecurso}});
+}
+
+std::string cutForLog(std::string text, std::size_t limit) {
+    if (text.size() <= limit)
+        return text;
+    const std::size_t full = text.size();
+    std::size_t cut = limit;
+    // Not inside a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    text.resize(cut);
+    text += fmt::format("... [cortado: {} bytes no total]", full);
+    return text;
+}
+
+std::vector<std::string> tokensInAnswer(std::string_view answer) {
+    std::vector<std::string> tokens;
+    for (const std::string_view name : {"access_token", "token"}) {
+        // "name" : "value" as JSON writes it, and name=value as a form writes it.
+        const std::string quoted = std::string("\"") + std::string(name) + "\"";
+        for (std::size_t at = answer.find(quoted); at != std::string_view::npos;
+             at = answer.find(quoted, at + 1)) {
+            std::size_t i = at + quoted.size();
+            while (i < answer.size() &&
+                   (answer[i] == ' ' || answer[i] == ':' || answer[i] == '\t' ||
+                    answer[i] == '\r' || answer[i] == '\n'))
+                ++i;
+            if (i >= answer.size() || answer[i] != '"')
+                continue;
+            const std::size_t start = ++i;
+            while (i < answer.size() && answer[i] != '"')
+                i += answer[i] == '\\' ? 2 : 1;
+            if (i > start)
+                tokens.emplace_back(answer.substr(start, std::min(i, answer.size()) - start));
+        }
+        const std::string form = std::string(name) + "=";
+        for (std::size_t at = answer.find(form); at != std::string_view::npos;
+             at = answer.find(form, at + 1)) {
+            if (at > 0 && answer[at - 1] != '&' && answer[at - 1] != '?' &&
+                !std::isspace(static_cast<unsigned char>(answer[at - 1])))
+                continue;
+            const std::size_t start = at + form.size();
+            const std::size_t end = answer.find_first_of("&\r\n \"", start);
+            const std::string_view value = answer.substr(
+                start, end == std::string_view::npos ? std::string_view::npos : end - start);
+            if (!value.empty())
+                tokens.emplace_back(value);
+        }
+    }
+    return tokens;
 }
 
 std::string getCamposJsonString(std::string_view json, std::string_view value) {
+    if (!nestingWithin(json, kMaxAnswerDepth))
+        return {};
     try {
         const auto parsed = nlohmann::ordered_json::parse(toAscii(json));
         if (!parsed.is_object())

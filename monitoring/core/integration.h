@@ -81,6 +81,12 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 Outcome outcomeOfStatus(int statusCode);
+// The same for an exchange whose answer is known: a 2xx answer in which the platform refuses
+// (a "success" of false, a non-empty "error" or "errors") needs the user's attention as a
+// refusal of the client's request does.
+Outcome outcomeOf(int statusCode, std::string_view answer);
+// True when a JSON object answer says, at its top level, that the platform refused.
+bool answerRefuses(std::string_view answer);
 
 // One row of the integration log, as gravarLogIntegracao takes it.
 struct LogEntry {
@@ -92,11 +98,24 @@ struct LogEntry {
     std::string key;
     int statusCode = 0;
     double idApi = 0;
+    // A row of a step that failed: never recorded as settled, whatever the status received.
+    bool failure = false;
 };
 
 // Inserts the row for the named resource and, unless the resource is "obterRotas", moves its
 // pointer to the clock's local time. Writes nothing when the resource is not configured.
 void gravarLogIntegracao(Database& db, Clock& clock, const LogEntry& entry);
+// The statements of one log row for a resolved resource, queued on the connection (one round
+// trip inside a unit of work): the row, and the pointer unless the resource is "obterRotas".
+void queueLogRow(Database& db, Clock& clock, const IntegrationResource& resource,
+                 const LogEntry& entry);
+
+// The text cut to `limit` bytes (on a character boundary) and marked with its full size.
+std::string cutForLog(std::string text, std::size_t limit);
+
+// The token texts of a login answer ("access_token", "token"), found also in an answer that
+// does not parse as JSON, so that they can be masked wherever the answer is shown.
+std::vector<std::string> tokensInAnswer(std::string_view answer);
 
 // The text of the first scalar field named `value` (trimmed, any case) found depth first in a
 // JSON object answer; arrays are searched in their first element only; "" when none.

@@ -61,7 +61,10 @@ Result queryRomaneio(Database& db, int codigoEmpresa, double sequencialRomaneio)
         {{"CODIGO_EMPRESA", codigoEmpresa}, {"SEQUENCIAL_ROMANEIO", sequencialRomaneio}});
 }
 
-MonitoringForm::MonitoringForm(MonitoringServices services) : m_services(services) {}
+MonitoringForm::MonitoringForm(MonitoringServices services)
+    : m_services(services), m_exchange(services) {
+    m_exchange.setRenewal([this] { return renewToken(); });
+}
 
 void MonitoringForm::FormShow() {
     const Result rows = m_services.db.query(
@@ -94,6 +97,7 @@ void MonitoringForm::FormShow() {
         m_idApi = 0;
         break;
     }
+    m_exchange.setPlatform(m_platform, m_idApi);
     if (m_platform != Platform::Ravex || vForm == "Faturamento")
         CarregaDadosRomaneio(vCodigoEmpresa, vSequencialRomaneio);
 }
@@ -140,26 +144,56 @@ void MonitoringForm::setStatusMonitoramento(int status) {
 
 std::string MonitoringForm::romaneioKey() const { return formatNumber(vSequencialRomaneio); }
 
+std::string MonitoringForm::failureKey() const {
+    switch (m_operation) {
+    case Operation::EnviaPedido:
+        return formatNumber(vSequencialPedido);
+    case Operation::EnviaCarga:
+        return formatNumber(vCodigoVeiculo);
+    default:
+        return romaneioKey();
+    }
+}
+
 std::string MonitoringForm::mask(std::string text) const {
-    return maskSecrets(std::move(text), m_secrets);
+    return m_exchange.mask(std::move(text));
 }
 
 void MonitoringForm::exibirLog(const std::string& texto, LogColour cor) {
-    m_services.log.line(mask(texto), cor);
+    m_services.log.line(m_exchange.forLog(texto), cor);
+}
+
+LogEntry MonitoringForm::logEntry(const std::string& resourceName, int tipo,
+                                  const std::string& description, const std::string& answer,
+                                  const std::string& request, const std::string& key,
+                                  int statusCode) const {
+    return {resourceName, tipo, description, answer, request, key, statusCode, m_idApi};
 }
 
 void MonitoringForm::gravarLog(const std::string& resourceName, int tipo,
                                const std::string& description, const std::string& answer,
                                const std::string& request, const std::string& key, int statusCode) {
-    gravarLogIntegracao(m_services.db, m_services.clock,
-                        {resourceName, tipo, mask(description), mask(answer), mask(request), key,
-                         statusCode, m_idApi});
+    m_exchange.record(logEntry(resourceName, tipo, description, answer, request, key, statusCode));
+}
+
+void MonitoringForm::gravarLog(const LogEntry& entry, const StoredId& stored) {
+    m_exchange.record(entry, &stored);
+}
+
+void MonitoringForm::gravarLog(const LogEntry& entry, const std::function<void()>& writes) {
+    m_exchange.record(entry, writes);
 }
 
 const FailureContext& MonitoringForm::fail(FailureContext context) {
     context.request = mask(std::move(context.request));
     context.answer = mask(std::move(context.answer));
     m_context = std::move(context);
+    // No status at all means no answer came: the failure status says so.
+    LogEntry entry =
+        logEntry(m_context.resource, 0, m_context.description, m_context.answer, m_context.request,
+                 failureKey(), m_context.statusCode == 0 ? 999 : m_context.statusCode);
+    entry.failure = true;
+    m_exchange.noteFailure(std::move(entry));
     return m_context;
 }
 
@@ -173,16 +207,23 @@ PressOutcome MonitoringForm::press(Operation operation) {
     m_context.answer.clear();
     m_context.description.clear();
     m_completed = false;
+    m_exchange.beginOperation();
+    PressOutcome outcome = PressOutcome::Aborted;
     try {
         runOperation(operation);
-        return m_completed ? PressOutcome::Done : PressOutcome::Stopped;
+        outcome = m_completed ? PressOutcome::Done : PressOutcome::Stopped;
     } catch (const OperationAborted& aborted) {
         m_context = aborted.context();
         report(aborted.what());
     } catch (const std::exception& error) {
         report(error.what());
     }
-    return PressOutcome::Aborted;
+    try {
+        m_exchange.flushFailure();
+    } catch (const std::exception& error) {
+        exibirLog(error.what(), LogColour::Black);
+    }
+    return outcome;
 }
 
 void MonitoringForm::report(const std::string& message) {
@@ -190,8 +231,10 @@ void MonitoringForm::report(const std::string& message) {
     exibirLog(message, LogColour::Black);
     const std::string resource =
         m_operation == Operation::Envia ? m_context.resource : m_lastResource;
-    gravarLog(resource, 0, m_context.description, m_context.answer, m_context.request,
-              romaneioKey(), m_context.statusCode);
+    LogEntry entry = logEntry(resource, 0, m_context.description, m_context.answer,
+                              m_context.request, romaneioKey(), m_context.statusCode);
+    entry.failure = true;
+    m_exchange.record(entry);
 }
 
 void MonitoringForm::runOperation(Operation operation) {
@@ -299,9 +342,8 @@ bool MonitoringForm::ValidaParametrizacao(double /*idApi*/, Platform platform) {
 bool MonitoringForm::checkLogin(const std::optional<IntegrationResource>& resource,
                                 std::string_view label) {
     m_lastResource = resource ? resource->nomeRecurso : "";
-    if (resource && resource->senha &&
-        std::find(m_secrets.begin(), m_secrets.end(), *resource->senha) == m_secrets.end())
-        m_secrets.push_back(*resource->senha);
+    if (resource && resource->senha)
+        m_exchange.addCredentials(resource->usuario.value_or(""), *resource->senha);
     if (resource && resource->usuario && resource->senha)
         return true;
     fail({999, std::string(label), "", m_context.answer, "Autenticação Pendente"});
@@ -324,7 +366,7 @@ std::optional<IntegrationResource> MonitoringForm::resolveResourceOrFail(double 
                                                                          std::string_view name,
                                                                          std::string_view label,
                                                                          bool nameFirst) {
-    auto resource = queryIntegrationResource(m_services.db, idApi, name);
+    auto resource = m_exchange.resource(idApi, name);
     const bool resolved =
         nameFirst ? checkName(resource, idApi, name, label) && checkLogin(resource, label)
                   : checkLogin(resource, label) && checkName(resource, idApi, name, label);
@@ -343,7 +385,7 @@ IntegrationResource MonitoringForm::resolveResource(double idApi, std::string_vi
 }
 
 bool MonitoringForm::Autenticacao(double idApi, std::string_view recurso) {
-    const auto resource = queryIntegrationResource(m_services.db, idApi, recurso);
+    const auto resource = m_exchange.resource(idApi, recurso);
     // Both checks are made, so that both lines show what is missing.
     const bool login = checkLogin(resource, recurso);
     const bool named = checkName(resource, idApi, recurso, recurso);
@@ -353,37 +395,51 @@ bool MonitoringForm::Autenticacao(double idApi, std::string_view recurso) {
         throw OperationAborted(m_context);
 
     if (m_platform != Platform::PathFind && m_platform != Platform::Ravex) {
-        m_auth = HttpBasicAuth{resource->usuario.value_or(""), resource->senha.value_or("")};
+        m_exchange.useBasic({resource->usuario.value_or(""), resource->senha.value_or("")});
         return true;
     }
-    bool result = true;
     const CachedToken cached = queryCachedToken(m_services.db, idApi, recurso);
     if (tokenReusable(cached, m_services.clock.localNow())) {
         m_accessToken = *cached.token;
-        m_secrets.push_back(m_accessToken);
-    } else {
-        result = requestToken(*resource, recurso);
+        m_exchange.useToken(m_accessToken, true);
+        return true;
     }
-    m_auth = m_accessToken;
+    const bool result = requestToken(*resource, recurso);
+    m_exchange.useToken(m_accessToken, false);
     return result;
+}
+
+bool MonitoringForm::renewToken() {
+    const auto resource = m_exchange.resource(m_idApi, "Authenticate");
+    if (!resource || !resource->usuario || !resource->senha)
+        return false;
+    m_accessToken.clear();
+    const bool renewed = requestToken(*resource, "Authenticate");
+    m_exchange.useToken(m_accessToken, false);
+    return renewed;
 }
 
 bool MonitoringForm::requestToken(const IntegrationResource& resource, std::string_view recurso) {
     const LoginRequest login = loginRequest(m_platform, resource);
     ApiRequest request{HttpMethod::Post, resource.recurso, login.body, login.contentType, false};
     const Exchange exchange = send(request);
+    if (exchange.answered)
+        m_exchange.addTokensOf(exchange.answer);
     const std::optional<std::string> token =
         exchange.answered ? tokenFromAnswer(m_platform, exchange.answer) : std::nullopt;
     if (token) {
-        m_secrets.push_back(*token);
+        m_exchange.addSecret(*token);
         try {
-            m_services.db.execute("UPDATE ZENTA_MAT.INTEGRACAO_API\n"
-                                  "   SET TOKEN = :TOKEN\n"
-                                  " WHERE ID_INTEGRACAO_API = :ID_INTEGRACAO_API",
-                                  {{"TOKEN", *token}, {"ID_INTEGRACAO_API", resource.idApi}});
+            gravarLog(logEntry(std::string(recurso), 0, "Atualização Token", exchange.answer,
+                               login.recorded, romaneioKey(), exchange.status),
+                      [&] {
+                          m_services.db.queue(
+                              "UPDATE ZENTA_MAT.INTEGRACAO_API\n"
+                              "   SET TOKEN = :TOKEN\n"
+                              " WHERE ID_INTEGRACAO_API = :ID_INTEGRACAO_API",
+                              {{"TOKEN", *token}, {"ID_INTEGRACAO_API", resource.idApi}});
+                      });
             m_accessToken = *token;
-            gravarLog(std::string(recurso), 0, "Atualização Token", exchange.answer, login.recorded,
-                      romaneioKey(), exchange.status);
             return true;
         } catch (const DatabaseError&) {
             // Reported below as a failed token exchange.
@@ -398,41 +454,6 @@ bool MonitoringForm::requestToken(const IntegrationResource& resource, std::stri
     return false;
 }
 
-Exchange MonitoringForm::send(const ApiRequest& request) {
-    HttpRequest http;
-    http.method = request.method;
-    http.url = request.address;
-    http.followRedirects = true;
-    if (request.body) {
-        http.body = *request.body;
-        http.headers.push_back({"Content-Type", request.contentType});
-    } else {
-        http.headers.push_back({"Content-Type", kDefaultContentType});
-    }
-    if (m_platform == Platform::Trafegus) {
-        const std::string appId = m_services.settings.value("trafegus", "app_id");
-        if (appId.empty())
-            throw UserError("Identificador da aplicação Trafegus não configurado "
-                            "([trafegus] app_id)");
-        http.headers.push_back({"X-App-Trafegus", appId});
-    }
-    if (request.authenticated) {
-        if (const auto* basic = std::get_if<HttpBasicAuth>(&m_auth))
-            http.basicAuth = *basic;
-        else if (const auto* bearer = std::get_if<std::string>(&m_auth))
-            http.bearerToken = *bearer;
-    }
-    Exchange exchange;
-    exchange.address = request.address;
-    try {
-        const HttpResponse response = m_services.http.send(http);
-        exchange.answered = true;
-        exchange.status = response.status;
-        exchange.answer = response.body;
-    } catch (const HttpError& error) {
-        exchange.answer = error.what();
-    }
-    return exchange;
-}
+Exchange MonitoringForm::send(const ApiRequest& request) { return m_exchange.send(request); }
 
 } // namespace zenta::monitoring

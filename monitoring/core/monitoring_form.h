@@ -8,29 +8,16 @@
 #include "host/core/http.h"
 #include "host/core/services.h"
 #include "host/core/settings.h"
+#include "monitoring/core/exchange.h"
 #include "monitoring/core/integration.h"
 #include "monitoring/core/monitoring_types.h"
 
+#include <functional>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace zenta::monitoring {
-
-// The ports one form instance works through.
-struct MonitoringServices {
-    Database& db;
-    HttpClient& http;
-    Clock& clock;
-    const Settings& settings;
-    LogPort& log;
-
-    // The host program's services, the log going to `log`.
-    static MonitoringServices from(const Services& services, LogPort& log) {
-        return {services.db, services.http, services.clock, services.settings, log};
-    }
-};
 
 // The company's sales parameters as the form reads them (Q_Parametros).
 struct MonitoringParameters {
@@ -41,25 +28,6 @@ struct MonitoringParameters {
     std::optional<double> codigoPgrPadrao;
     std::optional<double> idEmpresaRavex;
     std::optional<double> idEmbarcadorRavex;
-};
-
-// One web exchange: what was sent and what came back. `answer` is the body received, or the
-// transport error's message when no answer came.
-struct Exchange {
-    std::string address;
-    int status = 0;
-    bool answered = false;
-    std::string answer;
-};
-
-// A request of a chain: method, the address resolved from the resource, and its JSON body
-// (nullopt for none).
-struct ApiRequest {
-    HttpMethod method = HttpMethod::Get;
-    std::string address;
-    std::optional<std::string> body;
-    std::string contentType = "application/json";
-    bool authenticated = true; // with what Autenticacao configured (not the login itself)
 };
 
 // Q_Romaneio: one row per order of the manifest, with its vehicle and driver.
@@ -129,6 +97,14 @@ public:
     void gravarLog(const std::string& resourceName, int tipo, const std::string& description,
                    const std::string& answer, const std::string& request, const std::string& key,
                    int statusCode);
+    // The same row together with what the platform's answer makes the host keep (the id it gave,
+    // a status): both are committed at once or not at all.
+    void gravarLog(const LogEntry& entry, const StoredId& stored);
+    void gravarLog(const LogEntry& entry, const std::function<void()>& writes);
+    // A log row of this form's API row.
+    LogEntry logEntry(const std::string& resourceName, int tipo, const std::string& description,
+                      const std::string& answer, const std::string& request, const std::string& key,
+                      int statusCode) const;
     // Resolves a request's resource; on failure logs the red line, records the context and
     // raises OperationAborted.
     IntegrationResource resolveResource(double idApi, std::string_view name,
@@ -140,7 +116,8 @@ public:
                                                              bool nameFirst = false);
     // Sends a request with the authentication that Autenticacao configured.
     Exchange send(const ApiRequest& request);
-    // Records a failing step's context (with secrets masked) and returns it.
+    // Records a failing step's context (with secrets masked) and returns it. A failure that
+    // follows an exchange is logged even when no handler row follows.
     const FailureContext& fail(FailureContext context);
     // The manifest number as the log rows' key ("123").
     std::string romaneioKey() const;
@@ -152,7 +129,11 @@ private:
     bool checkName(const std::optional<IntegrationResource>& resource, double idApi,
                    std::string_view name, std::string_view label);
     bool requestToken(const IntegrationResource& resource, std::string_view recurso);
+    // A new login after the platform refused the stored token.
+    bool renewToken();
     std::string mask(std::string text) const;
+    // The key of a failure row: the record the operation sends.
+    std::string failureKey() const;
 
     MonitoringServices m_services;
     MonitoringParameters m_parameters;
@@ -169,9 +150,7 @@ private:
     std::string m_accessToken;
     FailureContext m_context;
     std::string m_lastResource; // nome_recurso of the last resource query
-    std::vector<std::string> m_secrets;
-    struct NoAuth {};
-    std::variant<NoAuth, HttpBasicAuth, std::string> m_auth; // Basic, or a bearer token
+    ExchangePath m_exchange;
 };
 
 } // namespace zenta::monitoring

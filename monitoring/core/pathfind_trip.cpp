@@ -89,9 +89,9 @@ bool ConfirmarCarregamento(MonitoringForm& form, double idApi, const std::string
         confirmacaoCarregamentoBody(queryPoiRows(form.db(), form.vSequencialRomaneio));
     const Exchange exchange = form.send({HttpMethod::Post, resource.recurso, body});
     if (exchange.answered && exchange.status == 200) {
-        form.setStatusMonitoramento(1);
-        form.gravarLog(recurso, 0, "Confirmação de Careregamento Concluído", exchange.answer, body,
-                       form.romaneioKey(), exchange.status);
+        form.gravarLog(form.logEntry(recurso, 0, "Confirmação de Careregamento Concluído",
+                                     exchange.answer, body, form.romaneioKey(), exchange.status),
+                       [&] { form.setStatusMonitoramento(1); });
         form.exibirLog("Carregamento de Pedidos confirmado", LogColour::Green);
         return true;
     }
@@ -108,12 +108,12 @@ bool LiberarViagem(MonitoringForm& form, double idApi, const std::string& recurs
     const RouteRequest route = sendToRoute(form, idApi, recurso, HttpMethod::Post);
     const Exchange& exchange = route.exchange;
     if (exchange.answered && exchange.status == 202) {
-        form.setStatusMonitoramento(2);
+        form.gravarLog(form.logEntry(recurso, 0, "Liberação de Viagem Concluído", exchange.answer,
+                                     exchange.address, form.romaneioKey(), exchange.status),
+                       [&] { form.setStatusMonitoramento(2); });
         form.exibirLog("Liberação de Viagem enviada, utilize o botão Resolve para verificar se a "
                        "Viagem foi Liberada pelo sistema de monitoramento",
                        LogColour::Highlight);
-        form.gravarLog(recurso, 0, "Liberação de Viagem Concluído", exchange.answer,
-                       exchange.address, form.romaneioKey(), exchange.status);
         return true;
     }
     throw OperationAborted(failRouteRequest(form, exchange, recurso, "Liberação de Viagem Pendente",
@@ -127,10 +127,11 @@ bool ConsultarLiberacaoViagem(MonitoringForm& form, double idApi, const std::str
     const ReleaseStatus status =
         exchange.answered ? releaseStatus(exchange.answer, "DONE") : ReleaseStatus::Missing;
     if (status == ReleaseStatus::Reached) {
-        form.setStatusMonitoramento(3);
+        form.gravarLog(form.logEntry(recurso, 0, "Processo de Liberação de Viagem Concluído",
+                                     exchange.answer, exchange.address, form.romaneioKey(),
+                                     exchange.status),
+                       [&] { form.setStatusMonitoramento(3); });
         form.exibirLog("Processo de Liberação de Viagem Concluído", LogColour::Green);
-        form.gravarLog(recurso, 0, "Processo de Liberação de Viagem Concluído", exchange.answer,
-                       exchange.address, form.romaneioKey(), exchange.status);
         return true;
     }
     if (status == ReleaseStatus::Other) {
@@ -149,10 +150,11 @@ bool ReverterLiberacaoViagem(MonitoringForm& form, double idApi, const std::stri
     const ReleaseStatus status =
         exchange.answered ? releaseStatus(exchange.answer, "REVERTED") : ReleaseStatus::Missing;
     if (status == ReleaseStatus::Reached) {
-        form.setStatusMonitoramento(0);
+        form.gravarLog(
+            form.logEntry(recurso, 0, "Processo de Cancelamento da Liberação de Viagem Concluído",
+                          exchange.answer, exchange.address, form.romaneioKey(), exchange.status),
+            [&] { form.setStatusMonitoramento(0); });
         form.exibirLog("Liberação de Viagem Cancelada", LogColour::Green);
-        form.gravarLog(recurso, 0, "Processo de Cancelamento da Liberação de Viagem Concluído",
-                       exchange.answer, exchange.address, form.romaneioKey(), exchange.status);
         return true;
     }
     if (status == ReleaseStatus::Other) {

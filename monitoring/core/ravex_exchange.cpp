@@ -1,6 +1,5 @@
 #include "monitoring/core/ravex_exchange.h"
 
-#include "host/core/database.h"
 #include "monitoring/core/integration.h"
 #include "monitoring/core/monitoring_form.h"
 
@@ -14,11 +13,13 @@ bool succeeded(const Exchange& exchange) {
 void recordAcceptance(MonitoringForm& form, const std::string& recurso,
                       const Acceptance& acceptance, const std::string& id,
                       const std::string& request, const Exchange& exchange) {
-    form.db().execute(acceptance.update, {{"ID", textOrNull(id)}, {"CHAVE", acceptance.key}});
+    // The id and the row that says where it came from are kept together: a rerun after a crash
+    // finds the id and does not send the record again.
+    form.gravarLog(form.logEntry(recurso, 0, acceptance.description.value_or(id), exchange.answer,
+                                 request, acceptance.logKey.value_or(id), exchange.status),
+                   StoredId{acceptance.update, acceptance.key, id});
     if (!acceptance.line.empty())
         form.exibirLog(acceptance.line, LogColour::Green);
-    form.gravarLog(recurso, 0, acceptance.description.value_or(id), exchange.answer, request,
-                   acceptance.logKey.value_or(id), exchange.status);
 }
 
 } // namespace zenta::monitoring::ravex

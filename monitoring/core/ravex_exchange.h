@@ -28,8 +28,8 @@ struct Acceptance {
     std::optional<std::string> logKey;      // of the log row; the id received when none
 };
 
-// Stores the id (an empty id as null, as on the host's database), writes the green line and
-// the log row of the exchange.
+// Stores the id (an empty id as null, as on the host's database) and writes the log row of the
+// exchange in one unit, then the green line.
 void recordAcceptance(MonitoringForm& form, const std::string& recurso,
                       const Acceptance& acceptance, const std::string& id,
                       const std::string& request, const Exchange& exchange);

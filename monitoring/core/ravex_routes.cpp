@@ -259,6 +259,13 @@ struct Retrieval {
         Transaction unit(db, TransactionMode::Nested);
         if (!succeeded(exchange)) {
             unit.rollback();
+            // Without this line a retrieval that timed out or was refused ended on "Localizando
+            // Rotas" as if there had been nothing to fetch.
+            form.exibirLog("Atenção! Falha na Atualização de Rotas, " +
+                               (exchange.answered ? fmt::format("status {}: ", exchange.status)
+                                                  : std::string()) +
+                               exchange.answer,
+                           LogColour::Red);
             form.gravarLog(recurso, 0, "Rotas Pendente", exchange.answer, "{}", key,
                            exchange.status);
             return false;

@@ -504,26 +504,34 @@ bool cancelarViagemFaturada(TripChain& chain, const std::string& recurso) {
     if (succeeded(exchange)) {
         try {
             Database& db = chain.db();
-            db.execute("UPDATE ZENTA_VEN.ROMANEIO SET ID_VIAGEM_MONITORAMENTO = NULL\n"
-                       " WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
-                       {{"SEQUENCIAL_ROMANEIO", form.vSequencialRomaneio}});
-            chain.openQuerys();
-            for (int r = 0; r < chain.entregas.rowCount(); ++r)
-                db.execute("UPDATE ZENTA_VEN.PEDIDO SET ID_ENTREGA_MONITORAMENTO = NULL\n"
-                           " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
-                           {{"SEQUENCIAL_PEDIDO", chain.entregas.value(r, "SEQUENCIAL_PEDIDO")}});
-            for (int r = 0; r < chain.notas.rowCount(); ++r) {
-                const Params nota{{"ID_NOTA_FISCAL", chain.notas.value(r, "ID_NOTA_FISCAL")}};
-                db.execute("UPDATE ZENTA_NFE.NOTA_FISCAL SET ID_INTEGRACAO_MONITORAMENTO = NULL\n"
-                           " WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL",
-                           nota);
-                db.execute("UPDATE ZENTA_NFE.ITEM_NOTA SET ID_INTEGRACAO_MONITORAMENTO = NULL\n"
-                           " WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL",
-                           nota);
-            }
+            // The trip's ids go with the row that tells Ravex cancelled it.
+            form.gravarLog(
+                form.logEntry(recurso, 0, "Cancelamento Viagem Faturada Concluído", exchange.answer,
+                              body, "", exchange.status),
+                [&] {
+                    db.execute("UPDATE ZENTA_VEN.ROMANEIO SET ID_VIAGEM_MONITORAMENTO = NULL\n"
+                               " WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO",
+                               {{"SEQUENCIAL_ROMANEIO", form.vSequencialRomaneio}});
+                    chain.openQuerys();
+                    for (int r = 0; r < chain.entregas.rowCount(); ++r)
+                        db.execute(
+                            "UPDATE ZENTA_VEN.PEDIDO SET ID_ENTREGA_MONITORAMENTO = NULL\n"
+                            " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
+                            {{"SEQUENCIAL_PEDIDO", chain.entregas.value(r, "SEQUENCIAL_PEDIDO")}});
+                    for (int r = 0; r < chain.notas.rowCount(); ++r) {
+                        const Params nota{
+                            {"ID_NOTA_FISCAL", chain.notas.value(r, "ID_NOTA_FISCAL")}};
+                        db.execute(
+                            "UPDATE ZENTA_NFE.NOTA_FISCAL SET ID_INTEGRACAO_MONITORAMENTO = NULL\n"
+                            " WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL",
+                            nota);
+                        db.execute(
+                            "UPDATE ZENTA_NFE.ITEM_NOTA SET ID_INTEGRACAO_MONITORAMENTO = NULL\n"
+                            " WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL",
+                            nota);
+                    }
+                });
             form.exibirLog("Viagem Faturada cancelada com sucesso", LogColour::Green);
-            form.gravarLog(recurso, 0, "Cancelamento Viagem Faturada Concluído", exchange.answer,
-                           body, "", exchange.status);
             return true;
         } catch (const DatabaseError&) {
             // Reported as a failed cancellation below.

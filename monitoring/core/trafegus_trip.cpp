@@ -384,10 +384,11 @@ bool insertion(MonitoringForm& form, double idApi, const std::string& recurso,
         throw OperationAborted(context);
     }
     if (!answer->code.empty()) {
-        store(answer->code);
+        // The code is kept with the row of the exchange that handed it out.
+        form.gravarLog(form.logEntry(recurso, 0, step.description, exchange.answer, body, step.key,
+                                     exchange.status),
+                       [&] { store(answer->code); });
         form.exibirLog(step.successLine, LogColour::Green);
-        form.gravarLog(recurso, 0, step.description, exchange.answer, body, step.key,
-                       exchange.status);
         return true;
     }
     const std::string errors =
@@ -430,16 +431,18 @@ bool statusRequest(MonitoringForm& form, double idApi, const std::string& recurs
         return false;
     }
     const bool effected = exchange.status == 201;
+    const LogEntry entry = form.logEntry(recurso, 0, step.description, exchange.answer, body,
+                                         form.romaneioKey(), exchange.status);
     if (effected) {
-        form.setStatusMonitoramento(step.statusRomaneio);
+        form.gravarLog(entry, [&] { form.setStatusMonitoramento(step.statusRomaneio); });
         form.exibirLog(step.successLine, LogColour::Green);
-    } else {
-        form.exibirLog(exchange.answer, LogColour::Red);
+        return true;
     }
-    if (effected || step.logRefusal)
-        form.gravarLog(recurso, 0, step.description, exchange.answer, body, form.romaneioKey(),
-                       exchange.status);
-    return effected;
+    form.exibirLog(exchange.answer, LogColour::Red);
+    if (step.logRefusal)
+        form.gravarLog(entry.resourceName, entry.tipo, entry.description, entry.answer,
+                       entry.request, entry.key, entry.statusCode);
+    return false;
 }
 
 } // namespace
@@ -615,6 +618,28 @@ bool EnviarAjudante(MonitoringForm& form, double idApi, const std::string& recur
 }
 
 bool BuscarTransportador(MonitoringForm& form, double idApi, const std::string& recurso) {
+    // Trafegus would take a carrier without a document, and the trip would carry nobody's.
+    const Result carrier =
+        form.db().query("SELECT T.CGC, T.RAZAO_SOCIAL\n"
+                        "  FROM ZENTA_VEN.ROMANEIO R\n"
+                        "  LEFT JOIN ZENTA_VEN.TRANSPORTADORA T\n"
+                        "    ON T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA\n" +
+                            std::string(kDoRomaneio),
+                        romaneioParams(form.vCodigoEmpresa, form.vSequencialRomaneio));
+    if (trim(firstCell(carrier, "CGC")).empty()) {
+        const std::string nome = trim(firstCell(carrier, "RAZAO_SOCIAL"));
+        form.exibirLog(
+            nome.empty()
+                ? "Atenção, o romaneio " + form.romaneioKey() +
+                      " não tem transportador com CNPJ/CPF: informe a transportadora do romaneio "
+                      "e envie novamente"
+                : "Atenção, o transportador " + nome + " do romaneio " + form.romaneioKey() +
+                      " não tem CNPJ/CPF cadastrado: informe o documento do transportador e "
+                      "envie novamente",
+            LogColour::Red);
+        form.setErro();
+        return false;
+    }
     const std::string documento = firstCell(
         queryInserirViagemTrafegus(form.db(), form.vCodigoEmpresa, form.vSequencialRomaneio),
         "DOCUMENTO_TRANSPORTADOR");

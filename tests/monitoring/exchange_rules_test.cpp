@@ -2,6 +2,8 @@
 // search over answers, the log row's outcome and words, the login requests and token answers,
 // the masking of secrets, and PathFind's bodies, addresses and release answers.
 
+#include "host/core/curl_http.h"
+#include "monitoring/core/exchange.h"
 #include "monitoring/core/integration.h"
 #include "monitoring/core/pathfind_trip.h"
 
@@ -81,6 +83,55 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"S0", 0, "ERRO DESCONHECIDO", 1}),
     [](const auto& row) { return std::string(row.param.name); });
 
+struct AnswerCase {
+    const char* name;
+    int status;
+    std::string answer;
+    const char* situacao;
+    int resolve;
+};
+
+class AnswerOutcome : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(AnswerOutcome, ARefusalInA2xxNeedsAttention) {
+    const AnswerCase& c = GetParam();
+    EXPECT_EQ(outcomeOf(c.status, c.answer), (Outcome{c.situacao, c.resolve}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AnswerOutcome,
+    ::testing::Values(
+        AnswerCase{"SuccessTrue", 200, R"({"success":true,"data":"1"})", "Integração Concluida", 0},
+        AnswerCase{"SuccessFalse", 200, R"({"success":false,"message":"x"})",
+                   "Integração Pendente (Cliente)", 1},
+        AnswerCase{"ErrorList", 201, R"({"error":["placa inválida"]})",
+                   "Integração Pendente (Cliente)", 1},
+        AnswerCase{"EmptyErrorList", 200, R"({"codigo":"7","error":[]})", "Integração Concluida",
+                   0},
+        AnswerCase{"ErrorsText", 200, R"({"Errors":"negado"})", "Integração Pendente (Cliente)", 1},
+        AnswerCase{"NestedSuccessFalseIsNotTheAnswers", 200, R"({"data":{"success":false}})",
+                   "Integração Concluida", 0},
+        AnswerCase{"NotJson", 200, "OK", "Integração Concluida", 0},
+        AnswerCase{"TooDeepIsNotRead", 200, std::string(100000, '['), "Integração Concluida", 0},
+        AnswerCase{"ServerErrorStays", 500, R"({"success":false})",
+                   "Integração Pendente (Servidor)", 1}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(LogText, CutOnACharacterBoundaryAndMarkedWithItsSize) {
+    EXPECT_EQ(cutForLog("abc", 3), "abc");
+    EXPECT_EQ(cutForLog("abcd", 3), "abc... [cortado: 4 bytes no total]");
+    // "é" is two bytes: a cut between them keeps neither.
+    EXPECT_EQ(cutForLog("aéz", 2), "a... [cortado: 4 bytes no total]");
+}
+
+TEST(LogText, TokensOfALoginAnswerAlsoWhenItDoesNotParse) {
+    EXPECT_EQ(tokensInAnswer(R"({"access_token" : "t1", "expires_in":)"),
+              std::vector<std::string>{"t1"});
+    EXPECT_EQ(tokensInAnswer(R"({"token":"t\"2"})"), std::vector<std::string>{"t\\\"2"});
+    EXPECT_EQ(tokensInAnswer("access_token=t3&token_type=bearer"), std::vector<std::string>{"t3"});
+    EXPECT_EQ(tokensInAnswer("<html>no token</html>"), std::vector<std::string>{});
+}
+
 TEST(LogDescription, CarriesTheOperationWord) {
     EXPECT_EQ(describeExchange("Atualização Token", 0), "Atualização Token INCLUSÃO");
     EXPECT_EQ(describeExchange("x", 1), "x ALTERAÇÃO");
@@ -109,7 +160,7 @@ TEST(Login, PathFindSendsJsonInOrderAndRecordsTheMaskedPassword) {
 TEST(Login, RavexSendsEachValuePercentEncodedAndRecordsAnEmptyObject) {
     const LoginRequest login = loginRequest(Platform::Ravex, credentials("a&b=c+d %"));
     EXPECT_EQ(login.body, "password=a%26b%3Dc%2Bd%20%25&username=zenta%20user&grant_type=password");
-    EXPECT_EQ(login.contentType, "applicationx/www-form-urlencoded");
+    EXPECT_EQ(login.contentType, "application/x-www-form-urlencoded");
     EXPECT_EQ(login.recorded, "{}");
 }
 
@@ -126,6 +177,34 @@ TEST(Secrets, MaskedAsTheyStandAndAsJsonWritesThem) {
     EXPECT_EQ(maskSecrets(R"(senha a"b e {"uuid":"a\"b"})", {"a\"b", ""}),
               R"(senha ******** e {"uuid":"********"})");
     EXPECT_EQ(maskSecrets("nada", {}), "nada");
+}
+
+class SilentLog : public LogPort {
+public:
+    void line(const std::string&, LogColour) override {}
+    bool confirm(const std::string&) override { return false; }
+};
+
+TEST(Secrets, MaskedInEveryFormAnAnswerCanEchoThem) {
+    Database db;
+    CurlHttpClient http;
+    SettableClock clock;
+    Settings settings;
+    SilentLog log;
+    ExchangePath path({db, http, clock, settings, log});
+    path.addCredentials("zenta", "p@ss word/é\"");
+    path.useToken("tok.123", false);
+    const std::string echoed = "raw p@ss word/é\" json p@ss word/é\\\" ascii p@ss word/\\u00e9\\\" "
+                               "url p%40ss%20word%2F%C3%A9%22 lower p%40ss%20word%2f%c3%a9%22 "
+                               "form p%40ss+word%2F%C3%A9%22 basic emVudGE6cEBzcyB3b3JkL8OpIg== "
+                               "bearer tok.123";
+    EXPECT_EQ(path.mask(echoed), "raw ******** json ******** ascii ******** url ******** lower "
+                                 "******** form ******** basic ******** bearer ********");
+    settings.set("monitoring", "log_answer_bytes", "20");
+    ExchangePath limited({db, http, clock, settings, log});
+    limited.addSecret("tok.123");
+    EXPECT_EQ(limited.forLog("a tok.123 b " + std::string(30, 'x')),
+              "a ******** b xxxxxxx... [cortado: 43 bytes no total]");
 }
 
 TEST(Tokens, ReusedUpToExactlyOneHundredTwentyMinutes) {

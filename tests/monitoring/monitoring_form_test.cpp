@@ -338,7 +338,7 @@ TEST_F(RavexLogin, PasswordWithFormCharactersLogsInAndIsNeverRecorded) {
     const auto requests = platforms.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].target, "/ravex/token");
-    EXPECT_EQ(requests[0].header("Content-Type"), "applicationx/www-form-urlencoded");
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(requests[0].body,
               "password=p%26ss%3Dw%2Brd%20%25&username=ravex.demo&grant_type=password");
     EXPECT_THAT(
@@ -353,9 +353,10 @@ TEST_F(RavexLogin, AnswerWithoutAccessTokenFailsAndKeepsTheStoredOne) {
     EXPECT_FALSE(f.Autenticacao(47, "Authenticate"));
     EXPECT_EQ(text("SELECT TOKEN FROM ZENTA_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 47"),
               "tok-old");
-    EXPECT_THAT(log.lines, ElementsAre(R"(red: Erro ao executar {"token":"not-this"})"));
+    // What looks like a token is masked even where the platform's login does not put it.
+    EXPECT_THAT(log.lines, ElementsAre(R"(red: Erro ao executar {"token":"********"})"));
     EXPECT_THAT(logRows(471), ElementsAre("Atualização Token Falha INCLUSÃO|9301|Integração "
-                                          R"(Pendente (Falha)|{}|{"token":"not-this"}|1)"));
+                                          R"(Pendente (Falha)|{}|{"token":"********"}|1)"));
 }
 
 TEST_F(MonitoringFixture, TrafegusAuthenticatesWithBasicAndNoRequest) {
@@ -486,9 +487,10 @@ TEST_F(MonitoringFixture, FailedReleaseRequestAfterConfirmationLeavesStatusOne) 
     EXPECT_EQ(manifestStatus(), 1);
     EXPECT_EQ(log.lines.at(4), "red: Atenção! Falha na Liberação da Viagem - recusado");
     const std::string address = platforms.baseUrl() + "/pathfind/rotas/RT-DEMO-0001/liberar";
+    // A failure is never recorded as settled, whatever status came with it.
     EXPECT_THAT(logRows(313), ElementsAre("Liberação de Viagem Pendente INCLUSÃO|9301|Integração "
-                                          "Concluida|Apenas url: " +
-                                          address + "|Operation aborted|0"));
+                                          "Pendente (Cliente)|Apenas url: " +
+                                          address + "|Operation aborted|1"));
 }
 
 TEST_F(MonitoringFixture, PollWithoutStatusFieldLeavesStatusTwo) {
@@ -528,8 +530,12 @@ TEST_F(MonitoringFixture, RevertAnswersOtherThanRevertedLeaveStatusThree) {
                             "confirm: Atenção! Confirma o cancelamento?!",
                             "black: Cancelando Liberação de Viagem",
                             "red: Atenção! Falha no Cancelamento da Liberação da Viagem - falhou"));
-    // Neither writes a row of its own, and the second is not an abort.
-    EXPECT_THAT(logRows(316), IsEmpty());
+    // The second is not an abort, but its failure needs attention: it has a row.
+    const std::string address = platforms.baseUrl() + "/pathfind/rotas/RT-DEMO-0001/reverter";
+    EXPECT_THAT(logRows(316),
+                ElementsAre("Processo de Cancelamento da Liberação de Viagem Pendente INCLUSÃO|"
+                            "9301|Integração Pendente (Servidor)|Apenas url: " +
+                            address + "|falhou|1"));
     EXPECT_FALSE(f.vErro());
 }
 

@@ -432,6 +432,21 @@ TEST_F(TrafegusTrip, LookupAnswerThatIsNotJsonAbortsTheOperation) {
                             "(Falha)||Operation aborted|1"));
 }
 
+// Trafegus takes a carrier without a document, and the trip would be nobody's.
+TEST_F(TrafegusTrip, CarrierWithoutTaxNumberStopsBeforeItIsSent) {
+    database.run("UPDATE zenta_ven.transportadora SET cgc = NULL WHERE cgc = '61.111.222/0001-30'");
+    MonitoringForm& f = openTrip();
+    EXPECT_EQ(f.press(Operation::Envia), PressOutcome::Stopped);
+    EXPECT_EQ(log.lines.back(), "red: Atenção, o transportador Transportes Horizonte Ltda do "
+                                "romaneio 9501 não tem CNPJ/CPF cadastrado: informe o documento do "
+                                "transportador e envie novamente");
+    for (const auto& request : platforms.requests()) {
+        EXPECT_EQ(request.target.find("/trafegus/transportadores"), std::string::npos);
+        EXPECT_EQ(request.target.find("/trafegus/viagens"), std::string::npos);
+    }
+    EXPECT_EQ(romaneio("COALESCE(STATUS_MONITORAMENTO, 0)"), "0");
+}
+
 // The application's identifier is a setting with no value of its own.
 TEST_F(TrafegusTrip, WithoutTheApplicationIdentifierNothingIsSent) {
     settings = Settings();

@@ -219,12 +219,14 @@ TEST_F(RouteRetrieval, ItemsFailureRollsTheRouteBack) {
                        "Integração Pendente (Servidor)|{}");
 }
 
-TEST_F(RouteRetrieval, RoutesRefusedWriteOnlyTheirLogRow) {
-    script({answer("GET", "/rotas", {{"success", false}, {"id", "E-1"}})});
+TEST_F(RouteRetrieval, RoutesRefusedSayWhyAndWriteTheirLogRow) {
+    script({answer("GET", "/rotas", {{"id", "E-1"}, {"success", false}})});
     EXPECT_EQ(retrieve(), PressOutcome::Stopped);
-    EXPECT_THAT(log.lines, ElementsAre("black: Localizando Rotas"));
-    EXPECT_THAT(logRows(),
-                ElementsAre("obterRotas|Rotas Pendente INCLUSÃO|E-1|Integração Concluida|{}"));
+    EXPECT_THAT(log.lines, ElementsAre("black: Localizando Rotas",
+                                       "red: Atenção! Falha na Atualização de Rotas, status 200: "
+                                       R"({"id":"E-1","success":false})"));
+    EXPECT_THAT(logRows(), ElementsAre("obterRotas|Rotas Pendente INCLUSÃO|E-1|Integração "
+                                       "Pendente (Cliente)|{}"));
     EXPECT_EQ(pointer(), "09/03/2026 08:00:00");
 }
 

@@ -213,7 +213,7 @@ TEST_F(OrderSend, StateOfTheDeliveryPlaceIsStoredOnThePlace) {
     EXPECT_EQ(text("SELECT COUNT(*) FROM zenta_fin.cliente WHERE id_uf_ravex IS NOT NULL"), "0");
 }
 
-TEST_F(OrderSend, ProductFailureStopsEveryRemainingOrderWithoutLogRow) {
+TEST_F(OrderSend, ProductFailureStopsEveryRemainingOrderWithAFailureRow) {
     allAtRavex();
     database.run("UPDATE zenta_ven.produto SET id_integracao_ravex = NULL"
                  " WHERE sequencial_produto = 3");
@@ -226,7 +226,11 @@ TEST_F(OrderSend, ProductFailureStopsEveryRemainingOrderWithoutLogRow) {
                             "black: Enviando Produto: 2001",
                             "red: Atenção! Falha no Envio do Produto - {\"message\":\"produto "
                             "inválido\"}, verifique no console de integração"));
-    EXPECT_THAT(logRows(), IsEmpty());
+    EXPECT_THAT(logRows(),
+                ElementsAre("enviarProdutos|Envio de Produto Pendente INCLUSÃO|4001|Integração "
+                            "Pendente (Servidor)|"
+                            R"({"codigo":"2001","descricao":"ARROZ TIPO 1 FD 30KG",)"
+                            R"("unidade":"FD","pesoLiquido":"30","pesoBruto":"30,5"})"));
     EXPECT_EQ(text("SELECT COUNT(*) FROM zenta_ven.pedido_integracao"
                    " WHERE sequencial_pedido IN (4001, 4002)"),
               "0");

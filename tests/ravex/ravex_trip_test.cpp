@@ -495,7 +495,10 @@ TEST_F(TripFixture, UnreachableRavexEndsTheChainAtTheLookup) {
     EXPECT_THAT(log.lines[1], ::testing::EndsWith(", verifique no console de integração"));
     EXPECT_TRUE(form->vErro());
     EXPECT_EQ(form->failureContext().description, "Localiza Viagem Faturada Pendente");
-    EXPECT_THAT(logRows(), IsEmpty());
+    // No answer at all: the failure row says so with the failure status.
+    EXPECT_THAT(logRows(), ElementsAre("localizarViagemFaturadaIdentificador|Localiza Viagem "
+                                       "Faturada Pendente INCLUSÃO|9401|Integração Pendente "
+                                       "(Falha)|{}"));
 }
 
 // ---- Cancela ---------------------------------------------------------------------------------

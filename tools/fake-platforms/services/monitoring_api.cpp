@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -9,12 +10,83 @@ namespace zenta::fake {
 
 namespace {
 
-void sendBody(httplib::Response& res, int status, const nlohmann::json& body) {
+const char* const kJsonType = "application/json; charset=UTF-8";
+
+void sendBody(httplib::Response& res, int status, const nlohmann::json& body,
+              const std::string& contentType = kJsonType) {
     res.status = status;
     if (body.is_string())
-        res.set_content(body.get<std::string>(), "application/json; charset=UTF-8");
+        res.set_content(body.get<std::string>(), contentType);
     else
-        res.set_content(body.dump(), "application/json; charset=UTF-8");
+        res.set_content(body.dump(), contentType);
+}
+
+// UTF-8 as ISO-8859-1 bytes (code points past U+00FF become "?"), for a platform that answers in
+// Latin-1.
+std::string latin1(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            ++i;
+        } else if ((c >> 5) == 6 && i + 1 < utf8.size()) {
+            const unsigned code =
+                (c & 0x1Fu) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+            out.push_back(code < 0x100 ? static_cast<char>(code) : '?');
+            i += 2;
+        } else {
+            out.push_back('?');
+            ++i;
+            while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80)
+                ++i;
+        }
+    }
+    return out;
+}
+
+// A hostile answer that is never held whole: "prefix", then "repeat" `count` times, then
+// "suffix", streamed in pieces, one piece every "drip_ms" when set.
+void streamBody(httplib::Response& res, int status, const nlohmann::json& stream,
+                const std::string& contentType, ServiceContext& context) {
+    struct Piece {
+        std::string prefix, repeat, suffix;
+        long long count = 0;
+        int dripMs = 0;
+    };
+    auto piece = std::make_shared<Piece>();
+    piece->prefix = text(stream, "prefix");
+    piece->repeat = text(stream, "repeat");
+    piece->suffix = text(stream, "suffix");
+    piece->count = stream.value("count", 0LL);
+    piece->dripMs = stream.value("drip_ms", 0);
+    res.status = status;
+    auto sent = std::make_shared<long long>(-1);
+    res.set_chunked_content_provider(
+        contentType, [piece, sent, &context](std::size_t, httplib::DataSink& sink) {
+            if (piece->dripMs > 0 && *sent >= 0 &&
+                !context.pause(std::chrono::milliseconds(piece->dripMs)))
+                return false;
+            if (*sent < 0) {
+                *sent = 0;
+                if (!piece->prefix.empty())
+                    return sink.write(piece->prefix.data(), piece->prefix.size());
+            }
+            if (*sent < piece->count) {
+                // Up to 64 KiB at a time, or one repetition while dripping.
+                std::string chunk;
+                while (*sent < piece->count &&
+                       (chunk.empty() || (piece->dripMs == 0 && chunk.size() < 65536))) {
+                    chunk += piece->repeat;
+                    ++*sent;
+                }
+                return sink.write(chunk.data(), chunk.size());
+            }
+            if (!piece->suffix.empty())
+                sink.write(piece->suffix.data(), piece->suffix.size());
+            sink.done();
+            return true;
+        });
 }
 
 class MonitoringApiService : public FakeService {
@@ -128,8 +200,16 @@ private:
         }
         if (answer.contains("location"))
             res.set_header("Location", text(answer, "location"));
-        sendBody(res, answer.value("http_status", 200),
-                 answer.value("body", nlohmann::json::object()));
+        const std::string contentType = answer.value("content_type", std::string(kJsonType));
+        const int status = answer.value("http_status", 200);
+        if (answer.contains("stream")) {
+            streamBody(res, status, answer["stream"], contentType, context);
+            return;
+        }
+        nlohmann::json body = answer.value("body", nlohmann::json::object());
+        if (text(answer, "encoding") == "latin1")
+            body = latin1(body.is_string() ? body.get<std::string>() : body.dump());
+        sendBody(res, status, body, contentType);
     }
 
     MonitoringApi m_api;

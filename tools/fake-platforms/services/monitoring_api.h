@@ -13,6 +13,10 @@
 //   {"method": "POST", "path": "/rotas/R1/liberar",
 //    "http_status": 200, "body": ANY,          a JSON value, or a string sent as it stands
 //    "location": "...",                        a Location header (for a redirection)
+//    "content_type": "...",                    instead of JSON in UTF-8
+//    "encoding": "latin1",                     the body sent as ISO-8859-1 bytes
+//    "stream": {"prefix": "...", "repeat": "...", "count": N, "suffix": "...",
+//               "drip_ms": N},                 a body too big or too slow to hold: streamed
 //    "delay_ms": N}
 // Several answers for the same method and path are given in turn, the last one repeated.
 // A request with no answer gets 404; one without the credentials gets 401.

@@ -1,0 +1,266 @@
+#include "monitoring/core/exchange.h"
+
+#include "host/core/cp1252.h"
+#include "host/core/text.h"
+#include "host/core/ui.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+namespace zenta::monitoring {
+
+namespace {
+
+bool validUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = c < 0x80         ? 1
+                                   : (c >> 5) == 6  ? 2
+                                   : (c >> 4) == 14 ? 3
+                                   : (c >> 3) == 30 ? 4
+                                                    : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+// The answer as UTF-8: valid UTF-8 as it is, anything else read as Windows-1252 (a superset of
+// Latin-1 in its printable range), so that no answer is lost on its way to the log.
+std::string decodeAnswerText(std::string_view body, std::string_view /*contentType*/) {
+    return validUtf8(body) ? std::string(body) : fromWindows1252(body);
+}
+
+std::string base64(std::string_view bytes) {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned n = static_cast<unsigned char>(bytes[i]) << 16 |
+                           static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                           static_cast<unsigned char>(bytes[i + 2]);
+        out += kAlphabet[n >> 18 & 63];
+        out += kAlphabet[n >> 12 & 63];
+        out += kAlphabet[n >> 6 & 63];
+        out += kAlphabet[n & 63];
+    }
+    if (i + 1 == bytes.size()) {
+        const unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
+        out += kAlphabet[n >> 18 & 63];
+        out += kAlphabet[n >> 12 & 63];
+        out += "==";
+    } else if (i + 2 == bytes.size()) {
+        const unsigned n = static_cast<unsigned char>(bytes[i]) << 16 |
+                           static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += kAlphabet[n >> 18 & 63];
+        out += kAlphabet[n >> 12 & 63];
+        out += kAlphabet[n >> 6 & 63];
+        out += '=';
+    }
+    return out;
+}
+
+std::string lowerHex(std::string text) {
+    // "%2F" as some servers echo it: "%2f".
+    for (std::size_t i = 0; i + 2 < text.size(); ++i)
+        if (text[i] == '%') {
+            text[i + 1] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+            text[i + 2] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 2])));
+        }
+    return text;
+}
+
+} // namespace
+
+ExchangePath::ExchangePath(MonitoringServices services) : m_services(services) {
+    const int limit = m_services.settings.intValue("monitoring", "log_answer_bytes",
+                                                   static_cast<int>(kDefaultLogAnswerBytes));
+    if (limit > 0)
+        m_logAnswerBytes = static_cast<std::size_t>(limit);
+}
+
+void ExchangePath::setPlatform(Platform platform, double idApi) {
+    m_platform = platform;
+    m_idApi = idApi;
+}
+
+void ExchangePath::beginOperation() {
+    m_resources.clear();
+    m_unrecorded = false;
+    m_pendingFailure.reset();
+}
+
+std::optional<IntegrationResource> ExchangePath::resource(double idApi, std::string_view name) {
+    flushFailure();
+    m_unrecorded = false;
+    return lookup(idApi, name);
+}
+
+const std::optional<IntegrationResource>& ExchangePath::lookup(double idApi,
+                                                               std::string_view name) {
+    const auto key = std::make_pair(idApi, upperAscii(name));
+    const auto found = m_resources.find(key);
+    if (found != m_resources.end())
+        return found->second;
+    return m_resources.emplace(key, queryIntegrationResource(m_services.db, idApi, name))
+        .first->second;
+}
+
+void ExchangePath::useBasic(HttpBasicAuth credentials) {
+    addCredentials(credentials.user, credentials.password);
+    m_auth = std::move(credentials);
+}
+
+void ExchangePath::useToken(std::string token, bool stored) {
+    addSecret(token);
+    m_auth = Token{std::move(token), stored};
+}
+
+void ExchangePath::addSecret(const std::string& secret) {
+    if (secret.empty())
+        return;
+    const auto add = [this](std::string variant) {
+        if (!variant.empty() &&
+            std::find(m_secrets.begin(), m_secrets.end(), variant) == m_secrets.end())
+            m_secrets.push_back(std::move(variant));
+    };
+    add(secret);
+    const std::string quoted = nlohmann::json(secret).dump();
+    add(quoted.substr(1, quoted.size() - 2));
+    const std::string ascii = nlohmann::json(secret).dump(-1, ' ', true);
+    add(ascii.substr(1, ascii.size() - 2));
+    const std::string encoded = percentEncode(secret);
+    add(encoded);
+    add(lowerHex(encoded));
+    add(ReplaceAll(encoded, "%20", "+"));
+    // The longest variants first, so that a variant holding another is masked whole.
+    std::stable_sort(
+        m_secrets.begin(), m_secrets.end(),
+        [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+}
+
+void ExchangePath::addCredentials(const std::string& user, const std::string& password) {
+    addSecret(password);
+    if (!password.empty())
+        addSecret(base64(user + ":" + password));
+}
+
+void ExchangePath::addTokensOf(std::string_view answer) {
+    for (const std::string& token : tokensInAnswer(answer))
+        addSecret(token);
+}
+
+std::string ExchangePath::mask(std::string text) const {
+    for (const auto& secret : m_secrets)
+        text = ReplaceAll(text, secret, kSecretMask);
+    return text;
+}
+
+std::string ExchangePath::forLog(std::string text) const {
+    return cutForLog(mask(std::move(text)), m_logAnswerBytes);
+}
+
+Exchange ExchangePath::send(const ApiRequest& request) {
+    flushFailure();
+    Exchange exchange = sendOnce(request);
+    const auto* token = std::get_if<Token>(&m_auth);
+    if (exchange.answered && exchange.status == 401 && request.authenticated && token &&
+        token->stored && m_renew) {
+        // The stored token was revoked: no workstation may reuse it, and this request is made
+        // once more with a token of a new login.
+        m_services.db.execute("UPDATE ZENTA_MAT.INTEGRACAO_API\n"
+                              "   SET TOKEN = NULL\n"
+                              " WHERE ID_INTEGRACAO_API = :ID_INTEGRACAO_API",
+                              {{"ID_INTEGRACAO_API", m_idApi}});
+        std::get<Token>(m_auth).stored = false;
+        if (m_renew())
+            exchange = sendOnce(request);
+    }
+    m_unrecorded = true;
+    return exchange;
+}
+
+Exchange ExchangePath::sendOnce(const ApiRequest& request) {
+    HttpRequest http;
+    http.method = request.method;
+    http.url = request.address;
+    // The client keeps a request with credentials or a body on its own origin.
+    http.followRedirects = true;
+    if (request.body) {
+        http.body = *request.body;
+        http.headers.push_back({"Content-Type", request.contentType});
+    } else {
+        http.headers.push_back({"Content-Type", kDefaultContentType});
+    }
+    if (m_platform == Platform::Trafegus) {
+        const std::string appId = m_services.settings.value("trafegus", "app_id");
+        if (appId.empty())
+            throw UserError("Identificador da aplicação Trafegus não configurado "
+                            "([trafegus] app_id)");
+        http.headers.push_back({"X-App-Trafegus", appId});
+    }
+    if (request.authenticated) {
+        if (const auto* basic = std::get_if<HttpBasicAuth>(&m_auth))
+            http.basicAuth = *basic;
+        else if (const auto* token = std::get_if<Token>(&m_auth))
+            http.bearerToken = token->value;
+    }
+    Exchange exchange;
+    exchange.address = request.address;
+    try {
+        const HttpResponse response = m_services.http.send(http);
+        exchange.answered = true;
+        exchange.status = response.status;
+        exchange.answer = decodeAnswerText(response.body, response.header("Content-Type"));
+    } catch (const HttpError& error) {
+        exchange.answer = error.what();
+    }
+    return exchange;
+}
+
+void ExchangePath::writeRow(const LogEntry& entry) {
+    LogEntry masked = entry;
+    masked.description = mask(entry.description);
+    masked.answer = forLog(entry.answer);
+    masked.request = mask(entry.request);
+    if (const auto& found = lookup(entry.idApi, entry.resourceName))
+        queueLogRow(m_services.db, m_services.clock, *found, masked);
+}
+
+void ExchangePath::record(const LogEntry& entry, const StoredId* stored) {
+    record(entry, [&] {
+        if (stored)
+            m_services.db.queue(stored->update,
+                                {{"ID", textOrNull(stored->id)}, {"CHAVE", stored->key}});
+    });
+}
+
+void ExchangePath::record(const LogEntry& entry, const std::function<void()>& writes) {
+    m_pendingFailure.reset();
+    Transaction unit(m_services.db, TransactionMode::Nested);
+    writes();
+    writeRow(entry);
+    unit.commit();
+    m_unrecorded = false;
+}
+
+void ExchangePath::noteFailure(LogEntry entry) {
+    if (m_unrecorded)
+        m_pendingFailure = std::move(entry);
+}
+
+void ExchangePath::flushFailure() {
+    if (!m_pendingFailure)
+        return;
+    const LogEntry entry = std::move(*m_pendingFailure);
+    m_pendingFailure.reset();
+    record(entry);
+}
+
+} // namespace zenta::monitoring
