@@ -2,7 +2,6 @@
 
 #include "host/core/cp1252.h"
 #include "host/core/text.h"
-#include "host/core/ui.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -200,9 +199,13 @@ Exchange ExchangePath::sendOnce(const ApiRequest& request) {
     }
     if (m_platform == Platform::Trafegus) {
         const std::string appId = m_services.settings.value("trafegus", "app_id");
-        if (appId.empty())
-            throw UserError("Identificador da aplicação Trafegus não configurado "
-                            "([trafegus] app_id)");
+        if (appId.empty()) {
+            // Nothing can be sent: said in red as every other stop of a chain.
+            const std::string message =
+                "Identificador da aplicação Trafegus não configurado ([trafegus] app_id)";
+            m_services.log.line(message, LogColour::Red);
+            throw OperationAborted({999, "", "", message, "Parametrização"});
+        }
         http.headers.push_back({"X-App-Trafegus", appId});
     }
     if (request.authenticated) {

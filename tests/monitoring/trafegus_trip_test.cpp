@@ -452,8 +452,9 @@ TEST_F(TrafegusTrip, WithoutTheApplicationIdentifierNothingIsSent) {
     settings = Settings();
     EXPECT_EQ(openTrip().press(Operation::Envia), PressOutcome::Aborted);
     EXPECT_THAT(log.lines, ElementsAre("black: Buscando veículo",
-                                       "black: Identificador da aplicação Trafegus não "
-                                       "configurado ([trafegus] app_id)"));
+                                       "red: Identificador da aplicação Trafegus não "
+                                       "configurado ([trafegus] app_id)",
+                                       "black: Operation aborted"));
     EXPECT_TRUE(platforms.requests().empty());
 }
 
