@@ -107,7 +107,7 @@ void requireLayoutFile(const std::filesystem::path& file, RoutingLayout layout) 
             roadnet::readStop(line);
         }
     } catch (const std::exception& error) {
-        problem = error.what();
+        problem = std::string("linha 1: ") + error.what();
     }
     if (!problem.empty())
         throw Stopped(std::string("o arquivo não parece um retorno ") + layoutName(layout) + ": " +
