@@ -30,6 +30,7 @@ void TerminalUi::message(MessageKind kind, const std::string& text, const std::s
               << std::flush;
     else
         m_out << messageKindName(kind) << ": " << escapeLine(text) << '\n' << std::flush;
+    m_lastMessage = escapeLine(text);
     m_endedAtStop = kind == MessageKind::Warning || kind == MessageKind::Error;
     if (m_endedAtStop)
         m_stopText = escapeLine(text);

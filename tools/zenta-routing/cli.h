@@ -82,6 +82,8 @@ public:
     // What the last stop said: the warning or error box, the question answered No, or the
     // last red log line; empty when there was none.
     const std::string& stopText() const { return m_stopText; }
+    // The text of the last box of any kind.
+    const std::string& lastMessage() const { return m_lastMessage; }
     // Writes the last progress count when the reader has not seen it.
     void finishProgressLine();
 
@@ -96,6 +98,7 @@ private:
     bool m_shown = true;
     bool m_endedAtStop = false;
     std::string m_stopText;
+    std::string m_lastMessage;
 };
 
 // The operations' HTTP client, remembering the last request that got no answer, so that a run

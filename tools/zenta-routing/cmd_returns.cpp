@@ -380,7 +380,7 @@ int undoReturn(Context& context, const std::vector<std::string>& args) {
     // Declined, refused for Ravex 2.0, or kept by the host: the return is still there.
     if (returns::undoReturn(context.db, context.ui, session.parameters, {}, list) !=
         UndoOutcome::Undone)
-        return kExitStopped;
+        return context.ui.endedAtStop() ? kExitStopped : context.stop(context.ui.lastMessage());
     context.report.add("return_id", static_cast<std::int64_t>(id));
     context.report.say("retorno " + formatNumber(id) + " desfeito");
     return kExitDone;
