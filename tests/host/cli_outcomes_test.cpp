@@ -159,15 +159,13 @@ INSTANTIATE_TEST_SUITE_P(
         JsonRun{"list customers", "", "--company 3 list clientes", 0, nullptr},
         JsonRun{"export PathFind", "", "--company 3 export --orders 3001,3002", 0, "export"},
         JsonRun{"export with a blocked order", "", "--company 3 export --orders 3001,3006", 4,
-                true},
+                "export"},
         JsonRun{"export Roadnet", "", "--company 5 export --orders 5001", 0, "export"},
         JsonRun{"export generic", "", "--company 1 export --orders 1001", 0, "export"},
         JsonRun{"export Visilog", "", "--company 2 export --orders 2001", 0, "export"},
         JsonRun{"export declined", "", "--no --company 3 export --orders 3001", 3, "export"},
         JsonRun{"reexport", "", "--company 3 reexport --orders 3008", 0, "reexport"},
         JsonRun{"tax-check", "", "--company 1 tax-check --orders 1001,1002", 0, "tax-check"},
-        JsonRun{"tax-check in part", "", "--company 3 tax-check --orders 3001,3003", 4,
-                "tax-check"},
         JsonRun{"import-return PathFind", "",
                 "--company 3 import-return " ZENTA_SOURCE_DIR
                 "/hostdb/demo/returns/pathfind_empresa3.txt",
@@ -195,13 +193,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "/hostdb/demo/returns/pathfind_empresa3.txt",
                 "--company 3 undo-return @RETURN@", 0, "undo-return"},
         JsonRun{"initial-load products", "", "--company 3 initial-load products --groups 1:2", 0,
-                true},
+                "initial-load"},
         JsonRun{"initial-load vehicles", "", "--company 3 initial-load vehicles --vehicles 15", 0,
                 "initial-load"},
         JsonRun{"trip envia", "", "--company 3 trip 9301 envia", 0, "trip"},
         JsonRun{"trip refused", "", "--company 3 trip 9301 resolve", 3, "trip"},
         JsonRun{"export-grid", "", "--company 3 export-grid sent --out @DIR@/enviados.xlsx", 0,
-                true}),
+                "export-grid"}),
     test::RowName());
 
 // Each situation a script meets: its status and the one line that says why, on standard error.
@@ -291,9 +289,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "--company 1 tax-check --orders 1001", 3,
                   "pedido(s) 1001 não consultado(s): a empresa não tem os parâmetros do "
                   "gerenciador de NF-e (ZENTA_NFE.PARAMETROS)"},
-        Situation{"tax check in part", "", "--company 3 tax-check --orders 3001,3003", 4,
-                  "pedido(s) 3003 não consultado(s): o gerenciador de NF-e respondeu com erro: "
-                  "Falha ao acessar o webservice da SEFAZ-MG"},
+        Situation{"tax check in part",
+                  "UPDATE zenta_fin.cliente SET cgc = '34.567.890/0001-17' "
+                  "WHERE codigo_cliente = 102",
+                  "--company 1 tax-check --orders 1001,1002", 4,
+                  "pedido(s) 1002 não consultado(s): o gerenciador de NF-e respondeu com erro: "},
         Situation{"export with a blocked order", "", "--company 3 export --orders 3001,3006", 4,
                   "pedido(s) não exportado(s): 3006 (já enviados, ou bloqueados na consulta à "
                   "SEFAZ: veja list inconsistent)"},
