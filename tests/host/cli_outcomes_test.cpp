@@ -4,6 +4,7 @@
 // nothing (3), an error (1) and a wrong command line (2).
 
 #include "host/core/helpers.h"
+#include "host/core/text.h"
 #include "tests/returns/visilog_stand_in.h"
 #include "tests/support/fake_manager.h"
 #include "tests/support/host_database.h"
@@ -141,8 +142,9 @@ TEST_P(EveryCommandInJson, EachLineIsOneObjectAndTheSummaryClosesIt) {
     EXPECT_EQ(summary["status"], row.status) << summary.dump();
     EXPECT_EQ(summary["command"], row.summary) << summary.dump();
     // A run that did not do all its work says why.
-    if (row.status != 0)
+    if (row.status != 0) {
         EXPECT_TRUE(summary.contains("reason")) << summary.dump();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -227,10 +229,11 @@ TEST_P(SituationsTellWhy, StatusAndReason) {
     ASSERT_EQ(run.err.back(), '\n');
     const auto lastStart = run.err.rfind('\n', run.err.size() - 2);
     const std::string last = run.err.substr(lastStart == std::string::npos ? 0 : lastStart + 1);
-    if (reason.size() >= 2 && reason.substr(reason.size() - 2) == ": ")
+    if (reason.size() >= 2 && reason.substr(reason.size() - 2) == ": ") {
         EXPECT_EQ(last.rfind(reason, 0), 0u) << run.err;
-    else
+    } else {
         EXPECT_EQ(last, reason + "\n") << run.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
