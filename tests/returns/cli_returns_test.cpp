@@ -177,8 +177,10 @@ TEST_F(ReturnsCommandLine, CheckPrintsWhatItWouldCreateAndKeepsNothing) {
     const test::RoutingRun rejected = routing("--company 5 --yes --json import-return --check " +
                                               kDemoFiles + "roadnet_empresa5.txt");
     EXPECT_EQ(rejected.status, 3);
-    EXPECT_NE(rejected.out.find("error: Os pedidos listados não foram importados"),
-              std::string::npos);
+    EXPECT_NE(rejected.out.find("{\"message\":\"error\",\"text\":\"Os pedidos listados não "
+                                "foram importados"),
+              std::string::npos)
+        << rejected.out;
     EXPECT_NE(rejected.out.find("{\"TIPO\":\"inconsistencia\",\"ID_RETORNO\":null,"),
               std::string::npos)
         << rejected.out;

@@ -236,7 +236,9 @@ int importReturn(Context& context, const std::vector<std::string>& arguments) {
         return kExitStopped;
     const RunSummary& summary = outcome->summary;
     const int refused = outcome->inconsistencias.rows().rowCount();
-    const bool kept = outcome->result > 0 || !summary.links.empty();
+    const bool kept =
+        outcome->result > 0 ||
+        (!checkMode && outcome->importer == Importer::Visilog && !summary.links.empty());
     if (kept)
         report.add("return_id", static_cast<std::int64_t>(summary.idRetorno));
     report.add("manifests", summary.manifests.size());
@@ -252,7 +254,7 @@ int importReturn(Context& context, const std::vector<std::string>& arguments) {
         report.say(std::to_string(refused) + " inconsistência(s)");
     if (outcome->result == kRunRejected) {
         // Visilog keeps the routes it took and records the others.
-        if (!summary.links.empty())
+        if (!checkMode && outcome->importer == Importer::Visilog && !summary.links.empty())
             return context.partly(std::to_string(refused) +
                                   " rota(s) ou pedido(s) recusado(s): veja as inconsistências");
         return context.stop(std::to_string(refused) + " inconsistência(s): " +
