@@ -65,6 +65,28 @@ void markFailed(TXMLCadastro& record, const std::string& reason) {
     record.MotivoRetorno = reason;
 }
 
+// A request to the manager that got no answer, said with the manager's address.
+std::string unanswered(const std::exception& error) {
+    const auto* http = dynamic_cast<const HttpError*>(&error);
+    if (!http)
+        return std::string("falha na consulta: ") + error.what();
+    std::string address = urlWithoutCredentials(http->url());
+    address = address.substr(0, address.find('?'));
+    switch (http->kind()) {
+    case HttpError::Kind::Connection:
+        return "sem conexão com o gerenciador de NF-e em " + address;
+    case HttpError::Kind::Tls:
+        return "o certificado do gerenciador de NF-e em " + address + " foi recusado";
+    case HttpError::Kind::Timeout:
+        return "o gerenciador de NF-e em " + address + " não respondeu a tempo";
+    case HttpError::Kind::Status:
+        return "o gerenciador de NF-e em " + address + " respondeu com o status " +
+               std::to_string(http->status());
+    default:
+        return "o gerenciador de NF-e em " + address + " não respondeu: " + error.what();
+    }
+}
+
 } // namespace
 
 SefazQueryOptions SefazQueryOptions::from(const Settings& settings) {
@@ -103,6 +125,7 @@ void TF_SEFAZ::Inicializa(double) {
     m_cadastro = TXMLCadastro{};
     m_resultado = cadastro::kOther;
     m_consultado = false;
+    m_motivoFalha.clear();
 }
 
 int TF_SEFAZ::ConsultaCNPJ(const std::string& cnpj, const std::string& uf, double company) {
@@ -115,6 +138,7 @@ int TF_SEFAZ::ConsultaCNPJ(const std::string& cnpj, const std::string& uf, doubl
         QueryEDocManager(cnpj, uf, record);
     } catch (const std::exception& error) {
         markFailed(record, error.what());
+        m_motivoFalha = unanswered(error);
     }
     m_cadastro.XML = record.XML;
     m_cadastro.SituacaoRetorno = record.SituacaoRetorno;
@@ -134,6 +158,8 @@ int TF_SEFAZ::ConsultaCNPJ(const std::string& cnpj, const std::string& uf, doubl
         // at all means the question never got an answer.
         m_consultado = !m_cadastro.SituacaoRetorno.empty();
         m_resultado = cadastro::kOther;
+        if (!m_consultado && m_motivoFalha.empty())
+            m_motivoFalha = "a resposta do gerenciador de NF-e não traz a situação (cStat)";
     }
     return m_resultado;
 }
@@ -172,6 +198,8 @@ int TF_SEFAZ::walkRegistrations(const std::string& cnpj, const std::string& uf) 
     // "Several registrations" with none listed says nothing about this customer: treated as a
     // query without an answer rather than a reason to block.
     m_consultado = anyBlock;
+    if (!anyBlock)
+        m_motivoFalha = "a SEFAZ indicou várias inscrições sem listar nenhuma";
     return anyBlock ? cadastro::kNotActive : cadastro::kOther;
 }
 
@@ -180,6 +208,8 @@ void TF_SEFAZ::QueryEDocManager(const std::string& cnpj, const std::string& uf,
     const Result settings = managerSettings();
     if (settings.empty()) {
         markFailed(record, "Parametros NFE não configurado para a empresa");
+        m_motivoFalha = "a empresa não tem os parâmetros do gerenciador de NF-e "
+                        "(ZENTA_NFE.PARAMETROS)";
         return;
     }
     const std::string host = trim(settings.text(0, "edoc_host"));
@@ -215,11 +245,13 @@ void TF_SEFAZ::QueryEDocManager(const std::string& cnpj, const std::string& uf,
             for (const char* noise : {"EspdManNFeException", "EXCEPTION", "|", ";"})
                 reason = removeIgnoringCase(reason, noise);
             markFailed(record, reason);
+            m_motivoFalha = "o gerenciador de NF-e respondeu com erro: " + trim(reason);
             return;
         }
         readAnswer(uf, record);
     } catch (const std::exception& error) {
         markFailed(record, error.what());
+        m_motivoFalha = unanswered(error);
     }
 }
 

@@ -62,6 +62,10 @@ public:
     // query itself failed (no manager settings, no connection, a time-out, an exception or an
     // answer without a status) or a several-registrations answer listed none.
     bool consultado() const { return m_consultado; }
+    // Why the last ConsultaCNPJ got no answer, in the user's words (no manager settings, no
+    // connection, a refused certificate, a time-out, the manager's error...); empty when it got
+    // one.
+    const std::string& motivoFalha() const { return m_motivoFalha; }
 
 private:
     // The manager's settings row of the session's company (none when not configured).
@@ -81,6 +85,7 @@ private:
     std::string m_documento;
     TTipoDocumentoConsulta m_tipoDocumento = TTipoDocumentoConsulta::tdCNPJ;
     bool m_consultado = false;
+    std::string m_motivoFalha;
     bool m_inBatch = false;
     std::optional<Result> m_managerSettings; // kept within a batch
     bool m_cacheCleaned = false;             // within a batch

@@ -37,7 +37,7 @@ void runWithoutWindow(TaxCheckBatch& batch) { batch.consultarDadosSefaz(); }
 TaxCheckBatch::TaxCheckBatch(const Services& services, RowSet& pending, TaxCheckOptions options)
     : m_db(services.db), m_ui(services.ui), m_clock(services.clock), m_pending(pending),
       m_options(std::move(options)), m_query(services.db, services.http, m_options.query) {
-    for (const char* field : {"PEDIDO", "CLIENTE", "SITUACAO", "BLOQUEADO", "COR"})
+    for (const char* field : {"PEDIDO", "CLIENTE", "SITUACAO", "BLOQUEADO", "COR", "MOTIVO"})
         m_lines.addField(field);
 }
 
@@ -117,6 +117,7 @@ void TaxCheckBatch::checkOrder(int row) {
         const char* situation = kIsento;
         const char* colour = kGreen;
         bool blocked = false;
+        std::string reason;
         if (result == cadastro::kActive) {
             SetOrderTaxStatus(m_db, situacao_sintegra::kHabilitado, order);
             situation = kHabilitado;
@@ -133,21 +134,23 @@ void TaxCheckBatch::checkOrder(int row) {
             SetOrderTaxStatus(m_db, situacao_sintegra::kNaoConsultado, order);
             situation = kNaoConsultado;
             colour = kRed;
+            reason = m_query.motivoFalha();
         }
         work.commit();
-        addLine(order, customerText, situation, colour, blocked ? kSim : kNao);
+        addLine(order, customerText, situation, colour, blocked ? kSim : kNao, reason);
         if (blocked)
             m_pending.setTicked(row, false);
     } catch (const SilentCancel&) {
         throw;
-    } catch (const std::exception&) {
-        addLine(order, customerText, kErro, kRed, kNao);
+    } catch (const std::exception& error) {
+        addLine(order, customerText, kErro, kRed, kNao, error.what());
     }
 }
 
 void TaxCheckBatch::addLine(double order, const std::string& customer, const std::string& situation,
-                            const std::string& colour, const std::string& blocked) {
-    m_lines.appendRow({order, customer, situation, blocked, colour});
+                            const std::string& colour, const std::string& blocked,
+                            const std::string& reason) {
+    m_lines.appendRow({order, customer, situation, blocked, colour, reason});
     view().lineAdded(m_lines, m_lines.rowCount() - 1);
 }
 

@@ -76,7 +76,8 @@ public:
     // The batch itself (the window's show step): one result line per checked order.
     void consultarDadosSefaz();
 
-    // The result lines: PEDIDO, CLIENTE, SITUACAO, BLOQUEADO, COR ("Green" or "Red").
+    // The result lines: PEDIDO, CLIENTE, SITUACAO, BLOQUEADO, COR ("Green" or "Red"), and
+    // MOTIVO: why an order was not queried (empty when it was).
     const RowSet& lines() const { return m_lines; }
     // Where the label, progress and lines go; without one they go to the Ui's progress panel.
     void setView(TaxCheckView* view) { m_view = view; }
@@ -86,7 +87,8 @@ private:
     bool asksForCheck(int row) const;
     void checkOrder(int row);
     void addLine(double order, const std::string& customer, const std::string& situation,
-                 const std::string& colour, const std::string& blocked);
+                 const std::string& colour, const std::string& blocked,
+                 const std::string& reason = {});
     TaxCheckView& view();
 
     Database& m_db;

@@ -103,6 +103,35 @@ TEST_F(ListCommand, PeriodCompanyAndJson) {
     EXPECT_EQ(list("list everything").status, 2);
 }
 
+// The Portuguese names list the same pages; the "Carga Inicial" lists show the codes that
+// initial-load takes.
+TEST_F(ListCommand, PortugueseNamesAndInitialLoadLists) {
+    using Column = std::vector<std::string>;
+    EXPECT_EQ(list("--company 3 list pendentes").out, list("--company 3 list pending").out);
+    EXPECT_EQ(list("--company 3 list roteirizados").out, list("--company 3 list routed").out);
+
+    const RunResult products = list("--company 3 list produtos");
+    ASSERT_EQ(products.status, 0) << products.err;
+    EXPECT_EQ(table(products.out).front(),
+              (Column{"CODIGO_GRUPO", "GRUPO", "CODIGO_FAMILIA", "FAMILIA", "SELECIONADO"}));
+    EXPECT_EQ(column(products.out, "GRUPO")[0], "CARNE BOVINA");
+    EXPECT_EQ(list("--company 3 list products").out, products.out);
+
+    const RunResult vehicles = list("--company 3 list veiculos");
+    ASSERT_EQ(vehicles.status, 0) << vehicles.err;
+    EXPECT_EQ(column(vehicles.out, "CODIGO"), (Column{"1", "2", "3", "15", "16", "17"}));
+
+    const RunResult customers = list("--company 3 --from 01/01/2000 --to 31/12/2099 list clientes");
+    ASSERT_EQ(customers.status, 0) << customers.err;
+    EXPECT_FALSE(column(customers.out, "CODIGO_CLIENTE").empty());
+
+    // Ravex 2.0 offers no product page.
+    const RunResult ravex = list("--company 4 list produtos");
+    EXPECT_EQ(ravex.status, 3);
+    EXPECT_EQ(ravex.err, "zenta-routing: a página \"Produtos\" da carga inicial não existe para "
+                         "o layout Ravex 2.0 da empresa 4\n");
+}
+
 TEST_F(ListCommand, ExportGridSavesTheListWithoutADialog) {
     test::TempDir dir;
     const RunResult pending = list("--company 3 list pending");
@@ -112,7 +141,9 @@ TEST_F(ListCommand, ExportGridSavesTheListWithoutADialog) {
     const auto file = dir / "pendentes.xlsx";
     const RunResult saved = list("--company 3 export-grid pending --out '" + file.string() + "'");
     ASSERT_EQ(saved.status, 0);
-    EXPECT_EQ(saved.out, "information: Exportação do grid concluída.\n");
+    EXPECT_EQ(saved.out, "information: Exportação do grid concluída.\nsummary: " +
+                             std::to_string(orders.size()) + " pedido(s) na planilha " +
+                             file.string() + "\n");
     // The file holds the list: its captions, then one line per order in the list's order.
     const std::string dumped = test::dumpWorkbook(file);
     EXPECT_NE(dumped.find("B1 text \"Pedido\" bold"), std::string::npos) << dumped;
@@ -124,7 +155,7 @@ TEST_F(ListCommand, ExportGridSavesTheListWithoutADialog) {
     EXPECT_EQ(list("--company 3 export-grid routed --out x.xls").status, 2);
     EXPECT_EQ(list("--company 3 export-grid pending").status, 2);
     EXPECT_EQ(
-        list("--company 3 export-grid pending --out '" + (dir / "x.csv").string() + "'").status, 1);
+        list("--company 3 export-grid pending --out '" + (dir / "x.csv").string() + "'").status, 2);
 }
 
 } // namespace

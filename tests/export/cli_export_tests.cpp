@@ -74,14 +74,26 @@ protected:
     DateTime m_today;
 };
 
+// The closing line of a command that wrote these files (full paths, in order).
+std::string summary(const std::string& what, const Lines& files) {
+    std::string text = "summary: " + what;
+    for (const auto& file : files)
+        text += "; arquivo " + file;
+    return text;
+}
+
 const char* const kConfirma = "confirmation: Confirma a geração dos Arquivos de Roteirização "
                               "de Remessa para os pedidos selecionados?";
 
 TEST_F(ExportCommand, PathFindFilesAndStatesThenReexport) {
     const RunResult run = routing(3, "export --orders 3001,3002,3003");
     ASSERT_EQ(run.status, 0);
+    const auto path = [&](const std::string& name) { return (folder(3) / name).string(); };
     EXPECT_EQ(run.out,
-              (Lines{kConfirma, "answer: Yes", "information: Arquivos gerados com sucesso!"}));
+              (Lines{kConfirma, "answer: Yes", "information: Arquivos gerados com sucesso!",
+                     summary("3 pedido(s) exportado(s)",
+                             {path(dated("REMESSA_CLIENTE")), path(dated("REMESSA_PEDIDO")),
+                              path(dated("REMESSA_PRODUTO"))})}));
 
     EXPECT_EQ(folderFiles(folder(3)),
               (Lines{dated("REMESSA_CLIENTE"), dated("REMESSA_PEDIDO"), dated("REMESSA_PRODUTO")}));
@@ -124,9 +136,13 @@ TEST_F(ExportCommand, PathFindFilesAndStatesThenReexport) {
     // The sent page: 3008 again, and 3010 whose cancellation in the host is recorded now.
     const RunResult again = routing(3, "reexport --orders 3008,3010");
     ASSERT_EQ(again.status, 0);
-    EXPECT_EQ(again.out, (Lines{"confirmation: Confima a geração dos Arquivos de Remessa para "
-                                "os pedidos selecionados?",
-                                "answer: Yes", "information: Arquivos gerados com sucesso!"}));
+    EXPECT_EQ(again.out,
+              (Lines{"confirmation: Confima a geração dos Arquivos de Remessa para "
+                     "os pedidos selecionados?",
+                     "answer: Yes", "information: Arquivos gerados com sucesso!",
+                     summary("2 pedido(s) reenviado(s)", {path(dated("REMESSA_CLIENTE", "_1")),
+                                                          path(dated("REMESSA_PEDIDO", "_1")),
+                                                          path(dated("REMESSA_PRODUTO", "_1"))})}));
     const std::string segundo = (folder(3) / dated("REMESSA_PEDIDO", "_1")).string();
     const Lines lines = fileLines(segundo);
     ASSERT_EQ(lines.size(), 2u);
@@ -140,12 +156,19 @@ TEST_F(ExportCommand, PathFindFilesAndStatesThenReexport) {
 }
 
 // The registration check runs first: 3006 goes to customer 107, whom the tax authority reports
-// inactive, so only 3001 is exported.
+// inactive, so only 3001 is exported: the export did part of its work.
 TEST_F(ExportCommand, TaxCheckKeepsABlockedOrderOutOfTheFiles) {
     const RunResult run = routing(3, "export --orders 3001,3006");
-    ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.out,
+    ASSERT_EQ(run.status, 4);
+    ASSERT_EQ(run.out.size(), 4u);
+    EXPECT_EQ(Lines(run.out.begin(), run.out.begin() + 3),
               (Lines{kConfirma, "answer: Yes", "information: Arquivos gerados com sucesso!"}));
+    EXPECT_EQ(run.out[3].rfind("summary: 1 pedido(s) exportado(s); arquivo ", 0), 0u);
+    EXPECT_NE(run.out[3].find("; 1 recusado(s): 3006; feito em parte: pedido(s) não "
+                              "exportado(s): 3006 (já enviados, ou bloqueados na consulta à "
+                              "SEFAZ: veja list inconsistent)"),
+              std::string::npos)
+        << run.out[3];
     EXPECT_EQ(m_fake.requests().size(), 2u);
     const std::string pedidos = (folder(3) / dated("REMESSA_PEDIDO")).string();
     ASSERT_EQ(fileLines(pedidos).size(), 1u);
@@ -159,7 +182,11 @@ TEST_F(ExportCommand, RoadnetPedidoAndProdutoFiles) {
     const RunResult run = routing(5, "export --orders 5001,5003");
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.out, (Lines{kConfirma, "answer: Yes", "information: Arquivo gerado com sucesso!",
-                              "information: Arquivos gerados com sucesso!"}));
+                              "information: Arquivos gerados com sucesso!",
+                              summary("2 pedido(s) exportado(s)",
+                                      {(folder(5) / dated("Pedido")).string(),
+                                       (folder(5) / dated("Produto")).string(),
+                                       (folder(5) / dated("REMESSA_CLIENTE")).string()})}));
     EXPECT_EQ(fileLines(folder(5) / dated("Pedido")),
               (Lines{cp("5001;101;10;Carlos Menezes Representações Ltda;325,500;25,500;35,50"),
                      // The name's ";" would open a field of its own in this file.
@@ -177,10 +204,12 @@ TEST_F(ExportCommand, GenericPedAndCli) {
     std::filesystem::create_directories(folder(1)); // this layout writes into an existing one
     const RunResult run = routing(1, "export --orders 1001");
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.out,
-              (Lines{kConfirma, "answer: Yes", "information: Arquivo gerado com sucesso!"}));
     const Lines files = folderFiles(folder(1));
     ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(run.out,
+              (Lines{kConfirma, "answer: Yes", "information: Arquivo gerado com sucesso!",
+                     summary("1 pedido(s) exportado(s)",
+                             {(folder(1) / files[0]).string(), (folder(1) / files[1]).string()})}));
     EXPECT_EQ(fileLines(folder(1) / files[0]),
               (Lines{lpad("101", 15) + pad(cp("Supermercado Bom Preço Ltda"), 60) +
                      pad("RUA DAS FLORES, 123", 50) + pad("BELO HORIZONTE", 30) +
@@ -217,8 +246,8 @@ TEST_F(ExportCommand, VisilogCustomersByTheirState) {
 TEST_F(ExportCommand, CommandLineMistakes) {
     EXPECT_EQ(routing(3, "export").status, 2);
     EXPECT_EQ(routing(3, "export --orders 3001,x").status, 2);
-    // An order the pending list does not show cannot be ticked.
-    EXPECT_EQ(routing(3, "export --orders 3009").status, 2);
+    // An order the pending list does not show cannot be ticked: nothing is done.
+    EXPECT_EQ(routing(3, "export --orders 3009").status, 3);
     EXPECT_TRUE(states("sequencial_pedido = 3001").empty());
 }
 
@@ -231,7 +260,10 @@ TEST_F(ExportCommand, CompanyWithoutExportFolder) {
               (Lines{kConfirma, "answer: Yes",
                      "error: OPERAÇÃO NÃO PERMITIDA! É necessário configurar o \"Caminho Arquivo "
                      "Exportação\" nos Parâmetros Venda aba \"Roteirização\". Por favor "
-                     "verifique."}));
+                     "verifique.",
+                     "summary: nada foi feito: OPERAÇÃO NÃO PERMITIDA! É necessário configurar o "
+                     "\"Caminho Arquivo Exportação\" nos Parâmetros Venda aba \"Roteirização\". "
+                     "Por favor verifique."}));
 }
 
 // Ticking groups (1, 2) and (2, 1) stages families 1 and 2 and groups 1 and 2: the products of
@@ -241,7 +273,9 @@ TEST_F(ExportCommand, InitialLoadOfProductGroups) {
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.out, (Lines{"confirmation: Deseja gerar a carga inicial dos produtos "
                               "selecionados?",
-                              "answer: Yes", "information: Arquivo gerado com sucesso!"}));
+                              "answer: Yes", "information: Arquivo gerado com sucesso!",
+                              summary("2 grupo(s) de produtos",
+                                      {(folder(3) / dated("REMESSA_PRODUTO")).string()})}));
     EXPECT_EQ(folderFiles(folder(3)), (Lines{dated("REMESSA_PRODUTO")}));
     EXPECT_EQ(
         fileLines(folder(3) / dated("REMESSA_PRODUTO")),
@@ -254,7 +288,8 @@ TEST_F(ExportCommand, InitialLoadOfProductGroups) {
 
     const RunResult roadnet = routing(5, "initial-load products --groups 1:1");
     ASSERT_EQ(roadnet.status, 0);
-    EXPECT_EQ(roadnet.out.back(), "information: Arquivo gerado com sucesso!");
+    EXPECT_EQ(roadnet.out.back(),
+              summary("1 grupo(s) de produtos", {(folder(5) / dated("REMESSA_PRODUTO")).string()}));
     EXPECT_EQ(test::readFile(folder(5) / dated("REMESSA_PRODUTO")),
               "1001;ALCATRA BOVINA RESFRIADA KG;\r\n");
 }
@@ -262,9 +297,11 @@ TEST_F(ExportCommand, InitialLoadOfProductGroups) {
 TEST_F(ExportCommand, InitialLoadOfVehicles) {
     const RunResult run = routing(3, "initial-load vehicles --vehicles 17,15");
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, (Lines{"confirmation: Deseja gerar a carga inicial dos veículos "
-                              "selecionados?",
-                              "answer: Yes", "information: Arquivo gerado com sucesso!"}));
+    EXPECT_EQ(run.out,
+              (Lines{"confirmation: Deseja gerar a carga inicial dos veículos "
+                     "selecionados?",
+                     "answer: Yes", "information: Arquivo gerado com sucesso!",
+                     summary("2 veículo(s)", {(folder(3) / dated("REMESSA_VEICULO")).string()})}));
     const std::string tail = zeros(4) + zeros(3) + zeros(7);
     EXPECT_EQ(
         fileLines(folder(3) / dated("REMESSA_VEICULO")),
@@ -276,7 +313,10 @@ TEST_F(ExportCommand, InitialLoadOfVehicles) {
     const test::RoutingRun declined =
         test::runRouting(m_host, "--company 3 --no initial-load vehicles --vehicles 16");
     EXPECT_EQ(declined.out, "confirmation: Deseja gerar a carga inicial dos veículos "
-                            "selecionados?\nanswer: No\n");
+                            "selecionados?\nanswer: No\n"
+                            "summary: nada foi feito: a pergunta \"Deseja gerar a carga inicial "
+                            "dos veículos selecionados?\" foi respondida Não\n");
+    EXPECT_EQ(declined.status, 3);
     EXPECT_EQ(folderFiles(folder(3)), (Lines{dated("REMESSA_VEICULO")}));
 }
 
@@ -286,7 +326,9 @@ TEST_F(ExportCommand, InitialLoadOfCustomersOfAPeriod) {
     const std::string period = " --from " + day(3, "dd/mm/yyyy") + " --to " + day(2, "dd/mm/yyyy");
     const RunResult run = routing(3, "initial-load customers" + period);
     ASSERT_EQ(run.status, 0);
-    EXPECT_TRUE(run.out.empty()); // the fixed-width customer file tells nothing
+    // The fixed-width customer file tells nothing; the summary does.
+    EXPECT_EQ(run.out,
+              (Lines{summary("2 cliente(s)", {(folder(3) / dated("REMESSA_CLIENTE")).string()})}));
     auto customers = [](bool roadnet) {
         auto coordinate = [&](std::string text) {
             return roadnet ? ReplaceAll(text, ".", ",") : text;
@@ -302,22 +344,26 @@ TEST_F(ExportCommand, InitialLoadOfCustomersOfAPeriod) {
 
     const RunResult roadnet = routing(5, "initial-load customers" + period);
     ASSERT_EQ(roadnet.status, 0);
-    EXPECT_EQ(roadnet.out, (Lines{"information: Arquivo gerado com sucesso!"}));
+    EXPECT_EQ(roadnet.out,
+              (Lines{"information: Arquivo gerado com sucesso!",
+                     summary("2 cliente(s)", {(folder(5) / dated("REMESSA_CLIENTE")).string()})}));
     EXPECT_EQ(fileLines(folder(5) / dated("REMESSA_CLIENTE")), customers(true));
 }
 
 TEST_F(ExportCommand, InitialLoadMistakes) {
     for (const char* arguments :
          {"initial-load", "initial-load catalogo", "initial-load products",
-          "initial-load products --groups 1", "initial-load products --groups 3:2",
-          "initial-load vehicles --vehicles 18", "initial-load vehicles --vehicles 15 extra",
+          "initial-load products --groups 1", "initial-load vehicles --vehicles 15 extra",
           "initial-load customers --from 10/03/2024 --to 01/03/2024",
           "initial-load customers --from 31/02/2024"})
         EXPECT_EQ(routing(3, arguments).status, 2) << arguments;
-    // Pages the company's layout does not offer.
-    EXPECT_EQ(routing(4, "initial-load products --groups 1:1").status, 2);
-    EXPECT_EQ(routing(5, "initial-load vehicles --vehicles 15").status, 2);
-    EXPECT_EQ(routing(1, "initial-load customers").status, 2);
+    // Codes the lists do not show, and pages the company's layout does not offer: the command
+    // line is right, the company has nothing to do with it.
+    EXPECT_EQ(routing(3, "initial-load products --groups 3:2").status, 3);
+    EXPECT_EQ(routing(3, "initial-load vehicles --vehicles 18").status, 3);
+    EXPECT_EQ(routing(4, "initial-load products --groups 1:1").status, 3);
+    EXPECT_EQ(routing(5, "initial-load vehicles --vehicles 15").status, 3);
+    EXPECT_EQ(routing(1, "initial-load customers").status, 3);
     EXPECT_TRUE(folderFiles(folder(3)).empty());
 }
 

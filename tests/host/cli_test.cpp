@@ -21,7 +21,7 @@ TEST(ZentaRouting, InfoShowsTheAttachedSession) {
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("\"database_user\":\"POSTGRES\",\"company\":5,"
                            "\"company_name\":\"DISTRIBUIDORA PONTE NOVA LTDA\","
-                           "\"language\":\"Portuguese\"}"),
+                           "\"language\":\"Portuguese\","),
               std::string::npos)
         << run.out;
     // The session rows it wrote were taken by the attachment.
@@ -67,17 +67,39 @@ TEST(ZentaRouting, ConnectionErrorKeepsItsLineBreaks) {
 }
 
 TEST(ZentaRouting, HelpExplainsOptionsCommandsAndStatuses) {
-    for (const char* arguments : {"--help", "help", "list --help"}) {
+    for (const char* arguments : {"--help", "help"}) {
         const RunResult run = runRouting(arguments);
         EXPECT_EQ(run.status, 0) << arguments;
-        EXPECT_EQ(run.out.rfind("usage: zenta-routing [--db CONNINFO]", 0), 0u) << run.out;
+        EXPECT_EQ(run.out.rfind("uso: zenta-routing [--db CONNINFO]", 0), 0u) << run.out;
         for (const char* text :
-             {"\n  export --orders N,N,...\n", "$ZENTA_DB", "one object per line",
-              "server date - 30", "--settings FILE", "--version", "\nexit status:\n",
-              "\n  0  the operation did its work\n", "\n  1  an error reached the error form",
-              "\n  2  the command line is wrong", "\n  3  the operation stopped"})
+             {"\n  export --orders N,N,...\n      marca os pedidos em \"Pendentes\"", "$ZENTA_DB",
+              "cada linha da saída é um objeto JSON", "servidor - 30 dias", "--settings ARQUIVO",
+              "--version", "\nstatus de saída:\n", "\n  0  a operação fez todo o seu trabalho\n",
+              "\n  4  a operação fez parte do seu trabalho", "\n  1  um erro chegou ao formulário",
+              "\n  2  a linha de comando está errada", "\n  3  a operação não fez nada",
+              "\n  list pending|inconsistent|sent|routed|products|vehicles|customers\n"})
             EXPECT_NE(run.out.find(text), std::string::npos) << text;
+        // Every command has its line.
+        for (const char* command :
+             {"info", "list", "export", "reexport", "tax-check", "import-return", "return-details",
+              "cross-docking", "return-file", "undo-return", "initial-load", "trip", "export-grid"})
+            EXPECT_NE(run.out.find(std::string("\n  ") + command), std::string::npos) << command;
     }
+}
+
+// "help COMMAND" and "COMMAND --help" tell that command, its options included.
+TEST(ZentaRouting, HelpOfOneCommand) {
+    const RunResult help = runRouting("help import-return");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("uso: zenta-routing [opções] import-return [--check] [ARQUIVO]\n", 0),
+              0u)
+        << help.out;
+    EXPECT_NE(help.out.find("\n  --check  verifica cada pedido como a importação e desfaz tudo"),
+              std::string::npos)
+        << help.out;
+    EXPECT_EQ(runRouting("import-return --help").out, help.out);
+    // An unknown name gets the whole text.
+    EXPECT_EQ(runRouting("help nada").out.rfind("uso: zenta-routing [--db CONNINFO]", 0), 0u);
 }
 
 TEST(ZentaRouting, VersionOfTheProject) {
@@ -156,13 +178,17 @@ TEST_F(CommandLineOutcomes, ExportGridAsksBeforeReplacingAFile) {
     const std::string arguments = "--company 3 export-grid pending --out '" + file.string() + "'";
     const RunResult declined = routing("--no " + arguments);
     EXPECT_EQ(declined.status, 3);
-    EXPECT_EQ(declined.out, "confirmation: Arquivo já existe. Deseja substituí-lo?\nanswer: No\n");
+    EXPECT_EQ(declined.out, "confirmation: Arquivo já existe. Deseja substituí-lo?\nanswer: No\n"
+                            "summary: nada foi feito: a pergunta \"Arquivo já existe. Deseja "
+                            "substituí-lo?\" foi respondida Não\n");
     EXPECT_EQ(test::readFile(file), "antigo");
 
     const RunResult replaced = routing("--yes " + arguments);
     EXPECT_EQ(replaced.status, 0) << replaced.err;
     EXPECT_EQ(replaced.out, "confirmation: Arquivo já existe. Deseja substituí-lo?\nanswer: Yes\n"
-                            "information: Exportação do grid concluída.\n");
+                            "information: Exportação do grid concluída.\n"
+                            "summary: 7 pedido(s) na planilha " +
+                                file.string() + "\n");
     EXPECT_EQ(replaced.err, "");
     EXPECT_NE(test::readFile(file), "antigo");
 }

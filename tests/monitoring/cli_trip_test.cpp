@@ -44,7 +44,9 @@ TEST_F(TripCommand, ReleaseWorkflowFromNotSentToReleasedAndBack) {
 
     const auto refused = trip("trip 9301 resolve");
     EXPECT_EQ(refused.status, 3);
-    EXPECT_EQ(refused.out, "log red: Atenção, viagem não enviada, utilize o botão Envia\n");
+    EXPECT_EQ(refused.out, "log red: Atenção, viagem não enviada, utilize o botão Envia\n"
+                           "summary: nada foi feito: Atenção, viagem não enviada, utilize o botão "
+                           "Envia\n");
 
     const auto sent = trip("trip 9301 envia");
     EXPECT_EQ(sent.status, 0) << sent.err;
@@ -53,18 +55,21 @@ TEST_F(TripCommand, ReleaseWorkflowFromNotSentToReleasedAndBack) {
                         "log green: Carregamento de Pedidos confirmado\n"
                         "log black: Enviando Liberação de Viagem\n"
                         "log highlight: Liberação de Viagem enviada, utilize o botão Resolve para "
-                        "verificar se a Viagem foi Liberada pelo sistema de monitoramento\n");
+                        "verificar se a Viagem foi Liberada pelo sistema de monitoramento\n"
+                        "summary: romaneio 9301: envia, status de monitoramento 0 -> 2\n");
     EXPECT_EQ(manifestStatus(), 2);
 
     const auto pending = trip("trip 9301 resolve");
     EXPECT_EQ(pending.status, 0);
     EXPECT_EQ(pending.out, "log black: Consultando Liberação de Viagem\n"
-                           "log highlight: Processo de Liberação Viagem pendente no Pathfind\n");
+                           "log highlight: Processo de Liberação Viagem pendente no Pathfind\n"
+                           "summary: romaneio 9301: resolve, status de monitoramento 2 -> 2\n");
     EXPECT_EQ(manifestStatus(), 2);
 
     const auto released = trip("trip 9301 resolve");
     EXPECT_EQ(released.out, "log black: Consultando Liberação de Viagem\n"
-                            "log green: Processo de Liberação de Viagem Concluído\n");
+                            "log green: Processo de Liberação de Viagem Concluído\n"
+                            "summary: romaneio 9301: resolve, status de monitoramento 2 -> 3\n");
     EXPECT_EQ(manifestStatus(), 3);
 
     EXPECT_EQ(trip("--no trip 9301 cancela").status, 3);
@@ -74,7 +79,8 @@ TEST_F(TripCommand, ReleaseWorkflowFromNotSentToReleasedAndBack) {
     EXPECT_EQ(reverted.out, "confirmation: Atenção! Confirma o cancelamento?!\n"
                             "answer: Yes\n"
                             "log black: Cancelando Liberação de Viagem\n"
-                            "log green: Liberação de Viagem Cancelada\n");
+                            "log green: Liberação de Viagem Cancelada\n"
+                            "summary: romaneio 9301: cancela, status de monitoramento 3 -> 0\n");
     EXPECT_EQ(manifestStatus(), 0);
 
     // One login: the token is reused by the later commands.
@@ -126,7 +132,9 @@ TEST_F(TripCommand, FailedReleaseRequestLeavesStatusOne) {
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.out, "log black: Enviando Liberação de Viagem\n"
                        "log red: Atenção! Falha na Liberação da Viagem - indisponivel\n"
-                       "log black: Operation aborted\n");
+                       "log black: Operation aborted\n"
+                       "summary: nada foi feito: Atenção! Falha na Liberação da Viagem - "
+                       "indisponivel\n");
     EXPECT_EQ(manifestStatus(), 1);
     // Resolve reports the abort on the last resource resolved.
     EXPECT_THAT(logRows(314),
@@ -138,6 +146,24 @@ TEST_F(TripCommand, FailedReleaseRequestLeavesStatusOne) {
 TEST_F(TripCommand, WrongArgumentsAreAUsageError) {
     EXPECT_EQ(trip("trip 9301 voa").status, 2);
     EXPECT_EQ(trip("trip 9301").status, 2);
+    // A manifest the company does not have is said so before the form opens.
+    const auto unknown = trip("trip 99999 envia");
+    EXPECT_EQ(unknown.status, 3);
+    EXPECT_EQ(unknown.err, "zenta-routing: romaneio 99999 não encontrado na empresa 3\n");
+    EXPECT_EQ(unknown.out, "summary: nada foi feito: romaneio 99999 não encontrado na empresa 3\n");
+}
+
+// With --json the log lines, the question and its answer, and the summary are objects.
+TEST_F(TripCommand, JsonLinesOfTheForm) {
+    const auto run = trip("--json --no trip 9301 cancela");
+    EXPECT_EQ(run.status, 3);
+    const auto lines = run.out;
+    EXPECT_EQ(lines.substr(0, lines.find('\n')),
+              R"({"message":"confirmation","text":"Atenção! Confirma o cancelamento?!"})")
+        << lines;
+    EXPECT_NE(lines.find("\n{\"answer\":\"no\"}\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("\n{\"summary\":{\"command\":\"trip\",\"status\":3,"), std::string::npos)
+        << lines;
 }
 
 } // namespace

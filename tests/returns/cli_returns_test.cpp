@@ -37,11 +37,13 @@ TEST_F(ReturnsCommandLine, ImportsThePathFindDemoFile) {
     const test::RoutingRun run =
         routing("--company 3 --yes import-return " + kDemoFiles + "pathfind_empresa3.txt");
     ASSERT_EQ(run.status, 0);
+    const double id = lastReturn();
     EXPECT_EQ(run.out, "confirmation: Deseja Confirmar o Processo de Retorno?\n"
                        "answer: Yes\n"
-                       "information: Arquivo importado com sucesso!\n");
+                       "information: Arquivo importado com sucesso!\n"
+                       "summary: retorno " +
+                           formatNumber(id) + "; 2 romaneio(s) criado(s) com 5 pedido(s)\n");
     EXPECT_EQ(count("zenta_ven.retorno_roteirizador"), before + 1);
-    const double id = lastReturn();
     EXPECT_EQ(scalar("select string_agg(p.sequencial_pedido || ':' || e.numero_placa || ':' || "
                      "p.ordem_carregamento, ',' order by p.sequencial_pedido) "
                      "from zenta_ven.retorno_roteirizador_pedido r "
@@ -83,7 +85,12 @@ TEST_F(ReturnsCommandLine, ImportsThePathFindDemoFile) {
                   manifestB +
                   ".\n"
                   "3006\tDEF 5678\tO pedido já está vinculado ao romaneio " +
-                  manifestB + ".\n");
+                  manifestB +
+                  ".\n"
+                  "summary: nada foi feito: 5 inconsistência(s): o retorno foi rejeitado e nada "
+                  "foi gravado\n");
+    EXPECT_EQ(again.err.substr(again.err.rfind("zenta-routing: ")),
+              "zenta-routing: 5 inconsistência(s): o retorno foi rejeitado e nada foi gravado\n");
     EXPECT_EQ(count("zenta_ven.retorno_roteirizador"), before + 1);
 }
 
@@ -93,7 +100,10 @@ TEST_F(ReturnsCommandLine, ImportsTheRoadnetDemoFile) {
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "confirmation: Deseja Confirmar o Processo de Retorno?\n"
                        "answer: Yes\n"
-                       "information: Arquivo importado com sucesso!\n");
+                       "information: Arquivo importado com sucesso!\n"
+                       "summary: retorno " +
+                           formatNumber(lastReturn()) +
+                           "; 2 romaneio(s) criado(s) com 5 pedido(s)\n");
     EXPECT_EQ(scalar("select string_agg(sequencial_pedido || ':' || ordem_carregamento || '/' || "
                      "ordem_entrega, ',' order by sequencial_pedido) from zenta_ven.pedido "
                      "where sequencial_pedido between 5001 and 5006 "
@@ -157,15 +167,20 @@ TEST_F(ReturnsCommandLine, CheckPrintsWhatItWouldCreateAndKeepsNothing) {
                         id + "\t" + romaneio(1) +
                         "\t5004\tABC-1234\t\t\t\t1\t\n"
                         "pedido\t" +
-                        id + "\t" + romaneio(1) + "\t5006\tABC-1234\t\t\t\t2\t\n");
+                        id + "\t" + romaneio(1) +
+                        "\t5006\tABC-1234\t\t\t\t2\t\n"
+                        "summary: retorno (verificação) " +
+                        id + "; 2 romaneio(s) seria(m) criado(s) com 5 pedido(s)\n");
 
     // A rejected file: every inconsistency is listed with what was read.
     m_host.run("UPDATE zenta_ven.pedido SET situacao = 'C' WHERE sequencial_pedido = 5002");
     const test::RoutingRun rejected = routing("--company 5 --yes --json import-return --check " +
                                               kDemoFiles + "roadnet_empresa5.txt");
     EXPECT_EQ(rejected.status, 3);
-    EXPECT_NE(rejected.out.find("error: Os pedidos listados não foram importados"),
-              std::string::npos);
+    EXPECT_NE(rejected.out.find("{\"message\":\"error\",\"text\":\"Os pedidos listados não "
+                                "foram importados"),
+              std::string::npos)
+        << rejected.out;
     EXPECT_NE(rejected.out.find("{\"TIPO\":\"inconsistencia\",\"ID_RETORNO\":null,"),
               std::string::npos)
         << rejected.out;
@@ -209,11 +224,11 @@ TEST_F(ReturnsCommandLine, ReturnsPageFromTheCommandLine) {
     const test::RoutingRun loading = routing("--company 5 cross-docking " + manifestB + " on");
     EXPECT_EQ(loading.out.substr(0, loading.out.find('\n')),
               "warning: Não é possível selecionar um Romaneio com o carregamento já iniciado!");
-    EXPECT_EQ(routing("--company 3 cross-docking " + manifestA + " on").status, 2)
+    EXPECT_EQ(routing("--company 3 cross-docking " + manifestA + " on").status, 3)
         << "not a manifest of company 3";
     m_host.run("UPDATE zenta_ven.parametros SET roteirizacao_crossdocking = 0 "
                "WHERE codigo_empresa = 5");
-    EXPECT_EQ(routing("--company 5 cross-docking " + manifestA + " off").status, 2)
+    EXPECT_EQ(routing("--company 5 cross-docking " + manifestA + " off").status, 3)
         << "without cross-docking there is no tick";
 
     const test::RoutingRun refused = routing("--company 5 --yes undo-return " + demo);
@@ -221,8 +236,10 @@ TEST_F(ReturnsCommandLine, ReturnsPageFromTheCommandLine) {
     EXPECT_EQ(refused.out, "confirmation: Deseja desfazer a rota importada pelo sistema?\n"
                            "answer: Yes\n"
                            "information: A rota não pode ser desfeita, verifique o motivo no "
-                           "campo inconsistências.\n");
-    EXPECT_EQ(routing("--company 3 --yes undo-return 999").status, 2);
+                           "campo inconsistências.\n"
+                           "summary: nada foi feito: A rota não pode ser desfeita, verifique o "
+                           "motivo no campo inconsistências.\n");
+    EXPECT_EQ(routing("--company 3 --yes undo-return 999").status, 3);
 
     ASSERT_EQ(
         routing("--company 3 --yes import-return " + kDemoFiles + "pathfind_empresa3.txt").status,
@@ -231,7 +248,9 @@ TEST_F(ReturnsCommandLine, ReturnsPageFromTheCommandLine) {
     const test::RoutingRun file =
         routing("--company 3 return-file " + imported + " --out " + m_dir.path().string());
     EXPECT_EQ(file.status, 0);
-    EXPECT_EQ(file.out, "ARQUIVO\n" + (m_dir / "pathfind_empresa3.txt").string() + "\n");
+    EXPECT_EQ(file.out, "ARQUIVO\n" + (m_dir / "pathfind_empresa3.txt").string() +
+                            "\nsummary: arquivo " + (m_dir / "pathfind_empresa3.txt").string() +
+                            "\n");
     EXPECT_EQ(test::readFile(m_dir / "pathfind_empresa3.txt"),
               test::readFile(kDemoFiles + "pathfind_empresa3.txt"));
 
@@ -239,7 +258,9 @@ TEST_F(ReturnsCommandLine, ReturnsPageFromTheCommandLine) {
     EXPECT_EQ(undone.status, 0);
     EXPECT_EQ(undone.out, "confirmation: Deseja desfazer a rota importada pelo sistema?\n"
                           "answer: Yes\n"
-                          "information: Processo desfazer rota concluído.\n");
+                          "information: Processo desfazer rota concluído.\n"
+                          "summary: retorno " +
+                              imported + " desfeito\n");
     EXPECT_EQ(count("zenta_ven.pedido where sequencial_pedido between 3001 and 3006 "
                     "and sequencial_romaneio is not null"),
               0);
@@ -253,18 +274,25 @@ TEST_F(ReturnsCommandLine, ReturnsPageFromTheCommandLine) {
                                  .toDouble()));
     EXPECT_EQ(ravex.out, "confirmation: Deseja desfazer a rota importada pelo sistema?\n"
                          "answer: Yes\n"
-                         "information: Processo desfazer rota Ravex não permitido.\n");
+                         "information: Processo desfazer rota Ravex não permitido.\n"
+                         "summary: nada foi feito: Processo desfazer rota Ravex não "
+                         "permitido.\n");
+    EXPECT_EQ(ravex.status, 3);
 }
 
 TEST_F(ReturnsCommandLine, WrongCommandLines) {
     for (const char* arguments :
          {"return-details", "return-details x", "cross-docking 1", "cross-docking 1 maybe",
-          "return-file 1", "undo-return", "import-return a b", "--company 3 return-details 999"})
+          "return-file 1", "undo-return", "import-return a b"})
         EXPECT_EQ(routing(arguments).status, 2) << arguments;
+    // An unknown return is not a mistake of the command line: the company has none such.
+    EXPECT_EQ(routing("--company 3 return-details 999").status, 3);
     // Without --yes nobody answers: No, and nothing happens.
     const test::RoutingRun no =
         routing("--company 3 import-return " + kDemoFiles + "pathfind_empresa3.txt");
-    EXPECT_EQ(no.out, "confirmation: Deseja Confirmar o Processo de Retorno?\nanswer: No\n");
+    EXPECT_EQ(no.out, "confirmation: Deseja Confirmar o Processo de Retorno?\nanswer: No\n"
+                      "summary: nada foi feito: a pergunta \"Deseja Confirmar o Processo de "
+                      "Retorno?\" foi respondida Não (use --yes para responder Sim)\n");
     EXPECT_EQ(no.status, 3);
 }
 

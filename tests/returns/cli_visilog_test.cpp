@@ -1,6 +1,7 @@
 // End to end: zenta-routing imports the routes of a Visilog company (demo company 2) from the
 // stand-in route service, with the address and namespace from its settings file.
 
+#include "host/core/helpers.h"
 #include "tests/returns/visilog_stand_in.h"
 #include "tests/support/host_database.h"
 #include "tests/support/routing_cli.h"
@@ -55,13 +56,21 @@ TEST_F(VisilogCommandLine, ImportsTheRoutesOfThePeriod) {
                       {"ROT_LISTPED", json::array({{{"PED_DOC", 2010}, {"PED_ROTA_SEQ", 1}}})}}});
     answer({{"routes", routes}});
     const Output run = routing("import-return");
-    // Some routes went in, the others were refused: the run ends at its error box.
-    ASSERT_EQ(run.status, 3) << run.err;
-    EXPECT_EQ(run.out, kConfirmed + "error: Os pedidos listados não foram importados, existe(m) "
-                                    "inconsistência(s) nos dados! Favor verique.\n"
-                                    "SEQUENCIAL_PEDIDO\tPLACA\tDESCRICAO_INCONSISTENCIA\n"
-                                    "0\t\tPlaca não Cadastrada para a Rota: 902\n"
-                                    "2010\tDEF5678\tO pedido está cancelado ou reprovado.\n");
+    // Some routes went in, the others were refused: the run did part of its work.
+    ASSERT_EQ(run.status, 4) << run.err;
+    EXPECT_EQ(run.out, kConfirmed +
+                           "error: Os pedidos listados não foram importados, existe(m) "
+                           "inconsistência(s) nos dados! Favor verique.\n"
+                           "SEQUENCIAL_PEDIDO\tPLACA\tDESCRICAO_INCONSISTENCIA\n"
+                           "0\t\tPlaca não Cadastrada para a Rota: 902\n"
+                           "2010\tDEF5678\tO pedido está cancelado ou reprovado.\n"
+                           "summary: retorno " +
+                           formatNumber(scalar("select max(id_retorno_roteirizador) from "
+                                               "zenta_ven.retorno_roteirizador")
+                                            .toDouble()) +
+                           "; 1 romaneio(s) criado(s) com 2 pedido(s); 2 "
+                           "inconsistência(s); feito em parte: 2 rota(s) ou pedido(s) "
+                           "recusado(s): veja as inconsistências\n");
     EXPECT_EQ(scalar("select string_agg(p.sequencial_pedido || ':' || p.ordem_carregamento || ':' "
                      "|| r.placa_veiculo || ':' || r.sequencial_transportadora, ',' "
                      "order by p.sequencial_pedido) from zenta_ven.pedido p "
@@ -88,7 +97,9 @@ TEST_F(VisilogCommandLine, NoRoutesSuccessCheckAndFault) {
     answer({{"routes", json::array()}});
     Output run = routing("import-return");
     EXPECT_EQ(run.status, 3) << "nothing to import";
-    EXPECT_EQ(run.out, kConfirmed + "warning: Não foi Encontrada rotas Ativas nesse Período!\n");
+    EXPECT_EQ(run.out, kConfirmed + "warning: Não foi Encontrada rotas Ativas nesse Período!\n"
+                                    "summary: nada foi feito: Não foi Encontrada rotas Ativas "
+                                    "nesse Período!\n");
 
     const json route = json::array(
         {{{"ROT_PLACA", "GHI9J01"},
@@ -104,7 +115,12 @@ TEST_F(VisilogCommandLine, NoRoutesSuccessCheckAndFault) {
 
     run = routing("import-return");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, kConfirmed + "information: Arquivo importado com sucesso!\n");
+    EXPECT_EQ(run.out, kConfirmed +
+                           "information: Arquivo importado com sucesso!\nsummary: retorno " +
+                           formatNumber(scalar("select max(id_retorno_roteirizador) from "
+                                               "zenta_ven.retorno_roteirizador")
+                                            .toDouble()) +
+                           "; 1 romaneio(s) criado(s) com 1 pedido(s)\n");
     EXPECT_EQ(scalar("select nome_arquivo from zenta_ven.retorno_roteirizador "
                      "where id_retorno_roteirizador = (select max(id_retorno_roteirizador) "
                      "from zenta_ven.retorno_roteirizador)"),
@@ -114,7 +130,7 @@ TEST_F(VisilogCommandLine, NoRoutesSuccessCheckAndFault) {
     answer({{"fault", "Servidor de rotas indisponível"}});
     run = routing("import-return");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, kConfirmed);
+    EXPECT_EQ(run.out, kConfirmed + "summary: erro: Servidor de rotas indisponível\n");
     EXPECT_NE(run.err.find("error: Servidor de rotas indisponível\n"), std::string::npos)
         << run.err;
 }

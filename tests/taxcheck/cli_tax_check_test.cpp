@@ -32,12 +32,14 @@ TEST_F(TaxCheckCommand, PrintsTheResultLinesOfTheTickedOrders) {
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.back(), '\n');
     EXPECT_NE(run.err.find("/7 registros\n"), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "PEDIDO\tCLIENTE\tSITUACAO\tBLOQUEADO\tCOR\n"
-                       "1001\t     101-CARLOS\tHABILITADO\tNÃO\tGreen\n"
-                       "1002\t     102-ANA PAULA\tHABILITADO\tNÃO\tGreen\n"
-                       "1004\t     104-CARLOS\tISENTO\tNÃO\tGreen\n"
-                       "1005\t     105-ANA PAULA\tHABILITADO\tNÃO\tGreen\n"
-                       "1006\t     107-ROBERTO\tBLOQUEADO\tSIM\tRed\n");
+    EXPECT_EQ(run.out, "PEDIDO\tCLIENTE\tSITUACAO\tBLOQUEADO\tCOR\tMOTIVO\n"
+                       "1001\t     101-CARLOS\tHABILITADO\tNÃO\tGreen\t\n"
+                       "1002\t     102-ANA PAULA\tHABILITADO\tNÃO\tGreen\t\n"
+                       "1004\t     104-CARLOS\tISENTO\tNÃO\tGreen\t\n"
+                       "1005\t     105-ANA PAULA\tHABILITADO\tNÃO\tGreen\t\n"
+                       "1006\t     107-ROBERTO\tBLOQUEADO\tSIM\tRed\t\n"
+                       "summary: 5 pedido(s) verificado(s), 1 bloqueado(s), 0 não "
+                       "consultado(s)\n");
     // Order 1003's category asks for no check.
     EXPECT_EQ(m_fake.requests().size(), 5u);
     EXPECT_EQ(m_host.db().scalar("select string_agg(sequencial_pedido || situacao_sintegra, ',' "
@@ -53,16 +55,27 @@ TEST_F(TaxCheckCommand, PrintsTheResultLinesOfTheTickedOrders) {
     EXPECT_NE(inconsistent.out.find("\"SEQUENCIAL_PEDIDO\":1006,"), std::string::npos);
 }
 
+// Nobody could be asked: the line says why, and the check did none of its work.
 TEST_F(TaxCheckCommand, ACompanyWithoutManagerGetsNotQueriedLines) {
     m_host.run("delete from zenta_nfe.parametros where codigo_empresa = 1");
     // The program's options may stand after the command too.
     const RoutingRun run = taxCheck("--json --orders 1001");
     const RoutingRun lines = runRouting(m_host, "--company 1 --json tax-check --orders 1001");
     EXPECT_EQ(run.out, lines.out);
-    ASSERT_EQ(lines.status, 0);
+    ASSERT_EQ(lines.status, 3);
+    const std::string reason =
+        "a empresa não tem os parâmetros do gerenciador de NF-e (ZENTA_NFE.PARAMETROS)";
     EXPECT_EQ(lines.out, "{\"PEDIDO\":1001,\"CLIENTE\":\"     101-CARLOS\","
                          "\"SITUACAO\":\"NAO CONSULTADO\",\"BLOQUEADO\":\"NÃO\","
-                         "\"COR\":\"Red\"}\n");
+                         "\"COR\":\"Red\",\"MOTIVO\":\"" +
+                             reason +
+                             "\"}\n"
+                             "{\"summary\":{\"command\":\"tax-check\",\"status\":3,"
+                             "\"records\":1,\"queried\":0,\"blocked\":0,\"not_queried\":1,"
+                             "\"reason\":\"pedido(s) 1001 não consultado(s): " +
+                             reason + "\"}}\n");
+    EXPECT_EQ(lines.err.substr(lines.err.rfind("zenta-routing: ")),
+              "zenta-routing: pedido(s) 1001 não consultado(s): " + reason + "\n");
     EXPECT_TRUE(m_fake.requests().empty());
 }
 
@@ -70,8 +83,8 @@ TEST_F(TaxCheckCommand, WrongCommandLines) {
     EXPECT_EQ(taxCheck("").status, 2);
     EXPECT_EQ(taxCheck("--orders").status, 2);
     EXPECT_EQ(taxCheck("--orders 1001,x").status, 2);
-    // Order 1007 is blocked already: it is not on the pending list.
-    EXPECT_EQ(taxCheck("--orders 1001,1007").status, 2);
+    // Order 1007 is blocked already: it is not on the pending list, and nothing is asked.
+    EXPECT_EQ(taxCheck("--orders 1001,1007").status, 3);
     EXPECT_TRUE(m_fake.requests().empty());
 }
 

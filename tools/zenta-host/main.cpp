@@ -270,11 +270,6 @@ int main(int argc, char** argv) {
             std::cout << "zenta-host " << ZENTA_VERSION << '\n';
             return 0;
         }
-    QApplication app(argc, argv);
-    QApplication::setApplicationVersion(ZENTA_VERSION);
-    QApplication::setApplicationName("zenta-host");
-    QApplication::setApplicationDisplayName("ZENTA");
-
     QCommandLineParser parser;
     parser.setApplicationDescription("Host of the routing-integration plug-in");
     parser.addHelpOption();
@@ -293,6 +288,22 @@ int main(int argc, char** argv) {
         "file");
     parser.addOptions({dbOption, companyOption, languageOption, pluginOption, settingsOption,
                        modalOption, screenshotOption, returnFileOption});
+    // Help is told without a display too: Qt would abort looking for one before its own
+    // parser ran.
+    QApplication::setApplicationName("zenta-host");
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--help" || argument == "-h" || argument == "-?" ||
+            argument == "--help-all") {
+            std::cout << parser.helpText().toStdString();
+            return 0;
+        }
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationVersion(ZENTA_VERSION);
+    QApplication::setApplicationName("zenta-host");
+    QApplication::setApplicationDisplayName("ZENTA");
+
     parser.process(app);
 
     std::string conninfo = parser.value(dbOption).toStdString();

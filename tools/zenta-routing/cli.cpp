@@ -24,8 +24,16 @@ std::string escapeLine(const std::string& text) {
 
 void TerminalUi::message(MessageKind kind, const std::string& text, const std::string&) {
     finishProgressLine();
-    m_out << messageKindName(kind) << ": " << escapeLine(text) << '\n' << std::flush;
+    if (m_json)
+        m_out << nlohmann::ordered_json{{"message", messageKindName(kind)}, {"text", text}}.dump()
+              << '\n'
+              << std::flush;
+    else
+        m_out << messageKindName(kind) << ": " << escapeLine(text) << '\n' << std::flush;
+    m_lastMessage = escapeLine(text);
     m_endedAtStop = kind == MessageKind::Warning || kind == MessageKind::Error;
+    if (m_endedAtStop)
+        m_stopText = escapeLine(text);
 }
 
 bool TerminalUi::confirm(const std::string& text, const std::string& title) {
@@ -40,9 +48,50 @@ bool TerminalUi::confirm(const std::string& text, const std::string& title) {
         yes = !reply.empty() &&
               (reply[0] == 's' || reply[0] == 'S' || reply[0] == 'y' || reply[0] == 'Y');
     }
-    m_out << "answer: " << (yes ? "Yes" : "No") << '\n' << std::flush;
+    if (m_json)
+        m_out << nlohmann::ordered_json{{"answer", yes ? "yes" : "no"}}.dump() << '\n';
+    else
+        m_out << "answer: " << (yes ? "Yes" : "No") << '\n';
+    m_out << std::flush;
     m_endedAtStop = !yes;
+    if (!yes)
+        m_stopText = "a pergunta \"" + escapeLine(text) + "\" foi respondida Não" +
+                     (m_answer ? "" : " (use --yes para responder Sim)");
     return yes;
+}
+
+void TerminalUi::log(const char* colour, const std::string& text) {
+    finishProgressLine();
+    if (m_json)
+        m_out << nlohmann::ordered_json{{"log", colour}, {"text", text}}.dump() << '\n';
+    else
+        m_out << "log " << colour << ": " << escapeLine(text) << '\n';
+    m_out << std::flush;
+    if (std::string_view(colour) == "red")
+        m_stopText = escapeLine(text);
+}
+
+void TerminalUi::summary(const std::string& command, int status, const Report& report) {
+    finishProgressLine();
+    if (m_json) {
+        nlohmann::ordered_json object{{"command", command}, {"status", status}};
+        for (const auto& [key, value] : report.fields.items())
+            object[key] = value;
+        if (!report.reason.empty())
+            object["reason"] = report.reason;
+        m_out << nlohmann::ordered_json{{"summary", object}}.dump() << '\n' << std::flush;
+        return;
+    }
+    std::string text;
+    for (const auto& part : report.parts)
+        text += (text.empty() ? "" : "; ") + part;
+    if (status == kExitStopped)
+        text = "nada foi feito" + (report.reason.empty() ? "" : ": " + report.reason);
+    else if (status == kExitError)
+        text = "erro" + (report.reason.empty() ? "" : ": " + report.reason);
+    else if (status == kExitPartial && !report.reason.empty())
+        text += (text.empty() ? "" : "; ") + std::string("feito em parte: ") + report.reason;
+    m_out << "summary: " << (text.empty() ? "feito" : text) << '\n' << std::flush;
 }
 
 std::optional<std::filesystem::path> TerminalUi::chooseFileToOpen(const FileDialogRequest&) {
@@ -83,6 +132,42 @@ void TerminalUi::finishProgressLine() {
     if (m_maximum > 0 && m_position > 0 && !m_shown)
         m_err << m_position << "/" << m_maximum << " registros\n";
     m_shown = true;
+}
+
+HttpResponse WatchedHttp::send(const HttpRequest& request) {
+    try {
+        return m_http.send(request);
+    } catch (const HttpError& error) {
+        if (error.kind() != HttpError::Kind::Status &&
+            error.kind() != HttpError::Kind::InvalidRequest) {
+            std::string url =
+                urlWithoutCredentials(error.url().empty() ? request.url : error.url());
+            url = url.substr(0, url.find('?'));
+            const auto scheme = url.find("://");
+            const auto path = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+            m_failure = Failure{error.kind(), url.substr(0, path), url};
+        }
+        throw;
+    }
+}
+
+std::string unreachableReason(const WatchedHttp::Failure& failure, const std::string& where) {
+    const char* why = "sem conexão";
+    switch (failure.kind) {
+    case HttpError::Kind::Tls:
+        why = "certificado recusado";
+        break;
+    case HttpError::Kind::Timeout:
+        why = "tempo de espera esgotado";
+        break;
+    case HttpError::Kind::Transfer:
+        why = "a resposta foi interrompida";
+        break;
+    default:
+        break;
+    }
+    return "a plataforma em " + failure.address + " não respondeu (" + why + ", " + failure.url +
+           "): verifique a conexão ou o endereço em " + where;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // table that each subsystem's commands join.
 
 #include "host/core/database.h"
+#include "host/core/http.h"
 #include "host/core/row_set.h"
 #include "host/core/services.h"
 #include "host/core/settings.h"
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,12 +28,34 @@ struct Options {
     bool json = false;
 };
 
+// Exit statuses.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitError = 1;   // an error reached the error form
+inline constexpr int kExitUsage = 2;   // a wrong command line
+inline constexpr int kExitStopped = 3; // the operation stopped at one of its own stops
+inline constexpr int kExitPartial = 4; // the operation did part of its work
+
+// What a command that does work reports when it ends: one summary line (or object) with what
+// it did, and why it stopped or did only part of it.
+struct Report {
+    // Fields of the summary object, in order; their Portuguese account goes into `parts`.
+    nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+    std::vector<std::string> parts;
+    // Why the command did none or only part of its work, in one line.
+    std::string reason;
+
+    void add(const std::string& key, nlohmann::ordered_json value) {
+        fields[key] = std::move(value);
+    }
+    void say(std::string text) { parts.push_back(std::move(text)); }
+};
+
 // Message boxes become lines on standard output; questions take --yes/--no, else the terminal,
 // else No; progress goes to standard error.
 class TerminalUi : public Ui {
 public:
-    TerminalUi(std::ostream& out, std::ostream& err, std::optional<bool> answer)
-        : m_out(out), m_err(err), m_answer(answer) {}
+    TerminalUi(std::ostream& out, std::ostream& err, std::optional<bool> answer, bool json)
+        : m_out(out), m_err(err), m_answer(answer), m_json(json) {}
 
     // Answers the next file dialogs in order (the command line's FILE arguments).
     void queueFile(std::filesystem::path file) { m_files.push_back(std::move(file)); }
@@ -47,9 +71,19 @@ public:
     void progressHide() override;
     void processEvents() override {}
 
+    // A line of the trip-monitoring form's log ("black", "red", "green", "highlight").
+    void log(const char* colour, const std::string& text);
+    // The summary of a command: status and what it did.
+    void summary(const std::string& command, int status, const Report& report);
+
     // Whether the last box was a warning or an error, or the last question was answered No:
     // an operation that ends there stopped at one of its own stops.
     bool endedAtStop() const { return m_endedAtStop; }
+    // What the last stop said: the warning or error box, the question answered No, or the
+    // last red log line; empty when there was none.
+    const std::string& stopText() const { return m_stopText; }
+    // The text of the last box of any kind.
+    const std::string& lastMessage() const { return m_lastMessage; }
     // Writes the last progress count when the reader has not seen it.
     void finishProgressLine();
 
@@ -57,12 +91,38 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     std::optional<bool> m_answer;
+    bool m_json;
     std::vector<std::filesystem::path> m_files;
     int m_maximum = 0;
     int m_position = 0;
     bool m_shown = true;
     bool m_endedAtStop = false;
+    std::string m_stopText;
+    std::string m_lastMessage;
 };
+
+// The operations' HTTP client, remembering the last request that got no answer, so that a run
+// that stopped there can name the platform it could not reach.
+class WatchedHttp : public HttpClient {
+public:
+    explicit WatchedHttp(HttpClient& http) : m_http(http) {}
+    HttpResponse send(const HttpRequest& request) override;
+
+    struct Failure {
+        HttpError::Kind kind;
+        std::string address; // without credentials, path or query
+        std::string url;     // without credentials or query
+    };
+    const std::optional<Failure>& lastFailure() const { return m_failure; }
+
+private:
+    HttpClient& m_http;
+    std::optional<Failure> m_failure;
+};
+
+// "a plataforma em ADDRESS não respondeu (WHY): verifique ..." for a request without answer;
+// `where` names the setting that holds the address.
+std::string unreachableReason(const WatchedHttp::Failure& failure, const std::string& where);
 
 // Writes rows: a header line and tab-separated values, or one JSON object per line.
 class RowWriter {
@@ -85,6 +145,7 @@ private:
 struct Context {
     Options options;
     Settings settings;
+    std::filesystem::path settingsFile; // the file the settings were read from
     Database& db;
     TerminalUi& ui;
     std::ostream& out;
@@ -92,14 +153,18 @@ struct Context {
     int language = 1; // the session's active language, as the attachment read it
     // Built once for the run: the operations' HTTP client and clocks, with this Ui.
     const Services& services;
+    Report report;
     RowWriter rows() const { return RowWriter(out, options.json); }
+    // The command's words at its end: the status it returns, with the reason why.
+    int stop(std::string reason) {
+        report.reason = std::move(reason);
+        return kExitStopped;
+    }
+    int partly(std::string reason) {
+        report.reason = std::move(reason);
+        return kExitPartial;
+    }
 };
-
-// Exit statuses.
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitError = 1;   // an error reached the error form
-inline constexpr int kExitUsage = 2;   // a wrong command line
-inline constexpr int kExitStopped = 3; // the operation stopped at one of its own stops
 
 // Thrown for a wrong command line: message to standard error, exit status 2.
 struct UsageError : std::runtime_error {
@@ -116,6 +181,11 @@ struct Command {
     std::string name;
     std::string usage;
     std::function<int(Context&, const std::vector<std::string>& args)> run;
+    // One line on what it does, and one line per option or argument ("--check  ...").
+    std::string description;
+    std::vector<std::string> options;
+    // Whether it changes or writes something, and so ends with a summary.
+    bool doesWork = true;
 };
 
 // Adds a command to the table; used from a static initialiser in each cmd_*.cpp file.

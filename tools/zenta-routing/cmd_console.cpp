@@ -1,8 +1,10 @@
-// list: "&Localizar" on a page of the console; export-grid: that list saved as a workbook.
+// list: "&Localizar" on a page of the console (or a "Carga Inicial" list); export-grid: that
+// list saved as a workbook.
 
 #include "console/core/order_lists.h"
 #include "console/core/routing_console.h"
 #include "host/core/grid_export.h"
+#include "host/core/text.h"
 #include "tools/zenta-routing/console_session.h"
 
 #include <unistd.h>
@@ -10,32 +12,56 @@
 namespace zenta::cli {
 namespace {
 
-const std::pair<const char*, OrderPage> kPages[] = {
-    {"pending", OrderPage::Pendentes},
-    {"inconsistent", OrderPage::Inconsistentes},
-    {"sent", OrderPage::Enviados},
-    {"routed", OrderPage::Roteirizados},
+struct PageName {
+    const char* name;
+    const char* alias; // Portuguese
+    OrderPage page;
 };
 
-OrderPage pageNamed(const std::string& name, std::size_t choices) {
+const PageName kPages[] = {
+    {"pending", "pendentes", OrderPage::Pendentes},
+    {"inconsistent", "inconsistentes", OrderPage::Inconsistentes},
+    {"sent", "enviados", OrderPage::Enviados},
+    {"routed", "roteirizados", OrderPage::Roteirizados},
+};
+
+const std::pair<const char*, const char*> kLoadNames[] = {
+    {"products", "produtos"}, {"vehicles", "veiculos"}, {"customers", "clientes"}};
+const ListaCarga kLoadLists[] = {ListaCarga::Produtos, ListaCarga::Veiculos, ListaCarga::Clientes};
+
+const char* const kListUsage =
+    "list precisa de uma lista: pending|pendentes, inconsistent|inconsistentes, "
+    "sent|enviados, routed|roteirizados, products|produtos, vehicles|veiculos ou "
+    "customers|clientes";
+
+std::optional<OrderPage> pageNamed(const std::string& name, std::size_t choices) {
     const auto end = std::begin(kPages) + static_cast<long>(choices);
-    const auto page =
-        std::find_if(std::begin(kPages), end, [&](const auto& p) { return name == p.first; });
+    const auto page = std::find_if(std::begin(kPages), end, [&](const PageName& p) {
+        return name == p.name || name == p.alias;
+    });
     if (page == end)
-        throw UsageError("lista desconhecida: " + name);
-    return page->second;
+        return std::nullopt;
+    return page->page;
 }
 
 int list(Context& context, const std::vector<std::string>& args) {
     if (args.size() != 1)
-        throw UsageError("list precisa de uma lista: pending, inconsistent, sent ou routed");
-    const OrderPage page = pageNamed(args[0], std::size(kPages));
+        throw UsageError(kListUsage);
+    for (std::size_t i = 0; i < std::size(kLoadNames); ++i) {
+        if (args[0] == kLoadNames[i].first || args[0] == kLoadNames[i].second) {
+            listInitialLoad(context, kLoadLists[i]);
+            return kExitDone;
+        }
+    }
+    const auto page = pageNamed(args[0], std::size(kPages));
+    if (!page)
+        throw UsageError("lista desconhecida: " + args[0] + "\n" + kListUsage);
 
     RoutingConsole console(context.services);
     openConsole(context, console);
-    console.search(MainPage::Pedidos, page);
+    console.search(MainPage::Pedidos, *page);
 
-    context.rows().rowSet(console.list(page).rows());
+    context.rows().rowSet(console.list(*page).rows());
     return kExitDone;
 }
 
@@ -43,10 +69,17 @@ int list(Context& context, const std::vector<std::string>& args) {
 int exportGrid(Context& context, const std::vector<std::string>& arguments) {
     std::vector<std::string> args = arguments;
     const auto out = takeOption(args, "--out");
+    const char* const use =
+        "uso: export-grid pending|sent|inconsistent --out ARQUIVO.xlsx|ARQUIVO.xls";
     if (args.size() != 1 || !out)
-        throw UsageError("export-grid precisa de uma lista (pending, inconsistent, sent) e --out");
-    const OrderPage page = pageNamed(args[0], 3);
+        throw UsageError(use);
+    const auto page = pageNamed(args[0], 3);
+    if (!page)
+        throw UsageError("lista desconhecida para export-grid: " + args[0] + "\n" + use);
     const std::filesystem::path file = *out;
+    const std::string extension = upperAscii(file.extension().string());
+    if (extension != ".XLSX" && extension != ".XLS")
+        throw UsageError("--out: a planilha é um arquivo .xlsx ou .xls: " + file.string());
     const std::filesystem::path folder =
         file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
     std::error_code ec;
@@ -60,16 +93,33 @@ int exportGrid(Context& context, const std::vector<std::string>& arguments) {
 
     RoutingConsole console(context.services);
     openConsole(context, console);
-    console.search(MainPage::Pedidos, page);
-    const RowSetView grid(console.list(page).rows(), listColumns(page));
+    console.search(MainPage::Pedidos, *page);
+    const RowSetView grid(console.list(*page).rows(), listColumns(*page));
     writeGridWorkbook(grid, file);
     context.ui.information(kGridExportDone);
+    context.report.add("records", console.list(*page).rows().rowCount());
+    context.report.add("file", file.string());
+    context.report.say(std::to_string(console.list(*page).rows().rowCount()) +
+                       " pedido(s) na planilha " + file.string());
     return kExitDone;
 }
 
-const bool registered = registerCommand({"list", "list pending|inconsistent|sent|routed", list});
+const bool registered = registerCommand(
+    {"list",
+     "list pending|inconsistent|sent|routed|products|vehicles|customers",
+     list,
+     "\"&Localizar\" na página e escreve as linhas da lista com todas as colunas; products, "
+     "vehicles e customers são as listas da \"Carga Inicial\", com os códigos que "
+     "initial-load recebe",
+     {"pendentes, inconsistentes, enviados, roteirizados, produtos, veiculos, clientes  os "
+      "mesmos nomes em português"},
+     false});
 const bool registeredExport = registerCommand(
-    {"export-grid", "export-grid pending|sent|inconsistent --out FILE", exportGrid});
+    {"export-grid",
+     "export-grid pending|sent|inconsistent --out ARQUIVO",
+     exportGrid,
+     "grava a lista da página como planilha, como os botões de exportação do console",
+     {"--out ARQUIVO  a planilha a gravar, .xlsx ou .xls (pergunta antes de substituir)"}});
 
 } // namespace
 } // namespace zenta::cli

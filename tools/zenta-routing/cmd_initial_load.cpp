@@ -98,13 +98,27 @@ struct Session {
         openConsole(context, console);
         const RoutingLayout layout = console.layoutCode();
         if (!offered(layout, page))
-            throw UsageError(std::string("initial-load: a página ") + pageName(page) +
-                             " da carga inicial não existe para o layout " +
-                             std::to_string(static_cast<std::int64_t>(layout)) + " desta empresa");
+            throw Stopped(std::string("a página \"") + pageName(page) +
+                          "\" da carga inicial não existe para o layout " + layoutName(layout) +
+                          " da empresa " + std::to_string(console.selectedCompany().value_or(0)));
         const std::string caption = layoutPresentation(layout).windowCaption;
         carga.setTitulo(caption.empty() ? kDesignCaption : caption);
     }
 };
+
+// What a load wrote into the company's export folder, and how many rows it took.
+int reportLoad(Context& context, const FolderWatch& watch, const char* what, std::size_t count) {
+    const std::vector<std::string> files = watch.written();
+    Report& report = context.report;
+    report.add("records", count);
+    report.add("files", files);
+    report.say(std::to_string(count) + " " + what);
+    for (const auto& file : files)
+        report.say("arquivo " + file);
+    if (files.empty())
+        return kExitStopped;
+    return kExitDone;
+}
 
 int products(Context& context, std::vector<std::string> args) {
     const auto groups = parseGroups(required(args, "--groups"));
@@ -122,11 +136,12 @@ int products(Context& context, std::vector<std::string> args) {
             }
         }
         if (!listed)
-            throw UsageError("o grupo " + std::to_string(family) + ":" + std::to_string(group) +
-                             " não está na lista de grupos ativos");
+            throw Stopped("o grupo " + std::to_string(family) + ":" + std::to_string(group) +
+                          " não está na lista de grupos ativos (veja list produtos)");
     }
+    const FolderWatch watch(exportFolderOf(session.console));
     session.carga.gerarCargaProdutos();
-    return 0;
+    return reportLoad(context, watch, "grupo(s) de produtos", groups.size());
 }
 
 int vehicles(Context& context, std::vector<std::string> args) {
@@ -135,7 +150,7 @@ int vehicles(Context& context, std::vector<std::string> args) {
     Session session(context, ListaCarga::Veiculos);
     // Ravex 2.0: each ticked vehicle through the trip-monitoring form, whose log lines are
     // printed as they come; a vehicle that was not sent makes the stop status.
-    TerminalLog log(context.out, context.ui);
+    TerminalLog log(context.ui);
     bool enviados = true;
     session.carga.setMonitoramento(monitoring::envioCargaSemJanela(
         context.services, log, [&enviados](monitoring::PressOutcome outcome) {
@@ -152,11 +167,18 @@ int vehicles(Context& context, std::vector<std::string> args) {
             }
         }
         if (!listed)
-            throw UsageError("o veículo " + formatNumber(code) +
-                             " não está na lista de veículos ativos");
+            throw Stopped("o veículo " + formatNumber(code) +
+                          " não está na lista de veículos ativos (veja list veiculos)");
     }
+    if (session.console.layoutCode() == RoutingLayout::Ravex) {
+        session.carga.gerarCargaVeiculos();
+        context.report.add("records", codes.size());
+        context.report.say(std::to_string(codes.size()) + " veículo(s) enviado(s) à Ravex");
+        return enviados ? kExitDone : kExitStopped;
+    }
+    const FolderWatch watch(exportFolderOf(session.console));
     session.carga.gerarCargaVeiculos();
-    return enviados ? kExitDone : kExitStopped;
+    return reportLoad(context, watch, "veículo(s)", codes.size());
 }
 
 int customers(Context& context, std::vector<std::string> args) {
@@ -170,8 +192,11 @@ int customers(Context& context, std::vector<std::string> args) {
         throw UsageError("initial-load: --from é posterior a --to");
     session.console.setCustomerPeriod(from, to);
     session.carga.atualizaCargaClientes();
+    const std::size_t count =
+        static_cast<std::size_t>(session.carga.lista(ListaCarga::Clientes).rows().rowCount());
+    const FolderWatch watch(exportFolderOf(session.console));
     session.carga.gerarCargaClientes();
-    return 0;
+    return reportLoad(context, watch, "cliente(s)", count);
 }
 
 int initialLoad(Context& context, const std::vector<std::string>& arguments) {
@@ -188,7 +213,37 @@ int initialLoad(Context& context, const std::vector<std::string>& arguments) {
     throw UsageError("initial-load: página desconhecida '" + page + "' (uso: " + kUsage + ")");
 }
 
-const bool registered = registerCommand({"initial-load", kUsage, initialLoad});
+} // namespace
+
+// The "Carga Inicial" lists as the page shows them once opened, with the codes initial-load
+// takes.
+void listInitialLoad(Context& context, ListaCarga page) {
+    Session session(context, page);
+    if (page == ListaCarga::Produtos) {
+        session.carga.abreProdutos();
+    } else if (page == ListaCarga::Veiculos) {
+        session.carga.abreVeiculos();
+    } else {
+        session.console.setCustomerPeriod(
+            context.options.from.value_or(session.console.cargaDataInicial()),
+            context.options.to.value_or(session.console.cargaDataFinal()));
+        session.carga.atualizaCargaClientes();
+    }
+    context.rows().rowSet(session.carga.lista(page).rows());
+}
+
+namespace {
+
+const bool registered = registerCommand(
+    {"initial-load",
+     kUsage,
+     initialLoad,
+     "a \"Carga Inicial\" do console: marca os grupos de produtos ou os veículos, ou define o "
+     "período dos clientes, e pressiona \"Gerar Carga\" (\"Enviar\" na Ravex 2.0)",
+     {"products --groups FAMILIA:GRUPO,...  os grupos (CODIGO_FAMILIA:CODIGO_GRUPO de list "
+      "produtos)",
+      "vehicles --vehicles CODIGO,...  os veículos (CODIGO de list veiculos)",
+      "customers [--from D --to D]  os clientes faturados no período (padrão: o da página)"}});
 
 } // namespace
 } // namespace zenta::cli

@@ -36,54 +36,79 @@ bool available(const std::string& name) {
 }
 
 void usage(std::ostream& out) {
-    out << "usage: zenta-routing [--db CONNINFO] [--company N] [--from DD/MM/YYYY] "
-           "[--to DD/MM/YYYY]\n"
-           "                     [--yes|--no] [--settings FILE] [--json] COMMAND [ARGS]\n"
+    out << "uso: zenta-routing [--db CONNINFO] [--company N] [--from DD/MM/AAAA] "
+           "[--to DD/MM/AAAA]\n"
+           "                    [--yes|--no] [--settings ARQUIVO] [--json] COMANDO [ARGUMENTOS]\n"
            "\n"
-           "Runs the routing-integration console's operations without a window, on the host\n"
-           "database's session, for the session's current company.\n"
+           "Executa as operações do console de integração de roteirização sem janela, na sessão\n"
+           "do banco de dados do host, para a empresa atual da sessão.\n"
            "\n"
-           "options (before or after the command):\n"
-           "  --db CONNINFO      libpq connection string of the host database\n"
-           "                     (default: $ZENTA_DB)\n"
-           "  --company N        the session's current company, a positive number (default:\n"
-           "                     the host's current company)\n"
-           "  --from DD/MM/YYYY  first day of the console's period (default: server date - 30)\n"
-           "  --to DD/MM/YYYY    last day of the period (default: server date); not before\n"
-           "                     --from\n"
-           "  --yes, --no        the answer to every confirmation (default: ask on the\n"
-           "                     terminal; No when there is none)\n"
-           "  --settings FILE    the settings file (INI); default: $ZENTA_SETTINGS,\n"
-           "                     ~/.config/zenta/routing.ini, /etc/zenta/routing.ini\n"
-           "  --json             rows as JSON objects, one object per line; whole numbers stay\n"
-           "                     whole, dates are ISO 8601 text, a stored file is its size in\n"
-           "                     bytes (default: tab-separated text with a header line)\n"
-           "  --help, help       this text\n"
-           "  --version          the program's version\n"
+           "opções (antes ou depois do comando):\n"
+           "  --db CONNINFO        conexão libpq do banco de dados do host (padrão: $ZENTA_DB)\n"
+           "  --company N          a empresa atual da sessão, um número positivo (padrão: a\n"
+           "                       empresa atual do host)\n"
+           "  --from DD/MM/AAAA    primeiro dia do período do console (padrão: data do\n"
+           "                       servidor - 30 dias)\n"
+           "  --to DD/MM/AAAA      último dia do período (padrão: data do servidor); não antes\n"
+           "                       de --from\n"
+           "  --yes, --no          a resposta a toda pergunta (padrão: pergunta no terminal;\n"
+           "                       Não quando não há terminal)\n"
+           "  --settings ARQUIVO   o arquivo de configurações (INI); padrão: $ZENTA_SETTINGS,\n"
+           "                       ~/.config/zenta/routing.ini, /etc/zenta/routing.ini\n"
+           "  --json               cada linha da saída é um objeto JSON: linhas das listas\n"
+           "                       (números inteiros sem casas, datas ISO 8601, um arquivo\n"
+           "                       gravado pelo seu tamanho em bytes), mensagens, respostas,\n"
+           "                       linhas do log e o resumo (padrão: texto separado por\n"
+           "                       tabulações, com uma linha de cabeçalho)\n"
+           "  --help, help [COMANDO]  este texto, ou o de um comando\n"
+           "  --version            a versão do programa\n"
            "\n"
-           "commands:\n";
-    for (const auto& command : commands())
+           "comandos:\n";
+    for (const auto& command : commands()) {
         out << "  " << command.usage << '\n';
+        if (!command.description.empty())
+            out << "      " << command.description << '\n';
+    }
     bool first = true;
     for (const char* name : kKnownCommands) {
         if (available(name))
             continue;
-        out << (first ? "not yet available in this version:\n  " : ", ") << name;
+        out << (first ? "ainda não disponíveis nesta versão:\n  " : ", ") << name;
         first = false;
     }
     if (!first)
         out << '\n';
     out << "\n"
-           "output: every message box is one line on standard output (information, warning,\n"
-           "error, confirmation, then 'answer: Yes|No'); progress goes to standard error.\n"
+           "saída: cada mensagem é uma linha na saída padrão (information, warning, error,\n"
+           "confirmation, seguida de 'answer: Yes|No'); cada linha do log de monitoramento é\n"
+           "'log COR: TEXTO'; um comando que faz trabalho termina com 'summary: ' e o que fez.\n"
+           "O progresso vai para a saída de erros.\n"
            "\n"
-           "exit status:\n"
-           "  0  the operation did its work\n"
-           "  1  an error reached the error form (printed as 'error: TEXT' on standard error)\n"
-           "  2  the command line is wrong (also --from later than --to)\n"
-           "  3  the operation stopped at one of its own stops: a rejected import, a warning or\n"
-           "     error box that ended it, a declined confirmation, an unknown company, a missing\n"
-           "     file or folder, nothing to do\n";
+           "status de saída:\n"
+           "  0  a operação fez todo o seu trabalho\n"
+           "  4  a operação fez parte do seu trabalho: alguns registros entraram e outros foram\n"
+           "     recusados, ou o trabalho foi gravado e um passo seguinte falhou\n"
+           "  3  a operação não fez nada e parou em uma das suas paradas (importação rejeitada,\n"
+           "     mensagem de aviso ou erro, pergunta respondida Não, empresa, retorno, pedido ou\n"
+           "     romaneio desconhecido, arquivo ou pasta ausente, nada a fazer, registro em uso);\n"
+           "     uma linha diz o motivo\n"
+           "  1  um erro chegou ao formulário de erro (escrito como 'error: TEXTO' na saída de\n"
+           "     erros)\n"
+           "  2  a linha de comando está errada (também --from depois de --to, ou um arquivo de\n"
+           "     configurações que não existe)\n";
+}
+
+// help COMMAND: its usage, what it does and its own options.
+void commandUsage(std::ostream& out, const Command& command) {
+    out << "uso: zenta-routing [opções] " << command.usage << '\n';
+    if (!command.description.empty())
+        out << '\n' << command.description << '\n';
+    if (!command.options.empty()) {
+        out << '\n';
+        for (const auto& option : command.options)
+            out << "  " << option << '\n';
+    }
+    out << "\nas opções do programa e os status de saída: zenta-routing --help\n";
 }
 
 DateTime parseDate(const std::string& option, const std::string& text) {
@@ -122,17 +147,32 @@ bool isIniText(const std::string& text) {
     return true;
 }
 
-// A settings file the user names must be there and read as INI text.
-void checkSettingsFile(const std::filesystem::path& file) {
+// A settings file the user names (with --settings or $ZENTA_SETTINGS) must be there and read
+// as INI text; `source` says where it was named.
+void checkSettingsFile(const std::filesystem::path& file, const std::string& source) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))
-        throw UsageError("--settings: arquivo não encontrado: " + file.string());
+        throw UsageError(source + ": arquivo não encontrado: " + file.string());
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     if (!in || !(text << in.rdbuf()) || in.bad())
-        throw UsageError("--settings: arquivo ilegível: " + file.string());
+        throw UsageError(source + ": arquivo ilegível: " + file.string());
     if (!isIniText(text.str()))
-        throw UsageError("--settings: não é um arquivo INI: " + file.string());
+        throw UsageError(source + ": não é um arquivo de configurações (INI): " + file.string());
+}
+
+// The settings file in use: the one named on the command line or in $ZENTA_SETTINGS (which
+// must exist), else the first of the usual places.
+std::filesystem::path settingsFileInUse(const Options& options) {
+    if (!options.settingsFile.empty()) {
+        checkSettingsFile(options.settingsFile, "--settings");
+        return options.settingsFile;
+    }
+    if (const char* env = std::getenv("ZENTA_SETTINGS"); env && *env) {
+        checkSettingsFile(env, "ZENTA_SETTINGS");
+        return env;
+    }
+    return Settings::defaultFile();
 }
 
 // The program's own options, wherever they stand; the command's arguments (its own options
@@ -191,18 +231,42 @@ std::string userText(Database& db, const std::exception& error) {
 }
 
 // libpq's connection messages span lines: they are shown as written, without the last break.
+// A database without the host's tables is said so, rather than left to PostgreSQL's words.
 std::string connectionText(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
         text.pop_back();
+    if (text.find("does not exist") != std::string::npos &&
+        (text.find("schema \"zenta") != std::string::npos ||
+         text.find("relation \"zenta") != std::string::npos))
+        text = "o banco de dados não tem as tabelas do host (esquema zenta): " + text +
+               " (crie-as com psql -v ON_ERROR_STOP=1 -f hostdb/schema.sql)";
     return text;
 }
 
+// Why a command that did nothing stopped, when it did not say so itself: the box or log line
+// it stopped at, or the platform it could not reach.
+std::string stopReason(const Context& context, const TerminalUi& ui, const WatchedHttp& http,
+                       const Settings& settings) {
+    if (!context.report.reason.empty())
+        return context.report.reason;
+    if (const auto& failure = http.lastFailure()) {
+        const std::string visilog = settings.value("visilog", "address");
+        const bool isVisilog =
+            !visilog.empty() &&
+            failure->url.rfind(urlWithoutCredentials(visilog).substr(0, failure->address.size()),
+                               0) == 0;
+        return unreachableReason(*failure, isVisilog ? "[visilog] address das configurações"
+                                                     : "integracao_api");
+    }
+    if (!ui.stopText().empty())
+        return ui.stopText();
+    return "a operação parou sem fazer nada";
+}
+
 int run(Options options, const Command& command, const std::vector<std::string>& args) {
-    if (!options.settingsFile.empty())
-        checkSettingsFile(options.settingsFile);
-    const Settings settings = Settings::load(options.settingsFile.empty() ? Settings::defaultFile()
-                                                                          : options.settingsFile);
-    TerminalUi ui(std::cout, std::cerr, options.answer);
+    const std::filesystem::path settingsFile = settingsFileInUse(options);
+    const Settings settings = Settings::load(settingsFile);
+    TerminalUi ui(std::cout, std::cerr, options.answer, options.json);
     HostConnection connection;
     try {
         connection = hostLogin({options.conninfo, options.company, 1}, settings);
@@ -217,31 +281,54 @@ int run(Options options, const Command& command, const std::vector<std::string>&
         Database& adopted;
         ~Release() { adopted.release(); }
     } release{db};
+    CurlHttpClient curl(HttpSettings::from(settings));
+    WatchedHttp http(curl);
+    SystemClock clock(db);
+    const Services services{db, http, settings, clock, ui};
+    int status = kExitError;
+    std::optional<Context> context;
     try {
         // Attach exactly as the plug-in does when the desktop host calls DBSync.
         const int language = attachHostSession(db, connection.get());
-        HostServices services(db, settings, ui);
-        Context context{options,   settings,  db,       ui,
-                        std::cout, std::cerr, language, services.services()};
-        const int status = command.run(context, args);
-        ui.finishProgressLine();
-        return status == kExitDone && ui.endedAtStop() ? kExitStopped : status;
+        context.emplace(Context{
+            options, settings, settingsFile, db, ui, std::cout, std::cerr, language, services, {}});
+        status = command.run(*context, args);
+        if (status == kExitDone && ui.endedAtStop())
+            status = kExitStopped;
+        if (status == kExitStopped || status == kExitPartial)
+            context->report.reason = stopReason(*context, ui, http, settings);
     } catch (const SilentCancel&) {
-        ui.finishProgressLine();
-        return kExitStopped;
+        status = kExitStopped;
+        if (context)
+            context->report.reason = stopReason(*context, ui, http, settings);
     } catch (const UsageError& e) {
         ui.finishProgressLine();
         std::cerr << "zenta-routing: " << e.what() << '\n';
         return kExitUsage;
     } catch (const Stopped& e) {
-        ui.finishProgressLine();
-        std::cerr << "zenta-routing: " << e.what() << '\n';
-        return kExitStopped;
+        status = kExitStopped;
+        if (context)
+            context->report.reason = e.what();
+        else
+            std::cerr << "zenta-routing: " << e.what() << '\n';
     } catch (const std::exception& e) {
+        status = kExitError;
+        std::string text = escapeLine(userText(db, e));
+        if (const auto& failure = http.lastFailure(); failure && context)
+            text = stopReason(*context, ui, http, settings) + " (" + text + ")";
         ui.finishProgressLine();
-        std::cerr << "error: " << escapeLine(userText(db, e)) << '\n';
-        return kExitError;
+        std::cerr << "error: " << text << '\n';
+        if (context)
+            context->report.reason = text;
     }
+    ui.finishProgressLine();
+    if (!context)
+        return status;
+    if ((status == kExitStopped || status == kExitPartial) && !context->report.reason.empty())
+        std::cerr << "zenta-routing: " << context->report.reason << '\n';
+    if (command.doesWork)
+        ui.summary(command.name, status, context->report);
+    return status;
 }
 
 } // namespace
@@ -253,10 +340,21 @@ int main(int argc, char** argv) {
     bool version = false;
     try {
         options = parseOptions(args, help, version);
-        if (!args.empty() && args.front() == "help")
+        if (!args.empty() && args.front() == "help") {
             help = true;
+            args.erase(args.begin());
+        }
         if (help) {
-            usage(std::cout);
+            // "help COMMAND" and "COMMAND --help" tell that command.
+            const auto& table = commands();
+            const auto named =
+                args.empty() ? table.end()
+                             : std::find_if(table.begin(), table.end(),
+                                            [&](const Command& c) { return c.name == args[0]; });
+            if (named != table.end())
+                commandUsage(std::cout, *named);
+            else
+                usage(std::cout);
             return kExitDone;
         }
         if (version) {
@@ -267,7 +365,8 @@ int main(int argc, char** argv) {
             throw UsageError("nenhum comando informado");
     } catch (const UsageError& e) {
         std::cerr << "zenta-routing: " << e.what() << '\n';
-        std::cerr << "use 'zenta-routing --help' for the options, commands and exit statuses\n";
+        std::cerr << "use 'zenta-routing --help' para ver as opções, os comandos e os status de "
+                     "saída\n";
         return kExitUsage;
     }
 
@@ -280,10 +379,10 @@ int main(int argc, char** argv) {
         const bool known = std::find(std::begin(kKnownCommands), std::end(kKnownCommands), name) !=
                            std::end(kKnownCommands);
         std::cerr << "zenta-routing: " << name
-                  << (known ? ": comando ainda não disponível nesta versão\n"
+                  << (known ? ": comando não disponível nesta versão\n"
                             : ": comando desconhecido\n");
         if (!known)
-            std::cerr << "use 'zenta-routing --help' for the list of commands\n";
+            std::cerr << "use 'zenta-routing --help' para ver a lista de comandos\n";
         return kExitUsage;
     }
     if (options.conninfo.empty()) {

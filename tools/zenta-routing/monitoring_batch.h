@@ -14,13 +14,18 @@ namespace zenta::cli {
 
 class TerminalLog : public monitoring::LogPort {
 public:
-    TerminalLog(std::ostream& out, Ui& ui) : m_out(out), m_ui(ui) {}
+    explicit TerminalLog(TerminalUi& ui) : m_ui(ui) {}
     void line(const std::string& text, monitoring::LogColour colour) override;
     bool confirm(const std::string& text) override;
 
+    // The lines written so far, for a command that reports what the form did.
+    const std::vector<std::pair<monitoring::LogColour, std::string>>& lines() const {
+        return m_lines;
+    }
+
 private:
-    std::ostream& m_out;
-    Ui& m_ui;
+    TerminalUi& m_ui;
+    std::vector<std::pair<monitoring::LogColour, std::string>> m_lines;
 };
 
 // One form for one console action, on the run's services.
@@ -28,6 +33,7 @@ class HeadlessMonitoring : public MonitoringBatch {
 public:
     explicit HeadlessMonitoring(Context& context);
     monitoring::MonitoringForm& form() { return m_form; }
+    const TerminalLog& log() const { return m_log; }
 
     void setPedido(int codigoEmpresa, double sequencialPedido) override;
     void show() override { m_form.FormShow(); }
