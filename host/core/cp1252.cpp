@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace zenta {
 
@@ -40,6 +41,26 @@ std::size_t sequenceLength(unsigned char lead) {
     return 0;
 }
 
+// The code point at `at` and its length in bytes; length 0 for a malformed sequence (a bad lead
+// or continuation byte, a cut end, an overlong form, a surrogate, a code point past U+10FFFF).
+std::pair<char32_t, std::size_t> decodeAt(std::string_view utf8, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const std::size_t length = sequenceLength(lead);
+    if (length <= 1 || at + length > utf8.size())
+        return {lead, length == 1 ? 1 : 0};
+    char32_t cp = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(utf8[at + k]);
+        if ((next & 0xC0) != 0x80)
+            return {0, 0};
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
+    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return {0, 0};
+    return {cp, length};
+}
+
 } // namespace
 
 std::string toWindows1252(std::string_view utf8) {
@@ -47,31 +68,8 @@ std::string toWindows1252(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = sequenceLength(lead);
-        if (length == 1) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        if (length == 0 || i + length > utf8.size()) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        char32_t cp = lead & (0x7F >> length);
-        bool valid = true;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and code points past U+10FFFF are malformed.
-        const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-        if (!valid || overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+        const auto [cp, length] = decodeAt(utf8, i);
+        if (length == 0) {
             out += '?';
             ++i;
             continue;
@@ -80,6 +78,16 @@ std::string toWindows1252(std::string_view utf8) {
         i += length;
     }
     return out;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = decodeAt(bytes, i).second;
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
 }
 
 std::string fromWindows1252(std::string_view bytes) {

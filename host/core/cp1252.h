@@ -14,4 +14,7 @@ std::string toWindows1252(std::string_view utf8);
 // Windows-1252 bytes as UTF-8. Every byte has a character, so nothing is lost.
 std::string fromWindows1252(std::string_view bytes);
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or cut sequences).
+bool isValidUtf8(std::string_view bytes);
+
 } // namespace zenta

@@ -1,5 +1,6 @@
 #include "host/core/http.h"
 
+#include "host/core/cp1252.h"
 #include "host/core/settings.h"
 #include "host/core/text.h"
 
@@ -29,12 +30,17 @@ std::string HttpResponse::header(std::string_view name) const {
 
 HttpSettings HttpSettings::from(const Settings& settings) {
     HttpSettings http;
-    const int connect = settings.intValue("http", "connect_timeout_seconds", 30);
-    const int read = settings.intValue("http", "timeout_seconds", 30);
-    if (connect > 0)
-        http.connectTimeout = std::chrono::seconds(connect);
-    if (read > 0)
-        http.readTimeout = std::chrono::seconds(read);
+    // A missing, unreadable, zero or negative value keeps the default.
+    const auto positive = [&](const char* key, int fallback) {
+        const int value = settings.intValue("http", key, fallback);
+        return value > 0 ? value : fallback;
+    };
+    http.connectTimeout = std::chrono::seconds(positive("connect_timeout_seconds", 30));
+    http.readTimeout = std::chrono::seconds(positive("timeout_seconds", 30));
+    http.totalTimeout = std::chrono::seconds(positive("total_timeout_seconds", 120));
+    http.lowSpeedBytes = static_cast<std::size_t>(positive("low_speed_bytes_per_second", 10));
+    http.lowSpeedTime = std::chrono::seconds(positive("low_speed_seconds", 30));
+    http.maxAnswerBytes = static_cast<std::size_t>(positive("max_answer_bytes", 4 * 1024 * 1024));
     http.caFile = settings.value("http", "ca_file");
     return http;
 }
@@ -103,6 +109,41 @@ std::string urlWithoutCredentials(std::string_view url) {
         return withoutQueryValues(std::string(url));
     return withoutQueryValues(std::string(url.substr(0, authorityStart)) +
                               std::string(url.substr(authorityStart + at + 1)));
+}
+
+namespace {
+
+// Whether the charset parameter of a media type ("text/plain; charset=\"latin1\"") names
+// ISO-8859-1 or Windows-1252. A declared UTF-8 or US-ASCII needs nothing of its own: valid
+// bytes stay as they are, and broken ones are read as undeclared text is.
+bool declaresWindows1252(std::string_view contentType) {
+    std::size_t start = contentType.find(';');
+    while (start != std::string_view::npos) {
+        const auto end = contentType.find(';', start + 1);
+        const std::string parameter = trim(contentType.substr(
+            start + 1, end == std::string_view::npos ? std::string_view::npos : end - start - 1));
+        start = end;
+        const auto equals = parameter.find('=');
+        if (equals == std::string::npos || !iequals(trim(parameter.substr(0, equals)), "charset"))
+            continue;
+        std::string name = trim(parameter.substr(equals + 1));
+        if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+            name = trim(name.substr(1, name.size() - 2));
+        for (const char* latin : {"iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "latin-1",
+                                  "l1", "windows-1252", "cp1252", "x-cp1252"})
+            if (iequals(name, latin))
+                return true;
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string decodeAnswerText(std::string_view body, std::string_view contentType) {
+    if (!declaresWindows1252(contentType) && isValidUtf8(body))
+        return std::string(body);
+    return fromWindows1252(body);
 }
 
 void requireSuccess(const HttpResponse& response, const std::string& url) {

@@ -3,6 +3,7 @@
 // libcurl adapter realises it (curl_http.h); tests talk to local stand-in servers through it.
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -37,10 +38,19 @@ struct HttpRequest {
     // Sent with the first request, not after a challenge.
     std::optional<HttpBasicAuth> basicAuth;
     std::optional<std::string> bearerToken;
-    // Longest wait for the next byte of the answer; zero takes the client's default.
+    // Limits of this request; zero takes the client's setting. Longest wait for the next byte
+    // of the answer:
     std::chrono::milliseconds readTimeout{0};
-    // Follows the server's redirections (http and https only); credentials go only to the
-    // host first asked.
+    // Longest time for the whole exchange, redirections included:
+    std::chrono::milliseconds totalTimeout{0};
+    // Once the answer has begun, fewer than lowSpeedBytes a second over lowSpeedTime ends it:
+    std::size_t lowSpeedBytes = 0;
+    std::chrono::milliseconds lowSpeedTime{0};
+    // Largest answer body (and, apart, largest header block) accepted:
+    std::size_t maxAnswerBytes = 0;
+    // Follows the server's redirections (http and https only, at most 10). A request that
+    // carries credentials or a body stays on its own scheme, host and port: a redirection
+    // elsewhere comes back as the answer, unfollowed.
     bool followRedirects = false;
 };
 
@@ -58,7 +68,7 @@ struct HttpResponse {
 // request. The message names the address without any credentials in it.
 class HttpError : public std::runtime_error {
 public:
-    enum class Kind { InvalidRequest, Connection, Tls, Timeout, Transfer, Status };
+    enum class Kind { InvalidRequest, Connection, Tls, Timeout, Transfer, Status, TooLarge };
 
     HttpError(Kind kind, const std::string& message, std::string url, int status = 0)
         : std::runtime_error(message), m_kind(kind), m_url(std::move(url)), m_status(status) {}
@@ -81,11 +91,15 @@ public:
     virtual HttpResponse send(const HttpRequest& request) = 0;
 };
 
-// Time-outs and certificate store for every request, from the [http] settings.
+// Limits and certificate store for every request that sets none, from the [http] settings.
 struct HttpSettings {
     std::chrono::milliseconds connectTimeout{30000};
-    std::chrono::milliseconds readTimeout{30000}; // when a request sets none
-    std::string caFile;                           // extra trusted authorities; "" = system's
+    std::chrono::milliseconds readTimeout{30000};
+    std::chrono::milliseconds totalTimeout{120000};
+    std::size_t lowSpeedBytes = 10; // a second, over lowSpeedTime
+    std::chrono::milliseconds lowSpeedTime{30000};
+    std::size_t maxAnswerBytes = 4 * 1024 * 1024;
+    std::string caFile; // extra trusted authorities; "" = system's
 
     static HttpSettings from(const Settings& settings);
 };
@@ -99,6 +113,12 @@ std::string queryString(const std::vector<std::pair<std::string, std::string>>& 
 
 // The address with any "user:password@" removed, for messages and logs.
 std::string urlWithoutCredentials(std::string_view url);
+
+// An answer's text as UTF-8. The charset of the Content-Type decides when it names UTF-8,
+// ISO-8859-1, Windows-1252 or US-ASCII; otherwise text that is valid UTF-8 stays as it is and
+// any other text is read as Windows-1252 (as is a declared UTF-8 that is not valid), so no
+// byte is ever lost. ISO-8859-1 is read as Windows-1252, its superset, as browsers do.
+std::string decodeAnswerText(std::string_view body, std::string_view contentType);
 
 // Throws HttpError(Kind::Status) unless the answer's status is 2xx.
 void requireSuccess(const HttpResponse& response, const std::string& url);

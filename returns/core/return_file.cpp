@@ -1,5 +1,6 @@
 #include "returns/core/return_file.h"
 
+#include "host/core/cp1252.h"
 #include "host/core/text.h"
 
 #include <array>
@@ -15,25 +16,6 @@ namespace {
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 std::string inQuotes(std::string_view text) { return "'" + printable(fromWindows1252(text)) + "'"; }
-
-bool validUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const std::size_t length = byte < 0x80           ? 1
-                                   : (byte >> 5) == 0x6  ? 2
-                                   : (byte >> 4) == 0xE  ? 3
-                                   : (byte >> 3) == 0x1E ? 4
-                                                         : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2)
-                return false;
-        i += length;
-    }
-    return true;
-}
 
 std::string megabytes(std::uintmax_t bytes) { return std::to_string(bytes / (1024 * 1024)); }
 
@@ -74,7 +56,7 @@ std::vector<std::string> splitLines(std::string_view contents) {
 
 ReturnFile readReturnFile(const std::filesystem::path& file, std::uintmax_t maiorArquivo) {
     const std::string path = file.string();
-    const std::string shown = printable(validUtf8(path) ? path : fromWindows1252(path));
+    const std::string shown = printable(isValidUtf8(path) ? path : fromWindows1252(path));
     std::error_code ignored;
     if (std::filesystem::is_directory(file, ignored))
         throw ReturnFileError("O caminho " + shown + " é uma pasta, não um arquivo de retorno.");
@@ -116,7 +98,7 @@ ReturnFile readReturnFile(const std::filesystem::path& file, std::uintmax_t maio
 
 std::string fileNameOf(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
-    return validUtf8(name) ? name : fromWindows1252(name);
+    return isValidUtf8(name) ? name : fromWindows1252(name);
 }
 
 std::string printable(std::string_view text) {

@@ -1,5 +1,6 @@
 #include "taxcheck/core/registration.h"
 
+#include "host/core/cp1252.h"
 #include "host/core/text.h"
 
 #include <algorithm>
@@ -59,42 +60,6 @@ std::uint32_t referenceCode(std::string_view body) {
     const auto& names = namedEntities();
     const auto found = names.find(body);
     return found == names.end() ? 0 : found->second;
-}
-
-bool validUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t minimum = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            length = 2;
-            minimum = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            length = 3;
-            minimum = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            length = 4;
-            minimum = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        std::uint32_t code = c & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = code << 6 | (next & 0x3F);
-        }
-        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
 }
 
 } // namespace
@@ -199,7 +164,7 @@ std::string joinLines(const std::vector<std::string>& lines) {
 }
 
 std::string answerAsUtf8(std::string body) {
-    if (validUtf8(body))
+    if (isValidUtf8(body))
         return body;
     std::string out;
     out.reserve(body.size() + body.size() / 8);

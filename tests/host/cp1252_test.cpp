@@ -20,6 +20,7 @@ auto caseName = [](const auto& row) { return std::string(row.param.name); };
 class Windows1252 : public testing::TestWithParam<CodePageCase> {};
 
 TEST_P(Windows1252, EncodesAndDecodes) {
+    EXPECT_TRUE(isValidUtf8(GetParam().utf8));
     EXPECT_EQ(toWindows1252(GetParam().utf8), GetParam().bytes);
     EXPECT_EQ(fromWindows1252(GetParam().bytes), GetParam().utf8);
 }
@@ -61,6 +62,29 @@ INSTANTIATE_TEST_SUITE_P(
                     CodePageCase{"Surrogate", "\xED\xA0\x80", "???"},
                     CodePageCase{"BeyondUnicode", "\xF4\x90\x80\x80", "????"}),
     caseName);
+
+// What counts as UTF-8 is what toWindows1252 reads as characters rather than as marks.
+TEST(Utf8Validity, RefusesWhatTheEncoderMarks) {
+    const struct {
+        const char* name;
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"empty", "", true},
+        {"four byte character", "a\xF0\x9F\x98\x80", true},
+        {"last code point", "\xF4\x8F\xBF\xBF", true},
+        {"stray continuation byte", "a\x80", false},
+        {"truncated sequence at end", "ab\xC3", false},
+        {"lead without continuation", "\xC3(", false},
+        {"overlong slash", "\xC0\xAF", false},
+        {"overlong three bytes", "\xE0\x80\xAF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"beyond unicode", "\xF4\x90\x80\x80", false},
+        {"latin1 byte", "S\xE3o", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isValidUtf8(c.text), c.valid) << c.name;
+}
 
 // Every byte reads as one character and writes back as itself.
 TEST(Windows1252Bytes, EveryByteComesBackUnchanged) {

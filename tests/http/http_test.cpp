@@ -1,5 +1,6 @@
 #include "host/core/curl_http.h"
 #include "host/core/settings.h"
+#include "tests/support/table_cases.h"
 #include "tests/support/temp_dir.h"
 #include "tools/fake-platforms/fake_platforms.h"
 #include "tools/fake-platforms/services/edocmanager.h"
@@ -55,17 +56,83 @@ TEST(UrlWithoutCredentials, DropsTheUserInformationAndTheQueryValues) {
         EXPECT_EQ(urlWithoutCredentials(c.input), c.expected) << c.name;
 }
 
-TEST(HttpSettingsTest, TimeOutsAndAuthoritiesComeFromTheHttpSection) {
+TEST(HttpSettingsTest, LimitsAndAuthoritiesComeFromTheHttpSection) {
     const HttpSettings defaults = HttpSettings::from(Settings{});
     EXPECT_EQ(defaults.connectTimeout, milliseconds(30000));
     EXPECT_EQ(defaults.readTimeout, milliseconds(30000));
+    EXPECT_EQ(defaults.totalTimeout, milliseconds(120000));
+    EXPECT_EQ(defaults.lowSpeedBytes, 10u);
+    EXPECT_EQ(defaults.lowSpeedTime, milliseconds(30000));
+    EXPECT_EQ(defaults.maxAnswerBytes, 4u * 1024 * 1024);
     EXPECT_EQ(defaults.caFile, "");
-    const HttpSettings set = HttpSettings::from(Settings::parse(
-        "[http]\nconnect_timeout_seconds = 5\ntimeout_seconds = 7\nca_file = /etc/ca.pem\n"));
+    const HttpSettings set = HttpSettings::from(
+        Settings::parse("[http]\nconnect_timeout_seconds = 5\ntimeout_seconds = 7\n"
+                        "total_timeout_seconds = 60\nlow_speed_bytes_per_second = 100\n"
+                        "low_speed_seconds = 20\nmax_answer_bytes = 65536\n"
+                        "ca_file = /etc/ca.pem\n"));
     EXPECT_EQ(set.connectTimeout, milliseconds(5000));
     EXPECT_EQ(set.readTimeout, milliseconds(7000));
+    EXPECT_EQ(set.totalTimeout, milliseconds(60000));
+    EXPECT_EQ(set.lowSpeedBytes, 100u);
+    EXPECT_EQ(set.lowSpeedTime, milliseconds(20000));
+    EXPECT_EQ(set.maxAnswerBytes, 65536u);
     EXPECT_EQ(set.caFile, "/etc/ca.pem");
+    // A limit of zero, below zero or not a number would lift the bound: the default stays.
+    const HttpSettings odd = HttpSettings::from(
+        Settings::parse("[http]\ntotal_timeout_seconds = 0\nlow_speed_bytes_per_second = -1\n"
+                        "max_answer_bytes = muito\n"));
+    EXPECT_EQ(odd.totalTimeout, milliseconds(120000));
+    EXPECT_EQ(odd.lowSpeedBytes, 10u);
+    EXPECT_EQ(odd.maxAnswerBytes, 4u * 1024 * 1024);
 }
+
+struct CharsetCase {
+    const char* name;
+    std::string_view body;
+    const char* contentType;
+    std::string_view expected;
+};
+
+class AnswerText : public ::testing::TestWithParam<CharsetCase> {};
+
+TEST_P(AnswerText, IsUtf8WhateverTheServerWrote) {
+    const CharsetCase& c = GetParam();
+    EXPECT_EQ(decodeAnswerText(c.body, c.contentType), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Charsets, AnswerText,
+    ::testing::Values(
+        CharsetCase{"Latin1Declared", "S\xE3o Jo\xE3o", "text/plain; charset=ISO-8859-1",
+                    "São João"},
+        CharsetCase{"Latin1AliasDeclared", "a\xE7\xE3o", "application/json;charset=latin1", "ação"},
+        CharsetCase{"Cp1252Declared", "\x80 \x93ok\x94", "text/plain; charset=windows-1252",
+                    "€ “ok”"},
+        CharsetCase{"Cp1252AliasDeclared", "\x80", "text/plain; charset=CP1252", "€"},
+        CharsetCase{"Latin1DeclaredReadsTheCp1252Block", "\x96", "text/plain; charset=latin1", "–"},
+        CharsetCase{"Latin1DeclaredWinsOverValidUtf8", "\xC3\xA3", "text/plain; charset=latin1",
+                    "Ã£"},
+        CharsetCase{"Utf8DeclaredAndValid", "a\xC3\xA7\xC3\xA3o", "text/plain; charset=utf-8",
+                    "ação"},
+        CharsetCase{"Utf8DeclaredButInvalid", "a\xE7\xE3o", "application/json; charset=UTF-8",
+                    "ação"},
+        CharsetCase{"Utf8DeclaredButCut", "fim\xC3", "text/plain; charset=utf-8", "fimÃ"},
+        CharsetCase{"AsciiDeclared", "ok", "text/plain; charset=us-ascii", "ok"},
+        CharsetCase{"AsciiDeclaredButNot", "n\xE3o", "text/plain; charset=US-ASCII", "não"},
+        CharsetCase{"UndeclaredValidUtf8", "S\xC3\xA3o \xE2\x82\xAC", "application/json", "São €"},
+        CharsetCase{"UndeclaredInvalidIsCp1252", "S\xE3o \x80", "application/json", "São €"},
+        CharsetCase{"OverlongFormIsNotUtf8", "\xC0\xAF", "text/plain", "À¯"},
+        CharsetCase{"QuotedCharset", "\xE9", "text/html; charset=\"iso-8859-1\"", "é"},
+        CharsetCase{"CharsetAfterOtherParameters", "\xE9",
+                    "multipart/mixed; boundary=x;  CHARSET = Windows-1252 ", "é"},
+        CharsetCase{"UnknownCharsetReadAsUndeclared", "\xE9", "text/plain; charset=koi8-r", "é"},
+        CharsetCase{"CharsetNamedOutsideAParameter", "\xC3\xA9", "text/charset=latin1", "é"},
+        CharsetCase{"NoContentTypeValidUtf8", "\xC3\xA9", "", "é"},
+        CharsetCase{"NoContentTypeInvalid", "\xE9", "", "é"},
+        CharsetCase{"EmptyBody", "", "text/plain; charset=latin1", ""},
+        CharsetCase{"NulBytesKept", std::string_view("a\0\xE9", 3), "",
+                    std::string_view("a\0\xC3\xA9", 4)}),
+    test::RowName());
 
 // A client against the fake platforms on a free loopback port.
 class CurlClient : public ::testing::Test {

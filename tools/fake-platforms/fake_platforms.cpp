@@ -107,7 +107,10 @@ nlohmann::ordered_json RecordedRequest::toJson() const {
     return item;
 }
 
-FakePlatforms::FakePlatforms() : m_services(makeServices()) {}
+FakePlatforms::FakePlatforms() : FakePlatforms(makeServices()) {}
+
+FakePlatforms::FakePlatforms(std::vector<std::unique_ptr<FakeService>> services)
+    : m_services(std::move(services)) {}
 
 FakePlatforms::~FakePlatforms() { stop(); }
 
@@ -256,6 +259,7 @@ void FakePlatforms::record(const httplib::Request& req) {
         if (!isConnectionDetail(name))
             request.headers.emplace_back(name, value);
     request.body = req.body;
+    request.clientPort = req.remote_port;
     std::lock_guard lock(m_mutex);
     m_requests.push_back(std::move(request));
 }

@@ -38,6 +38,7 @@ struct RecordedRequest {
     NameValues query;   // decoded, in the order sent
     NameValues headers; // names as the client wrote them, sorted by name
     std::string body;
+    int clientPort = 0; // the client's end of the connection (not in toJson)
 
     // The first header of that name (case-insensitive), or "".
     std::string header(const std::string& name) const;
@@ -86,6 +87,8 @@ std::string escapeXml(const std::string& text);
 class FakePlatforms : private ServiceContext {
 public:
     FakePlatforms();
+    // Offers only the services given (a test's own routes, say).
+    explicit FakePlatforms(std::vector<std::unique_ptr<FakeService>> services);
     ~FakePlatforms() override;
     FakePlatforms(const FakePlatforms&) = delete;
     FakePlatforms& operator=(const FakePlatforms&) = delete;
