@@ -1,6 +1,5 @@
 #include "monitoring/core/exchange.h"
 
-#include "host/core/cp1252.h"
 #include "host/core/text.h"
 
 #include <algorithm>
@@ -9,30 +8,6 @@
 namespace zenta::monitoring {
 
 namespace {
-
-bool validUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = c < 0x80         ? 1
-                                   : (c >> 5) == 6  ? 2
-                                   : (c >> 4) == 14 ? 3
-                                   : (c >> 3) == 30 ? 4
-                                                    : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
-
-// The answer as UTF-8: valid UTF-8 as it is, anything else read as Windows-1252 (a superset of
-// Latin-1 in its printable range), so that no answer is lost on its way to the log.
-std::string decodeAnswerText(std::string_view body, std::string_view /*contentType*/) {
-    return validUtf8(body) ? std::string(body) : fromWindows1252(body);
-}
 
 std::string base64(std::string_view bytes) {
     static constexpr char kAlphabet[] =

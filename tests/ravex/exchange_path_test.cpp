@@ -216,5 +216,96 @@ INSTANTIATE_TEST_SUITE_P(
                       LeakCase{"PasswordEchoedInJson", 400, R"({"password":"{PASSWORD}})"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+
+// ---- Hostile answers on every platform -----------------------------------------------------
+
+struct HostileCase {
+    const char* name;
+    const char* platform; // the script section
+    nlohmann::json stream;
+};
+
+// The first request of each platform's "Envia" answers with something no platform should send:
+// the operation ends in a red line and a row that needs attention, and the process goes on.
+class HostileAnswers : public RavexFixture, public ::testing::WithParamInterface<HostileCase> {
+protected:
+    void SetUp() override {
+        RavexFixture::SetUp();
+        database.run("UPDATE zenta_mat.integracao_api SET url = '" + platforms.baseUrl() +
+                     "/' || CASE id_integracao_api WHEN 31 THEN 'pathfind' WHEN 51 THEN "
+                     "'trafegus' ELSE 'ravex' END WHERE id_integracao_api IN (31, 41, 51)");
+        settings.set("trafegus", "app_id", "4321");
+    }
+};
+
+TEST_P(HostileAnswers, EndInARedLineAndARowNeedingAttention) {
+    const HostileCase& c = GetParam();
+    const std::string platform = c.platform;
+    nlohmann::json section;
+    int company = 0;
+    double manifest = 0;
+    if (platform == "pathfind") {
+        section = {{"operation_code", "ZENTA"},
+                   {"user", "zenta.demo"},
+                   {"password", "demo-pathfind"},
+                   {"token", "tok-new"},
+                   {"login", {{"stream", c.stream}}}};
+        company = 3;
+        manifest = 9301;
+    } else if (platform == "ravex") {
+        section = {{"user", "zenta.demo"},
+                   {"password", "demo-ravex"},
+                   {"token", "tok-ravex"},
+                   {"login", {{"stream", c.stream}}}};
+        company = 4;
+        manifest = 9401;
+    } else {
+        section = {{"user", "zenta.demo"},
+                   {"password", "demo-trafegus"},
+                   {"answers",
+                    {{{"method", "GET"}, {"path", "/veiculos/GHI9J01"}, {"stream", c.stream}}}}};
+        company = 5;
+        manifest = 9501;
+    }
+    platforms.loadScript({{platform, section}});
+    form = std::make_unique<MonitoringForm>(
+        MonitoringServices{database.db(), http, clock, settings, log});
+    form->vCodigoEmpresa = company;
+    form->vSequencialRomaneio = manifest;
+    form->vForm = "Faturamento";
+    form->FormShow();
+    EXPECT_NE(form->press(Operation::Envia), PressOutcome::Done);
+
+    bool red = false;
+    for (const auto& line : log.lines) {
+        red = red || line.rfind("red: ", 0) == 0;
+        EXPECT_LT(line.size(), 10000u);
+    }
+    EXPECT_TRUE(red);
+    EXPECT_NE(text("SELECT COUNT(*) FROM zenta_mat.integracao_log L"
+                   "  JOIN zenta_mat.integracao_recurso R"
+                   "    ON R.id_integracao_recurso = L.id_integracao_recurso"
+                   " WHERE L.resolve_integracao = 1 AND R.id_integracao_api IN (31, 41, 51)"),
+              "0");
+    EXPECT_LE(std::stoi(text("SELECT COALESCE(MAX(OCTET_LENGTH(json_retorno)), 0)"
+                             "  FROM zenta_mat.integracao_log")),
+              8300);
+}
+
+const nlohmann::json kDeep = {{"repeat", "["}, {"count", 200000}};
+// A gibibyte of token, streamed: the client stops reading long before.
+const nlohmann::json kHuge = {
+    {"prefix", "{\"token\":\""}, {"repeat", std::string(1024, 'a')}, {"count", 1048576}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, HostileAnswers,
+    ::testing::Values(HostileCase{"PathFindDeep", "pathfind", kDeep},
+                      HostileCase{"PathFindHuge", "pathfind", kHuge},
+                      HostileCase{"RavexDeep", "ravex", kDeep},
+                      HostileCase{"RavexHuge", "ravex", kHuge},
+                      HostileCase{"TrafegusDeep", "trafegus", kDeep},
+                      HostileCase{"TrafegusHuge", "trafegus", kHuge}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 } // namespace
 } // namespace zenta::monitoring::ravex::test

@@ -144,6 +144,11 @@ private:
             res.status = 503;
             return;
         }
+        if (scripted.contains("stream")) {
+            streamBody(res, scripted.value("http_status", 200), scripted["stream"], kJsonType,
+                       context);
+            return;
+        }
         if (scripted.contains("body") || scripted.contains("http_status")) {
             sendBody(res, scripted.value("http_status", 200),
                      scripted.value("body", nlohmann::json::object()));

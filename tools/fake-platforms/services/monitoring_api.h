@@ -7,7 +7,8 @@
 //   {"user": "...", "password": "...",          credentials it accepts
 //    "token": "...",                            the token its login hands out
 //    "tokens": ["...", ...],                    further bearer tokens it accepts
-//    "login": {"http_status": N, "body": ANY, "delay_ms": N},  the login's answer instead
+//    "login": {"http_status": N, "body": ANY, "stream": STREAM, "delay_ms": N},
+//                                               the login's answer instead
 //    "answers": [ANSWER, ...]}
 // ANSWER, for a request whose method and path (after the prefix) match:
 //   {"method": "POST", "path": "/rotas/R1/liberar",
