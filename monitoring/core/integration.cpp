@@ -1,9 +1,11 @@
 #include "monitoring/core/integration.h"
 
+#include "host/core/bounded_json.h"
 #include "host/core/helpers.h"
 #include "host/core/text.h"
 
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace zenta::monitoring {
 
@@ -69,8 +71,6 @@ std::string toAscii(std::string_view text) {
     return out;
 }
 
-struct SearchFailed {};
-
 std::string scalarText(const nlohmann::ordered_json& value) {
     if (value.is_string())
         return value.get<std::string>();
@@ -79,19 +79,35 @@ std::string scalarText(const nlohmann::ordered_json& value) {
     return value.dump();
 }
 
-// Depth first over one object; "" when nothing matched or the match held an empty text.
+// Depth first over the pairs of the object, with a stack of the objects being walked rather
+// than recursion. A match with an empty text ends only the object that holds it; an array is
+// searched in its first element, and one that has no object there ends the whole search.
 std::string searchObject(const nlohmann::ordered_json& object, std::string_view name) {
-    for (const auto& [key, value] : object.items()) {
+    using Pairs = nlohmann::ordered_json::const_iterator;
+    struct Walk {
+        Pairs next;
+        Pairs end;
+    };
+    std::vector<Walk> open{{object.cbegin(), object.cend()}};
+    while (!open.empty()) {
+        Walk& walk = open.back();
+        if (walk.next == walk.end) {
+            open.pop_back();
+            continue;
+        }
+        const Pairs pair = walk.next++;
+        const nlohmann::ordered_json& value = pair.value();
         if (value.is_object()) {
-            if (std::string found = searchObject(value, name); !found.empty())
-                return found;
+            open.push_back({value.cbegin(), value.cend()});
         } else if (value.is_array()) {
             if (value.empty() || !value.front().is_object())
-                throw SearchFailed{};
-            if (std::string found = searchObject(value.front(), name); !found.empty())
-                return found;
-        } else if (iequals(trim(key), name)) {
-            return scalarText(value);
+                return {};
+            open.push_back({value.front().cbegin(), value.front().cend()});
+        } else if (iequals(trim(pair.key()), name)) {
+            std::string text = scalarText(value);
+            if (!text.empty())
+                return text;
+            open.pop_back();
         }
     }
     return {};
@@ -159,7 +175,7 @@ LoginRequest loginRequest(Platform platform, const IntegrationResource& resource
 }
 
 std::optional<std::string> tokenFromAnswer(Platform platform, std::string_view answer) {
-    const auto parsed = nlohmann::json::parse(answer, nullptr, false);
+    const auto parsed = parseBoundedJsonOrDiscarded<nlohmann::json>(answer);
     if (parsed.is_discarded() || !parsed.is_object())
         return std::nullopt;
     const char* field = platform == Platform::Ravex ? "access_token" : "token";
@@ -254,16 +270,10 @@ void gravarLogIntegracao(Database& db, Clock& clock, const LogEntry& entry) {
 }
 
 std::string getCamposJsonString(std::string_view json, std::string_view value) {
-    try {
-        const auto parsed = nlohmann::ordered_json::parse(toAscii(json));
-        if (!parsed.is_object())
-            return {};
-        return searchObject(parsed, value);
-    } catch (const SearchFailed&) {
+    const auto parsed = parseBoundedJsonOrDiscarded(toAscii(json));
+    if (!parsed.is_object())
         return {};
-    } catch (const nlohmann::json::exception&) {
-        return {};
-    }
+    return searchObject(parsed, value);
 }
 
 } // namespace zenta::monitoring

@@ -99,7 +99,8 @@ struct LogEntry {
 void gravarLogIntegracao(Database& db, Clock& clock, const LogEntry& entry);
 
 // The text of the first scalar field named `value` (trimmed, any case) found depth first in a
-// JSON object answer; arrays are searched in their first element only; "" when none.
+// JSON object answer; arrays are searched in their first element only; "" when none, and for
+// an answer nested deeper than kJsonMaxDepth.
 std::string getCamposJsonString(std::string_view json, std::string_view value);
 
 // "dd/mm/yyyy hh:mm:ss", the integration tables' time text.
