@@ -62,6 +62,7 @@ struct Outcome {
     std::string arquivoPedidos;
     // The files that would claim orders as sent: removed when their states cannot be recorded.
     std::vector<std::filesystem::path> arquivos;
+    std::filesystem::path planilhaClientes; // the Visilog customer workbook, when written
     const char* sucesso = nullptr;
 };
 
@@ -269,6 +270,7 @@ Outcome visilogRun(ExportConsole& console, ExportEnvironment& env, const OrderLi
             for (const auto& c : customers)
                 outcome.clientes.push_back(c.integracao());
             outcome.arquivoClientes = *name;
+            outcome.planilhaClientes = exportFolder(folder) / *name;
         }
     }
     if (const auto name = geraPlanilhaVisilog(env, folder, orders, workbooks)) {
@@ -313,6 +315,16 @@ std::vector<int> pedidosASeremEnviados(ExportEnvironment& env, const OrderListVi
     return rows;
 }
 
+bool lostConnection(const Database& db, const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DatabaseError& error) {
+        return db.connectionLostBy(error);
+    } catch (...) {
+        return false;
+    }
+}
+
 // States that could not be recorded leave no file claiming their orders as sent.
 void removeUnrecorded(ExportEnvironment& env, const Outcome& outcome) {
     std::string removed;
@@ -323,6 +335,18 @@ void removeUnrecorded(ExportEnvironment& env, const Outcome& outcome) {
     }
     env.ui.error(std::string(msg::kEstadosNaoGravados) +
                  (removed.empty() ? "" : std::string(msg::kArquivoApagado) + removed + "."));
+}
+
+// The connection broke while the states were recorded: the server may or may not have kept
+// them (a commit whose answer never came), and the lists cannot be searched to tell. The files
+// are complete, so they stay, and the user is told where to look before using them.
+void tellConnectionLost(ExportEnvironment& env, const Outcome& outcome) {
+    std::string files;
+    for (const auto& file : outcome.arquivos)
+        files += (files.empty() ? "" : ", ") + file.string();
+    if (files.empty())
+        files = outcome.planilhaClientes.string();
+    env.ui.error(msg::kArquivoGravado + files + msg::kConexaoPerdida);
 }
 
 void refreshAfterFailure(ExportConsole& console) {
@@ -377,6 +401,10 @@ bool runOn(ExportConsole& console, Run run, const WorkbookFactory& workbooks) {
         try {
             unit.rollback();
         } catch (const std::exception&) {
+        }
+        if (lostConnection(env.db, std::current_exception())) {
+            tellConnectionLost(env, outcome);
+            throw SilentCancel();
         }
         removeUnrecorded(env, outcome);
         refreshAfterFailure(console);

@@ -46,6 +46,13 @@ inline constexpr const char* kEstadosNaoGravados =
     "como enviado.";
 inline constexpr const char* kArquivoApagado =
     " Para não enviar pedidos sem registro, foi apagado: ";
+// The connection went while the states were recorded, after the files were complete: whether
+// the server kept them is unknown ("O arquivo " + full path + kConexaoPerdida).
+inline constexpr const char* kArquivoGravado = "O arquivo ";
+inline constexpr const char* kConexaoPerdida =
+    " foi gravado, mas a conexão com o banco de dados foi perdida antes de registrar a "
+    "exportação: confira na aba Enviados se os pedidos constam como enviados antes de enviar o "
+    "arquivo ao roteirizador.";
 
 // Progress captions.
 inline constexpr const char* kAguardandoExportacao =

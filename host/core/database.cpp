@@ -198,6 +198,8 @@ void Database::adopt(pg_conn* connection) {
 
 void Database::release() { m_conn = nullptr; }
 
+bool Database::connectionLost() const { return m_conn && PQstatus(m_conn) == CONNECTION_BAD; }
+
 pg_conn* Database::requireConnection() const {
     if (!m_conn)
         throw DatabaseError("Conexão com o banco de dados não está ativa.");

@@ -22,6 +22,11 @@ public:
     DatabaseError(const std::string& message, std::string sqlState = {})
         : std::runtime_error(message), m_sqlState(std::move(sqlState)) {}
     const std::string& sqlState() const { return m_sqlState; }
+    // The server ended the session or the link to it failed: SQLSTATE class 08 (connection
+    // exception) or 57P (an administrator's termination, a shutdown, a crash).
+    bool endsConnection() const {
+        return m_sqlState.starts_with("08") || m_sqlState.starts_with("57P");
+    }
 
 private:
     std::string m_sqlState;
@@ -81,6 +86,12 @@ public:
     void adopt(pg_conn* connection);
     void release();
     bool connected() const { return m_conn != nullptr; }
+    // The adopted connection broke (libpq's status): nothing more can run on it.
+    bool connectionLost() const;
+    // The failure ended the connection, whether the server said so or libpq found it broken.
+    bool connectionLostBy(const DatabaseError& error) const {
+        return error.endsConnection() || connectionLost();
+    }
 
     // Runs one statement. Binds are written ":NAME" (case-insensitive; one name used twice takes
     // one value). Statements are prepared once per connection and reused.

@@ -1,11 +1,13 @@
 #include "monitoring/core/integration.h"
 
+#include "host/core/bounded_json.h"
 #include "host/core/helpers.h"
 #include "host/core/text.h"
 
 #include <cctype>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace zenta::monitoring {
 
@@ -71,43 +73,6 @@ std::string toAscii(std::string_view text) {
     return out;
 }
 
-struct SearchFailed {};
-
-// Deeper than any answer a platform sends; a deeper one is not read at all, so that a hostile
-// answer cannot exhaust the stack of a parser or a walk that recurses per level.
-constexpr std::size_t kMaxAnswerDepth = 256;
-
-bool nestingWithin(std::string_view text, std::size_t limit) {
-    std::size_t depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > limit)
-                return false;
-        } else if ((c == '}' || c == ']') && depth > 0) {
-            --depth;
-        }
-    }
-    return true;
-}
-
-std::optional<nlohmann::ordered_json> parseAnswer(std::string_view text) {
-    if (!nestingWithin(text, kMaxAnswerDepth))
-        return std::nullopt;
-    auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (parsed.is_discarded())
-        return std::nullopt;
-    return parsed;
-}
-
 std::string scalarText(const nlohmann::ordered_json& value) {
     if (value.is_string())
         return value.get<std::string>();
@@ -116,19 +81,35 @@ std::string scalarText(const nlohmann::ordered_json& value) {
     return value.dump();
 }
 
-// Depth first over one object; "" when nothing matched or the match held an empty text.
+// Depth first over the pairs of the object, with a stack of the objects being walked rather
+// than recursion. A match with an empty text ends only the object that holds it; an array is
+// searched in its first element, and one that has no object there ends the whole search.
 std::string searchObject(const nlohmann::ordered_json& object, std::string_view name) {
-    for (const auto& [key, value] : object.items()) {
+    using Pairs = nlohmann::ordered_json::const_iterator;
+    struct Walk {
+        Pairs next;
+        Pairs end;
+    };
+    std::vector<Walk> open{{object.cbegin(), object.cend()}};
+    while (!open.empty()) {
+        Walk& walk = open.back();
+        if (walk.next == walk.end) {
+            open.pop_back();
+            continue;
+        }
+        const Pairs pair = walk.next++;
+        const nlohmann::ordered_json& value = pair.value();
         if (value.is_object()) {
-            if (std::string found = searchObject(value, name); !found.empty())
-                return found;
+            open.push_back({value.cbegin(), value.cend()});
         } else if (value.is_array()) {
             if (value.empty() || !value.front().is_object())
-                throw SearchFailed{};
-            if (std::string found = searchObject(value.front(), name); !found.empty())
-                return found;
-        } else if (iequals(trim(key), name)) {
-            return scalarText(value);
+                return {};
+            open.push_back({value.front().cbegin(), value.front().cend()});
+        } else if (iequals(trim(pair.key()), name)) {
+            std::string text = scalarText(value);
+            if (!text.empty())
+                return text;
+            open.pop_back();
         }
     }
     return {};
@@ -197,12 +178,12 @@ LoginRequest loginRequest(Platform platform, const IntegrationResource& resource
 }
 
 std::optional<std::string> tokenFromAnswer(Platform platform, std::string_view answer) {
-    const auto parsed = parseAnswer(answer);
-    if (!parsed || !parsed->is_object())
+    const auto parsed = parseBoundedJsonOrDiscarded<nlohmann::json>(answer);
+    if (parsed.is_discarded() || !parsed.is_object())
         return std::nullopt;
     const char* field = platform == Platform::Ravex ? "access_token" : "token";
-    const auto found = parsed->find(field);
-    if (found == parsed->end() || !found->is_string() || found->get<std::string>().empty())
+    const auto found = parsed.find(field);
+    if (found == parsed.end() || !found->is_string() || found->get<std::string>().empty())
         return std::nullopt;
     return found->get<std::string>();
 }
@@ -250,10 +231,10 @@ Outcome outcomeOf(int statusCode, std::string_view answer) {
 }
 
 bool answerRefuses(std::string_view answer) {
-    const auto parsed = parseAnswer(answer);
-    if (!parsed || !parsed->is_object())
+    const auto parsed = parseBoundedJsonOrDiscarded(answer);
+    if (!parsed.is_object())
         return false;
-    for (const auto& [key, value] : parsed->items()) {
+    for (const auto& [key, value] : parsed.items()) {
         const bool errors = iequals(key, "error") || iequals(key, "errors");
         if (iequals(key, "success") && value.is_boolean() && !value.get<bool>())
             return true;
@@ -372,18 +353,10 @@ std::vector<std::string> tokensInAnswer(std::string_view answer) {
 }
 
 std::string getCamposJsonString(std::string_view json, std::string_view value) {
-    if (!nestingWithin(json, kMaxAnswerDepth))
+    const auto parsed = parseBoundedJsonOrDiscarded(toAscii(json));
+    if (!parsed.is_object())
         return {};
-    try {
-        const auto parsed = nlohmann::ordered_json::parse(toAscii(json));
-        if (!parsed.is_object())
-            return {};
-        return searchObject(parsed, value);
-    } catch (const SearchFailed&) {
-        return {};
-    } catch (const nlohmann::json::exception&) {
-        return {};
-    }
+    return searchObject(parsed, value);
 }
 
 } // namespace zenta::monitoring

@@ -118,7 +118,8 @@ std::string cutForLog(std::string text, std::size_t limit);
 std::vector<std::string> tokensInAnswer(std::string_view answer);
 
 // The text of the first scalar field named `value` (trimmed, any case) found depth first in a
-// JSON object answer; arrays are searched in their first element only; "" when none.
+// JSON object answer; arrays are searched in their first element only; "" when none, and for
+// an answer nested deeper than kJsonMaxDepth.
 std::string getCamposJsonString(std::string_view json, std::string_view value);
 
 // "dd/mm/yyyy hh:mm:ss", the integration tables' time text.

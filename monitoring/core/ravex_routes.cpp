@@ -1,5 +1,6 @@
 #include "monitoring/core/ravex_routes.h"
 
+#include "host/core/bounded_json.h"
 #include "host/core/helpers.h"
 #include "host/core/http.h"
 #include "host/core/text.h"
@@ -202,7 +203,7 @@ struct Retrieval {
                                exchange.status);
                 throw RouteFailed("Itens da rota pendentes");
             }
-            const Json answer = Json::parse(exchange.answer);
+            const Json answer = parseBoundedJson(exchange.answer);
             const Json* data = member(answer, "data");
             if (!data || !data->is_array())
                 throw RouteFailed("data");
@@ -271,7 +272,7 @@ struct Retrieval {
             return false;
         }
         try {
-            const Json answer = Json::parse(exchange.answer);
+            const Json answer = parseBoundedJson(exchange.answer);
             const Json* data = member(answer, "data");
             if (!data || !data->is_array())
                 throw std::runtime_error("data");

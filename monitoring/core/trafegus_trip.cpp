@@ -1,5 +1,6 @@
 #include "monitoring/core/trafegus_trip.h"
 
+#include "host/core/bounded_json.h"
 #include "host/core/http.h"
 #include "host/core/text.h"
 #include "monitoring/core/integration.h"
@@ -333,7 +334,7 @@ bool lookup(MonitoringForm& form, double idApi, const std::string& recurso, cons
     if (exchange.answered)
         form.gravarLog(recurso, 2, step.description, exchange.answer, address, step.logKey,
                        exchange.status);
-    if (!exchange.answered || !Json::accept(exchange.answer)) {
+    if (!exchange.answered || !acceptsBoundedJson(exchange.answer)) {
         const FailureContext& context =
             form.fail({999, recurso, "", exchange.answer, step.description});
         form.exibirLog(step.errorLine + exchange.answer, LogColour::Red);
@@ -467,7 +468,7 @@ std::string insertionBody(std::string_view list, const nlohmann::ordered_json& o
 
 std::optional<InsertionAnswer> readInsertionAnswer(std::string_view answer,
                                                    std::string_view codeField) {
-    const Json parsed = Json::parse(answer, nullptr, false);
+    const Json parsed = parseBoundedJsonOrDiscarded(answer);
     if (!parsed.is_object())
         return std::nullopt;
     InsertionAnswer read;

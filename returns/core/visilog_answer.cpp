@@ -1,11 +1,13 @@
 #include "returns/core/visilog_answer.h"
 
+#include "host/core/bounded_json.h"
+
 #include <fmt/format.h>
 #include <stdexcept>
 
 namespace zenta::returns::visilog_answer {
 
-Json parse(std::string_view answer) { return Json::parse(answer, nullptr, false); }
+Json parse(std::string_view answer) { return parseBoundedJsonOrDiscarded<Json>(answer); }
 
 const Json& chave(const Json& object, const char* key, const std::string& onde) {
     const auto found = object.find(key);

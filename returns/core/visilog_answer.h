@@ -12,7 +12,8 @@ namespace zenta::returns::visilog_answer {
 
 using Json = nlohmann::json;
 
-// The answer as JSON; discarded when it is no JSON text (the caller also refuses a non-list).
+// The answer as JSON; discarded when it is no JSON text or nests deeper than kJsonMaxDepth (the
+// caller also refuses a non-list).
 Json parse(std::string_view answer);
 
 const Json& chave(const Json& object, const char* key, const std::string& onde);

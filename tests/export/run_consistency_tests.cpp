@@ -102,7 +102,9 @@ TEST_F(RunConsistency, RunWhoseOrdersWereAllSentMeanwhileWritesNothing) {
 }
 
 // The server goes away while the states are written (the backend ends itself at the second
-// row, as an administrator's kill would end it).
+// row, as an administrator's kill would end it): nothing is recorded and no success is told;
+// the complete file stays, with what to check before it is used, and no raw server text
+// follows.
 TEST_F(RunConsistency, RunCutOffWhileRecordingRecordsNothingAndTellsNoSuccess) {
     m_database.run(R"SQL(
 CREATE FUNCTION zenta_ven.corta_exportacao() RETURNS trigger LANGUAGE plpgsql AS $$
@@ -117,16 +119,113 @@ CREATE TRIGGER corta_exportacao AFTER INSERT ON zenta_ven.pedido_integracao
     FOR EACH ROW EXECUTE FUNCTION zenta_ven.corta_exportacao();
 )SQL");
     const std::string file = orderFile();
-    EXPECT_THROW(geraArquivosRoteirizacao(*m_console), DatabaseError);
+    EXPECT_THROW(geraArquivosRoteirizacao(*m_console), SilentCancel);
 
     EXPECT_TRUE(states().empty());
-    EXPECT_FALSE(std::filesystem::exists(file));
-    const Lines shown = test::messageLines(m_ui);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], kAsk);
-    EXPECT_EQ(shown[1], std::string("error: ") + msg::kEstadosNaoGravados + msg::kArquivoApagado +
-                            file + ".");
+    EXPECT_EQ(test::fileLines(file).size(), 2u);
+    EXPECT_EQ(test::messageLines(m_ui), (Lines{kAsk, std::string("error: ") + msg::kArquivoGravado +
+                                                         file + msg::kConexaoPerdida}));
 }
+
+struct RecordingFailure {
+    const char* name;
+    const char* trigger; // on the state table
+    bool terminated;     // the run's session is ended from the test's connection while it waits
+};
+
+// The lock the triggers below wait on while the test holds it.
+constexpr double kHeldLock = 70707;
+
+class RecordingCutOff : public RunConsistency,
+                        public testing::WithParamInterface<RecordingFailure> {};
+
+// The run's session is held at a known point of the recording (a trigger waits on a lock the
+// test holds) and ended there by pg_terminate_backend from the test's own connection, as an
+// administrator would end it. A lost connection keeps the complete file and says what to check
+// (at the commit the run cannot know whether the server kept the states); a refusal on a live
+// connection is known to have recorded nothing, and removes the file as before.
+TEST_P(RecordingCutOff, FileStaysOnlyWhenTheConnectionIsLost) {
+    const RecordingFailure& c = GetParam();
+    m_database.run(c.trigger);
+    Database& admin = other();
+    const Params lock{{"CHAVE", Value(kHeldLock)}};
+    admin.execute("SELECT pg_advisory_lock(CAST(:CHAVE AS BIGINT))", lock);
+    const std::string file = orderFile();
+
+    auto run = std::async(std::launch::async, [this] { geraArquivosRoteirizacao(*m_console); });
+    if (c.terminated) {
+        // Bounded wait until the run's session waits on the test's lock, then end it there.
+        Value waiting;
+        for (int i = 0; i < 200 && waiting.isNull(); ++i) {
+            waiting = admin.scalar("SELECT pid FROM pg_locks WHERE locktype = 'advisory'"
+                                   " AND classid = 0 AND objid = CAST(:CHAVE AS BIGINT)"
+                                   " AND NOT granted",
+                                   lock);
+            if (waiting.isNull())
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (waiting.isNull())
+            admin.execute("SELECT pg_advisory_unlock_all()"); // lets the run end
+        ASSERT_FALSE(waiting.isNull());
+        // The files are complete before the states are recorded.
+        EXPECT_EQ(test::fileLines(file).size(), 2u);
+        EXPECT_EQ(admin
+                      .scalar("SELECT CAST(pg_terminate_backend(CAST(:PID AS INTEGER)) AS INTEGER)",
+                              {{"PID", waiting}})
+                      .toInt(),
+                  1);
+        EXPECT_THROW(run.get(), SilentCancel);
+    } else {
+        EXPECT_THROW(run.get(), DatabaseError);
+    }
+
+    EXPECT_TRUE(states().empty());
+    const Lines shown = test::messageLines(m_ui);
+    if (c.terminated) {
+        EXPECT_EQ(test::fileLines(file).size(), 2u);
+        EXPECT_EQ(shown, (Lines{kAsk, std::string("error: ") + msg::kArquivoGravado + file +
+                                          msg::kConexaoPerdida}));
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(shown, (Lines{kAsk, std::string("error: ") + msg::kEstadosNaoGravados +
+                                          msg::kArquivoApagado + file + "."}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RecordingCutOff,
+                         testing::Values(RecordingFailure{"TerminatedBeforeTheStatesAreWritten",
+                                                          R"SQL(
+CREATE FUNCTION zenta_ven.espera_exportacao() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM pg_advisory_lock(70707);
+    RETURN NEW;
+END $$;
+CREATE TRIGGER espera_exportacao BEFORE INSERT ON zenta_ven.pedido_integracao
+    FOR EACH ROW EXECUTE FUNCTION zenta_ven.espera_exportacao();
+)SQL",
+                                                          true},
+                                         RecordingFailure{"TerminatedWhileCommitting", R"SQL(
+CREATE FUNCTION zenta_ven.espera_exportacao() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM pg_advisory_lock(70707);
+    RETURN NULL;
+END $$;
+CREATE CONSTRAINT TRIGGER espera_exportacao AFTER INSERT ON zenta_ven.pedido_integracao
+    DEFERRABLE INITIALLY DEFERRED
+    FOR EACH ROW EXECUTE FUNCTION zenta_ven.espera_exportacao();
+)SQL",
+                                                          true},
+                                         RecordingFailure{"RefusedWhileCommitting", R"SQL(
+CREATE FUNCTION zenta_ven.recusa_exportacao() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    RAISE EXCEPTION 'exportação recusada';
+END $$;
+CREATE CONSTRAINT TRIGGER recusa_exportacao AFTER INSERT ON zenta_ven.pedido_integracao
+    DEFERRABLE INITIALLY DEFERRED
+    FOR EACH ROW EXECUTE FUNCTION zenta_ven.recusa_exportacao();
+)SQL",
+                                                          false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A statement that fails while recording undoes the rows written before it.
 TEST_F(RunConsistency, FailingRowUndoesTheRowsBeforeIt) {

@@ -3,9 +3,11 @@
 #include "tests/support/protocol_trace.h"
 #include "tests/support/temp_dir.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <optional>
+#include <thread>
 
 namespace zenta {
 namespace {
@@ -67,6 +69,50 @@ TEST(Database, ReportsTheServersMessage) {
         EXPECT_NE(std::string(e.what()).find("razao_social"), std::string::npos) << e.what();
     }
     EXPECT_THROW(host.db().query("select :missing"), DatabaseError);
+}
+
+// Ended by an administrator from another session, the connection is told lost by the server's
+// code or by libpq's status, never by the message's words; a refused statement is not.
+TEST(Database, TellsALostConnectionFromARefusedStatement) {
+    HostDatabase host;
+    Database& db = host.db();
+    try {
+        db.execute("select 1 / 0");
+        FAIL() << "no error";
+    } catch (const DatabaseError& e) {
+        EXPECT_FALSE(e.endsConnection());
+        EXPECT_FALSE(db.connectionLostBy(e));
+    }
+    EXPECT_FALSE(db.connectionLost());
+    // The server's codes of a session it ends or a link that fails; a cancelled statement is not.
+    for (const char* code : {"57P01", "57P02", "57P03", "08006", "08003"})
+        EXPECT_TRUE(DatabaseError("x", code).endsConnection()) << code;
+    for (const char* code : {"57014", "40001", "23505", ""})
+        EXPECT_FALSE(DatabaseError("x", code).endsConnection()) << code;
+
+    const Value pid = db.scalar("select pg_backend_pid()");
+    Database admin;
+    admin.adopt(host.connect());
+    EXPECT_EQ(admin.scalar("select cast(pg_terminate_backend(cast(:pid as integer)) as integer)",
+                           {{"pid", pid}}),
+              Value(1));
+    // Bounded wait until the session is gone.
+    const auto alive = [&] {
+        return admin
+                   .scalar(
+                       "select count(*) from pg_stat_activity where pid = cast(:pid as integer)",
+                       {{"pid", pid}})
+                   .toInt() > 0;
+    };
+    for (int i = 0; i < 200 && alive(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    try {
+        db.execute("select 1");
+        FAIL() << "no error";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(db.connectionLostBy(e)) << e.sqlState() << " " << e.what();
+    }
+    EXPECT_TRUE(db.connectionLost());
 }
 
 TEST(Database, NeverClosesTheAdoptedConnection) {

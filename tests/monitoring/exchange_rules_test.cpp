@@ -1,11 +1,17 @@
 // The rules of the monitoring exchanges that need neither database nor server: the field
-// search over answers, the log row's outcome and words, the login requests and token answers,
-// the masking of secrets, and PathFind's bodies, addresses and release answers.
+// search over answers (deep ones too, and hostile ones that every reader refuses), the log row's
+// outcome and words, the login requests and token answers, the masking of secrets, and PathFind's
+// bodies, addresses and release answers.
 
 #include "host/core/curl_http.h"
 #include "monitoring/core/exchange.h"
+#include "host/core/bounded_json.h"
 #include "monitoring/core/integration.h"
+#include "monitoring/core/monitoring_form.h"
 #include "monitoring/core/pathfind_trip.h"
+#include "monitoring/core/ravex_exchange.h"
+#include "monitoring/core/trafegus_trip.h"
+#include "tests/support/hostile_json.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +57,114 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"NonAsciiBecomesQuestionMark", R"({"nome": "São João"})", "nome", "S?o Jo?o"},
         FieldCase{"NullMatchIsEmpty", R"({"a": {"id": null}, "id": "x"})", "id", "x"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+using zenta::test::kHostileDepth;
+using zenta::test::nested;
+using zenta::test::nestedArrays;
+using zenta::test::nestedObjects;
+
+struct DeepFieldCase {
+    const char* name;
+    std::string json;
+    const char* expected;
+};
+
+class FieldSearchAtDepth : public ::testing::TestWithParam<DeepFieldCase> {};
+
+// The same rules hundreds of levels down, where the walk keeps its own stack of open objects.
+TEST_P(FieldSearchAtDepth, KeepsTheRulesWhereverTheFieldLies) {
+    const DeepFieldCase& c = GetParam();
+    EXPECT_EQ(getCamposJsonString(c.json, "id"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FieldSearchAtDepth,
+    ::testing::Values(
+        DeepFieldCase{"MatchAtTheDepthLimit", nestedObjects(kJsonMaxDepth - 1, R"({"id":"deep"})"),
+                      "deep"},
+        DeepFieldCase{"MatchOnePastTheDepthLimit", nestedObjects(kJsonMaxDepth, R"({"id":"deep"})"),
+                      ""},
+        DeepFieldCase{"NonEmptyMatchEndsTheWholeSearch",
+                      R"({"n":)" + nestedObjects(200, R"({"id":"deep"})") + R"(,"id":"top"})",
+                      "deep"},
+        DeepFieldCase{"MatchBelowAnEmptyMatchIsSkipped",
+                      R"({"n":)" + nestedObjects(200, R"({"id":"","x":{"id":"skipped"}})") +
+                          R"(,"id":"next"})",
+                      "next"},
+        // The empty match ends its own object; the hundred objects around it end with no pair
+        // left, and the object holding them all goes on to its next pair.
+        DeepFieldCase{"EmptyMatchEndsOnlyItsObject",
+                      nestedObjects(100, R"({"n":)" + nestedObjects(100, R"({"id":""})") +
+                                             R"(,"id":"inner"})"),
+                      "inner"},
+        DeepFieldCase{"EarlierPairSearchedBeforeAnEmptyMatch",
+                      nestedObjects(200, R"({"x":{"id":"below"},"id":""})"), "below"},
+        DeepFieldCase{"NullMatchEndsItsObjectToo",
+                      nestedObjects(200, R"({"id":null,"x":{"id":"hidden"}})"), ""},
+        DeepFieldCase{"FirstElementsAllTheWayDown", nested(R"({"d":[)", 120, R"({"id":"x"})", "]}"),
+                      "x"},
+        DeepFieldCase{"LaterElementsAreNeverSearched",
+                      nested(R"({"d":[)", 100, R"({"x":1},{"id":"second"})", "]}"), ""},
+        DeepFieldCase{
+            "EmptyArrayDeepEndsTheWholeSearch",
+            R"({"n":)" + nestedObjects(150, R"({"e":[],"id":"same"})") + R"(,"id":"top"})", ""},
+        DeepFieldCase{
+            "ScalarFirstElementDeepEndsTheWholeSearch",
+            R"({"n":)" + nestedObjects(150, R"({"e":[1,{"id":"x"}]})") + R"(,"id":"top"})", ""},
+        DeepFieldCase{"MatchBeforeADeepEmptyArrayStands",
+                      R"({"id":"first","n":)" + nestedObjects(150, R"({"e":[]})") + "}", "first"},
+        DeepFieldCase{"NonAsciiDeep", nestedObjects(200, R"({"ID":"São"})"), "S?o"},
+        DeepFieldCase{"HostileObjects", nestedObjects(kHostileDepth, R"({"id":"x"})"), ""},
+        DeepFieldCase{"HostileArrays", R"({"id":"x","d":)" + nestedArrays(kHostileDepth) + "}", ""},
+        DeepFieldCase{"HostileFirstElements",
+                      nested(R"({"d":[)", kHostileDepth / 2, R"({"id":"x"})", "]}"), ""}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct HostileCase {
+    const char* name;
+    std::string answer;
+};
+
+class HostileAnswer : public ::testing::TestWithParam<HostileCase> {};
+
+// Every field a reader looks for stands at the top of the answer, ahead of the deep part: the
+// answer is refused whole, as one that does not parse.
+TEST_P(HostileAnswer, EveryReaderTakesItAsAnAnswerThatDoesNotParse) {
+    const std::string& answer = GetParam().answer;
+    for (const char* field : {"success", "id", "data", "codigo", "status", "error"})
+        EXPECT_EQ(getCamposJsonString(answer, field), "") << field;
+    EXPECT_EQ(tokenFromAnswer(Platform::Ravex, answer), std::nullopt);
+    EXPECT_EQ(tokenFromAnswer(Platform::PathFind, answer), std::nullopt);
+    EXPECT_FALSE(trafegus::readInsertionAnswer(answer, "codigo_veiculo").has_value());
+    EXPECT_EQ(pathfind::releaseStatus(answer, "DONE"), pathfind::ReleaseStatus::Missing);
+    EXPECT_FALSE(ravex::succeeded(Exchange{"", 200, true, answer}));
+}
+
+const std::string kEveryField =
+    R"({"success":true,"id":"7","codigo":"9","codigo_veiculo":"9","status":"DONE",)"
+    R"("token":"t","access_token":"t","error":["e"],"data":)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, HostileAnswer,
+    ::testing::Values(
+        HostileCase{"TwentyThousandObjects", kEveryField + nestedObjects(20000) + "}"},
+        HostileCase{"DeepObjects", kEveryField + nestedObjects(kHostileDepth) + "}"},
+        HostileCase{"DeepArrays", kEveryField + nestedArrays(kHostileDepth) + "}"},
+        HostileCase{"DeepFirstElements",
+                    kEveryField + nested(R"([{"data":)", kHostileDepth / 2, "1", "}]") + "}"},
+        HostileCase{"DeepAndCutShort", kEveryField + std::string(kHostileDepth, '[')}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// The same fields with the nesting at the limit: the readers find them.
+TEST(HostileAnswer, SameFieldsAtTheLimitAreRead) {
+    const std::string answer = kEveryField + nestedArrays(kJsonMaxDepth - 1) + "}";
+    EXPECT_EQ(getCamposJsonString(answer, "codigo"), "9");
+    EXPECT_EQ(tokenFromAnswer(Platform::Ravex, answer), "t");
+    EXPECT_EQ(tokenFromAnswer(Platform::PathFind, answer), "t");
+    EXPECT_EQ(trafegus::readInsertionAnswer(answer, "codigo_veiculo").value().code, "9");
+    EXPECT_EQ(pathfind::releaseStatus(answer, "DONE"), pathfind::ReleaseStatus::Reached);
+    EXPECT_TRUE(ravex::succeeded(Exchange{"", 200, true, answer}));
+}
 
 struct StatusCase {
     const char* name;

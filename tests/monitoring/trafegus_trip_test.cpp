@@ -6,6 +6,7 @@
 #include "host/core/text.h"
 #include "monitoring/core/trafegus_trip.h"
 #include "tests/monitoring/monitoring_fixture.h"
+#include "tests/support/hostile_json.h"
 #include "tests/support/routing_cli.h"
 #include "tests/support/table_cases.h"
 #include "tests/support/temp_dir.h"
@@ -445,6 +446,24 @@ TEST_F(TrafegusTrip, CarrierWithoutTaxNumberStopsBeforeItIsSent) {
         EXPECT_EQ(request.target.find("/trafegus/viagens"), std::string::npos);
     }
     EXPECT_EQ(romaneio("COALESCE(STATUS_MONITORAMENTO, 0)"), "0");
+}
+
+// A lookup answer nested 200,000 levels deep, its "codigo" at the top: refused as an answer
+// that is not JSON, where it once took the field search down with the process.
+TEST_F(TrafegusTrip, LookupAnswerNestedTooDeepAbortsTheOperation) {
+    const std::string deep = R"({"codigo":"77","veiculo":)" +
+                             zenta::test::nestedObjects(zenta::test::kHostileDepth) + "}";
+    script({answer("GET", "/veiculos/GHI9J01", deep)});
+    EXPECT_EQ(openTrip().press(Operation::Envia), PressOutcome::Aborted);
+    EXPECT_THAT(log.lines, ElementsAre("black: Buscando veículo",
+                                       "red: Atenção! Falha na Busca de Veículo - " + deep,
+                                       "black: Operation aborted"));
+    EXPECT_THAT(logRows(512),
+                ElementsAre("BuscarVeiculo Placa: GHI9J01 CONSULTA|9501|Integração Concluida|" +
+                                address("/veiculos/GHI9J01") + "|" + deep + "|0",
+                            "BuscarVeiculo Placa: GHI9J01 INCLUSÃO|9501|Integração Pendente "
+                            "(Falha)||Operation aborted|1"));
+    EXPECT_EQ(vehicleCode(), "");
 }
 
 // The application's identifier is a setting with no value of its own.

@@ -4,6 +4,7 @@
 
 #include "monitoring/core/ravex_routes.h"
 #include "tests/ravex/ravex_fixture.h"
+#include "tests/support/hostile_json.h"
 #include "tests/support/routing_cli.h"
 
 #include <gmock/gmock.h>
@@ -227,6 +228,41 @@ TEST_F(RouteRetrieval, RoutesRefusedSayWhyAndWriteTheirLogRow) {
                                        R"({"id":"E-1","success":false})"));
     EXPECT_THAT(logRows(), ElementsAre("obterRotas|Rotas Pendente INCLUSÃO|E-1|Integração "
                                        "Pendente (Cliente)|{}"));
+    EXPECT_EQ(pointer(), "09/03/2026 08:00:00");
+}
+
+// Answers nested 200,000 levels deep, "success" and "id" at their top: each is an answer that
+// does not parse, refused where the platform's refusal is, and nothing is imported.
+const std::string kDeepAnswer = R"({"success":true,"id":"E-1","data":)" +
+                                zenta::test::nestedArrays(zenta::test::kHostileDepth) + "}";
+
+TEST_F(RouteRetrieval, RoutesNestedTooDeepAreRefused) {
+    script({answer("GET", "/rotas", kDeepAnswer)});
+    EXPECT_EQ(retrieve(), PressOutcome::Stopped);
+    EXPECT_THAT(log.lines, ElementsAre("black: Localizando Rotas"));
+    EXPECT_THAT(logRows(),
+                ElementsAre("obterRotas|Rotas Pendente INCLUSÃO||Integração Concluida|{}"));
+    EXPECT_THAT(manifests(), IsEmpty());
+    EXPECT_EQ(pointer(), "09/03/2026 08:00:00");
+}
+
+TEST_F(RouteRetrieval, ItemsNestedTooDeepRollTheRouteBack) {
+    script({routes(Json::array({route("R-1", "DEF5678", 1000)})),
+            answer("GET", "/rotas/R-1/itens", kDeepAnswer)});
+    EXPECT_EQ(retrieve(), PressOutcome::Stopped);
+    EXPECT_THAT(log.lines, ElementsAre("black: Localizando Rotas", "black: Rotas Localizadas",
+                                       "black: Iniciando Roteirização",
+                                       "red: Atenção! Falha na Atualização de Ítens Rotas - " +
+                                           kDeepAnswer + ", verifique no console de integração",
+                                       ::testing::StartsWith(
+                                           "red: Atenção! Falha na Atualização de Rotas, ")));
+    EXPECT_THAT(manifests(), IsEmpty());
+    EXPECT_THAT(returns(), IsEmpty());
+    EXPECT_THAT(links(), IsEmpty());
+    const std::vector<std::string> rows = logRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "obterItensRota|Atualização de Ítens Rotas Pendente INCLUSÃO||"
+                       "Integração Concluida|{}");
     EXPECT_EQ(pointer(), "09/03/2026 08:00:00");
 }
 

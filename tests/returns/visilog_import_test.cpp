@@ -2,6 +2,7 @@
 // 2 step and the import of the answer: what is kept, what is stored as inconsistency, what an
 // error rolls back, and the answers that import nothing.
 
+#include "host/core/bounded_json.h"
 #include "host/core/helpers.h"
 #include "returns/core/return_driver.h"
 #include "returns/core/visilog_routes.h"
@@ -480,14 +481,26 @@ TEST_F(VisilogRoundTrip, DeeplyNestedAnswersAreReadWithoutExhaustingTheStack) {
                                                       ""}}));
     EXPECT_EQ(m_port.calls, std::vector<std::string>{"query"});
 
-    // A route list nested as deep is no list of route objects: the run fails and keeps nothing.
+    // A route list nested as deep is an answer that does not parse: like any text that is no
+    // JSON array, it writes nothing, shows no message and opens the empty window.
+    m_port.window = RowSet();
     script({{"text", "T|" + std::string(200000, '[') + std::string(200000, ']')},
             {"nesting", 100000}});
     const auto outcome = click();
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->result, -1);
+    EXPECT_EQ(outcome->result, 0);
+    EXPECT_TRUE(m_ui.messages().empty());
+    EXPECT_EQ(m_port.calls,
+              (std::vector<std::string>{"query", "window Importação de Rotas Visilog", "refresh"}));
+    EXPECT_EQ(m_port.window.rowCount(), 0);
+    EXPECT_EQ(written(), 0);
+
+    // Nested up to the limit, the same list is read and refused route by route as before.
+    script({{"text", "T|" + std::string(kJsonMaxDepth, '[') + std::string(kJsonMaxDepth, ']')}});
+    const auto read = click();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->result, -1);
     ASSERT_EQ(m_ui.messages().size(), 1u);
-    EXPECT_EQ(m_ui.messages()[0].kind, MessageKind::Error);
     EXPECT_EQ(m_ui.messages()[0].text,
               "Não foi possível importar o arquivo. Ocorreu o seguinte erro: A rota 1 não é um "
               "objeto JSON.");
