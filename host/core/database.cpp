@@ -3,6 +3,7 @@
 #include "host/core/text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <fmt/format.h>
@@ -187,6 +188,9 @@ bool Result::isNull(int row, std::string_view column) const { return value(row, 
 
 void Database::adopt(pg_conn* connection) {
     if (connection != m_conn) {
+        // Releases that waited belong to the connection they were taken on.
+        releasePendingLocks();
+        m_pendingUnlocks.clear();
         m_prepared.clear();
         // Other users of the same connection (the host, an earlier adoption) prepare their own
         // statements: a random prefix keeps the names apart.
@@ -196,7 +200,10 @@ void Database::adopt(pg_conn* connection) {
     m_conn = connection;
 }
 
-void Database::release() { m_conn = nullptr; }
+void Database::release() {
+    releasePendingLocks();
+    m_conn = nullptr;
+}
 
 bool Database::connectionLost() const { return m_conn && PQstatus(m_conn) == CONNECTION_BAD; }
 
@@ -252,6 +259,7 @@ Database::Bound Database::bind(const Prepared& prepared, const Params& params) {
 
 Result Database::run(std::string_view statement, const Params& params) {
     PGconn* conn = requireConnection();
+    releasePendingLocks();
     const Prepared& prepared = prepare(statement);
     const Bound bound = bind(prepared, params);
     if (!m_queued.empty()) {
@@ -397,6 +405,34 @@ void Database::runPlain(const char* command) {
     Result result(PQexec(conn, command));
     if (PQresultStatus(result.raw()) != PGRES_COMMAND_OK)
         throw DatabaseError(serverMessage(result.raw(), conn), sqlStateOf(result.raw()));
+    // The end of a transaction is what lets a waiting release run.
+    releasePendingLocks();
+}
+
+void Database::releaseSessionLock(std::int64_t key) noexcept {
+    m_pendingUnlocks.push_back(key);
+    releasePendingLocks();
+}
+
+void Database::releasePendingLocks() noexcept {
+    if (m_pendingUnlocks.empty() || !m_conn || !m_queued.empty() ||
+        PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF)
+        return;
+    if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        return;
+    // Taken out first: the statements below come back here, and find nothing to do.
+    std::vector<std::int64_t> keys = std::exchange(m_pendingUnlocks, {});
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        try {
+            run("SELECT pg_advisory_unlock(CAST(:CHAVE AS BIGINT))",
+                {{"CHAVE", Value(static_cast<long long>(keys[k]))}});
+        } catch (...) {
+            // Kept for the next chance; on a lost connection the session's locks are gone.
+            m_pendingUnlocks.insert(m_pendingUnlocks.end(), keys.begin() + static_cast<long>(k),
+                                    keys.end());
+            return;
+        }
+    }
 }
 
 void Database::begin() { runPlain("BEGIN"); }
@@ -413,9 +449,10 @@ std::string Database::parameter(std::string_view name) const {
 }
 
 namespace {
-// Names only need to be unique among the savepoints open at once on this connection.
+// Names only need to be unique among the savepoints open at once on this connection; each
+// thread works on a connection of its own, and the count is shared between them.
 std::string nextSavepointName() {
-    static unsigned long counter = 0;
+    static std::atomic<unsigned long> counter = 0;
     return "zenta_unit_" + std::to_string(++counter);
 }
 } // namespace

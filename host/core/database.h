@@ -4,6 +4,7 @@
 
 #include "host/core/value.h"
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -116,6 +117,16 @@ public:
     void flush();
     bool hasQueued() const { return !m_queued.empty(); }
 
+    // Ends a session lock of the host's session (a RecordLock's). Inside a transaction the lock
+    // is kept until the transaction ends: what it guarded reaches the other sessions only with
+    // the commit, and a failed transaction runs nothing until its rollback. The release is then
+    // made right after the commit or rollback, or by the first statement that finds the
+    // transaction over (when the host ended it itself). Never throws; a lost connection has lost
+    // its locks too.
+    void releaseSessionLock(std::int64_t key) noexcept;
+    // Session locks whose release waits for the end of the transaction.
+    std::size_t pendingLockReleases() const { return m_pendingUnlocks.size(); }
+
     bool inTransaction() const;
     // True while a unit of work of the plug-in (a Transaction guard) is open on this connection.
     bool inUnitOfWork() const { return m_units > 0; }
@@ -136,6 +147,8 @@ private:
     void runPlain(const char* command);
     // A command that undoes work: what is queued before it is undone with it, refused or not.
     void runUndoing(const char* command);
+    // Makes the releases that waited, once no transaction is open.
+    void releasePendingLocks() noexcept;
 
     // A statement as the caller writes it, prepared on the server under `name` with its
     // ":NAME" binds, in order, as $1..$n.
@@ -166,6 +179,7 @@ private:
     std::string m_statementPrefix;
     std::vector<std::string> m_parameters;
     int m_units = 0; // open Transaction guards
+    std::vector<std::int64_t> m_pendingUnlocks;
 };
 
 // Lets the statements run while it lives fail on their own, as a failed statement does on the

@@ -132,6 +132,16 @@ std::string MonitoringForm::headerPlaca() const {
     return m_romaneio.empty() ? "" : m_romaneio.text(0, "PLACA_VEICULO");
 }
 
+std::optional<RecordLock> MonitoringForm::holdOrFail(LockKind kind, double number,
+                                                     const std::string& what,
+                                                     const std::string& consequence) {
+    std::optional<RecordLock> lock(std::in_place, m_services.db, kind, number);
+    if (lock->held())
+        return lock;
+    exibirLog(recordBusyMessage(what, lock->holder(), consequence), LogColour::Red);
+    return std::nullopt;
+}
+
 void MonitoringForm::setStatusMonitoramento(int status) {
     m_services.db.execute("UPDATE ZENTA_VEN.ROMANEIO\n"
                           "   SET STATUS_MONITORAMENTO = :STATUS_MONITORAMENTO\n"
@@ -240,6 +250,17 @@ void MonitoringForm::report(const std::string& message) {
 void MonitoringForm::runOperation(Operation operation) {
     if (operation == Operation::Envia)
         m_erro = false;
+    // A trip action holds its manifest from before its status is read: a press on the same
+    // manifest at another workstation is told and sends nothing, and a later press reads the
+    // status this one left.
+    std::optional<RecordLock> romaneio;
+    if (operation == Operation::Envia || operation == Operation::Resolve ||
+        operation == Operation::Cancela) {
+        romaneio = holdOrFail(LockKind::Romaneio, vSequencialRomaneio,
+                              "o romaneio " + romaneioKey(), "nada foi enviado.");
+        if (!romaneio)
+            return;
+    }
     if (!ValidaParametrizacao(m_idApi, m_platform))
         return;
     if (!Autenticacao(m_idApi, "Authenticate"))

@@ -6,6 +6,7 @@
 #include "host/core/clock.h"
 #include "host/core/database.h"
 #include "host/core/http.h"
+#include "host/core/record_lock.h"
 #include "host/core/services.h"
 #include "host/core/settings.h"
 #include "monitoring/core/exchange.h"
@@ -93,6 +94,12 @@ public:
 
     // Writes a line of the log pane, with every secret in play masked.
     void exibirLog(const std::string& texto, LogColour cor);
+    // Holds a record in the host database while the guard returned lives, so that another
+    // workstation does not send it at the same time. When another session holds it: the red
+    // line naming the record (`what`: "o pedido 4001"), that session and what was left unsent
+    // (`consequence`), and nullopt; the caller ends the operation without sending.
+    std::optional<RecordLock> holdOrFail(LockKind kind, double number, const std::string& what,
+                                         const std::string& consequence);
     // Writes an integration log row for this form's API row.
     void gravarLog(const std::string& resourceName, int tipo, const std::string& description,
                    const std::string& answer, const std::string& request, const std::string& key,

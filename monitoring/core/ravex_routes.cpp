@@ -368,6 +368,13 @@ std::optional<double> readWorkstationNumber(const std::string& text,
 }
 
 bool OperacaoRoteirizadorRetorno(MonitoringForm& form) {
+    // One retrieval of the company's window at a time: two at once would both import its routes.
+    const std::optional<RecordLock> janela =
+        form.holdOrFail(LockKind::BuscaRotas, form.vCodigoEmpresa,
+                        "a busca de rotas da empresa " + std::to_string(form.vCodigoEmpresa),
+                        "nenhuma rota foi importada.");
+    if (!janela)
+        return false;
     Retrieval retrieval(form);
     return retrieval.obterRotas(form.vIdApi(), "obterRotas");
 }

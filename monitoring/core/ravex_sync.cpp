@@ -518,6 +518,29 @@ bool enviarItensPedido(Chain& chain, int row, const std::string& recurso) {
                       failureLine("Atenção! Falha no Envio de Itens do Pedido - ", sent.exchange));
 }
 
+// Holds a record that other orders share (and other workstations may be sending) while this
+// order sends it; on the red busy line the order stops the operation.
+std::optional<RecordLock> holdShared(Chain& chain, LockKind kind, double number,
+                                     const std::string& what) {
+    return chain.form.holdOrFail(kind, number, what,
+                                 "o pedido " + keyText(chain.form.vSequencialPedido) +
+                                     " e os seguintes não foram enviados.");
+}
+
+// A product of the order's items: sent only when no one stored its id since the items were read
+// (an earlier item of the same product, another workstation).
+bool enviaProduto(Chain& chain, int row) {
+    const std::optional<RecordLock> produto =
+        holdShared(chain, LockKind::Produto, chain.vSequencialProduto,
+                   "o produto " + chain.itens.text(row, "CODIGO_PRODUTO"));
+    if (!produto)
+        return false;
+    const Value id = chain.db().scalar("SELECT ID_INTEGRACAO_RAVEX FROM ZENTA_VEN.PRODUTO\n"
+                                       " WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO",
+                                       {{"SEQUENCIAL_PRODUTO", chain.vSequencialProduto}});
+    return !id.toString().empty() || enviarProdutos(chain, row, "enviarProdutos");
+}
+
 // One order with everything it refers to; false when a step ended the operation.
 bool enviaPedido(Chain& chain) {
     MonitoringForm& form = chain.form;
@@ -526,7 +549,26 @@ bool enviaPedido(Chain& chain) {
     chain.estadoEncontrado.clear();
     chain.openQuerys();
     if (chain.cliente.isNull("TIPO_CLIENTE_INTEGRACAO_RAVEX")) {
-        if (!enviarGrupoReferencia(chain, "enviarGrupoReferencia"))
+        const std::optional<RecordLock> tipo =
+            holdShared(chain, LockKind::TipoCliente, chain.vSequencialTipoCliente,
+                       "o tipo de cliente " + keyText(chain.vSequencialTipoCliente));
+        if (!tipo)
+            return false;
+        // Read again under the lock: another workstation may have sent it meanwhile.
+        chain.openQuerys();
+        if (chain.cliente.isNull("TIPO_CLIENTE_INTEGRACAO_RAVEX") &&
+            !enviarGrupoReferencia(chain, "enviarGrupoReferencia"))
+            return false;
+        chain.openQuerys();
+    }
+    // The state and city ids and the customer's own are stored on the customer (or its delivery
+    // place): one hold for the three, and a fresh read under it.
+    std::optional<RecordLock> cliente;
+    if (chain.pedido.isNull("ID_CIDADE_RAVEX") ||
+        chain.cliente.isNull("CLIENTE_INTEGRACAO_RAVEX")) {
+        cliente = holdShared(chain, LockKind::Cliente, chain.vCodigoCliente,
+                             "o cliente " + keyText(chain.vCodigoCliente));
+        if (!cliente)
             return false;
         chain.openQuerys();
     }
@@ -543,11 +585,11 @@ bool enviaPedido(Chain& chain) {
         if (!enviarPontoReferencia(chain, "enviarPontoReferencia"))
             return false;
     }
+    cliente.reset();
     chain.openItens();
     for (int r = 0; r < chain.itens.rowCount(); ++r) {
         chain.vSequencialProduto = chain.itens.value(r, "SEQUENCIAL_PRODUTO").toDouble();
-        if (chain.itens.isNull(r, "PROD_INTEGRACAO_RAVEX") &&
-            !enviarProdutos(chain, r, "enviarProdutos"))
+        if (chain.itens.isNull(r, "PROD_INTEGRACAO_RAVEX") && !enviaProduto(chain, r))
             return false;
     }
     chain.openQuerys();
@@ -705,21 +747,46 @@ bool OperacaoEnviaPedido(MonitoringForm& form) {
     Chain chain(form);
     for (int r = 0; r < orders.rowCount(); ++r) {
         form.vSequencialPedido = orders.value(r, "SEQUENCIAL_PEDIDO").toDouble();
-        if (!enviaPedido(chain))
+        const std::optional<RecordLock> pedido = form.holdOrFail(
+            LockKind::Pedido, form.vSequencialPedido, "o pedido " + keyText(form.vSequencialPedido),
+            "este pedido e os seguintes não foram enviados.");
+        if (!pedido || !enviaPedido(chain))
             return false;
     }
     return true;
 }
 
 bool OperacaoEnviaCarga(MonitoringForm& form) {
+    const std::string veiculo = keyText(form.vCodigoVeiculo);
+    const std::optional<RecordLock> held = form.holdOrFail(
+        LockKind::Veiculo, form.vCodigoVeiculo, "o veículo " + veiculo, "nada foi enviado.");
+    if (!held)
+        return false;
+    const std::string naoEnviado = "o veículo " + veiculo + " não foi enviado.";
     Chain chain(form);
     chain.tipoVeiculo = Record(form.db().query(kTipoVeiculo, {{"CODIGO", form.vCodigoVeiculo}}));
-    if (chain.tipoVeiculo.isNull("ID_INTEGRACAO_RAVEX") &&
-        !enviarTipoVeiculo(chain, "enviarTipoVeiculo"))
-        return false;
+    if (chain.tipoVeiculo.isNull("ID_INTEGRACAO_RAVEX")) {
+        // Other vehicles share the type: read again under its lock before sending it.
+        const std::optional<RecordLock> tipo = form.holdOrFail(
+            LockKind::TipoVeiculo, chain.tipoVeiculo.value("CODIGO_TIPO").toDouble(),
+            "o tipo de veículo " + chain.tipoVeiculo.text("CODIGO_TIPO"), naoEnviado);
+        if (!tipo)
+            return false;
+        chain.tipoVeiculo =
+            Record(form.db().query(kTipoVeiculo, {{"CODIGO", form.vCodigoVeiculo}}));
+        if (chain.tipoVeiculo.isNull("ID_INTEGRACAO_RAVEX") &&
+            !enviarTipoVeiculo(chain, "enviarTipoVeiculo"))
+            return false;
+    }
     chain.veiculo = Record(form.db().query(kVeiculo, {{"CODIGO", form.vCodigoVeiculo}}));
     chain.existeTransportadora = false;
     if (!chain.tipoVeiculo.isNull("CNPJ_CPF")) {
+        // The lookup stores the carrier's id, which the owner's other vehicles share.
+        const std::optional<RecordLock> transportadora = form.holdOrFail(
+            LockKind::Transportadora, chain.veiculo.value("CODIGO_PROPRIETARIO").toDouble(),
+            "a transportadora " + chain.veiculo.text("CODIGO_PROPRIETARIO"), naoEnviado);
+        if (!transportadora)
+            return false;
         if (!localizarTransportadora(chain, "localizarTransportadora"))
             return false;
         if (!chain.existeTransportadora)

@@ -2,15 +2,35 @@
 
 #include "host/core/database.h"
 
+#include <cerrno>
 #include <libpq-fe.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace zenta {
+
+namespace {
+
+// How the other sessions see this one (its application name): the program and the machine, so
+// that a record another workstation holds can be told whose it is.
+std::string workstationName() {
+    char machine[256] = {};
+    std::string name = program_invocation_short_name;
+    if (gethostname(machine, sizeof machine - 1) == 0 && machine[0])
+        name += std::string("@") + machine;
+    return name;
+}
+
+} // namespace
 
 void PgConnCloser::operator()(pg_conn* c) const { PQfinish(c); }
 
 HostConnection hostLogin(const HostLogin& login, const Settings& settings) {
-    HostConnection conn(PQconnectdb(login.conninfo.c_str()));
+    // An application name in the connection string wins over this one.
+    const std::string application = workstationName();
+    const char* const keywords[] = {"fallback_application_name", "dbname", nullptr};
+    const char* const values[] = {application.c_str(), login.conninfo.c_str(), nullptr};
+    HostConnection conn(PQconnectdbParams(keywords, values, 1));
     if (PQstatus(conn.get()) != CONNECTION_OK) {
         std::string message = PQerrorMessage(conn.get());
         while (!message.empty() && message.back() == '\n')
