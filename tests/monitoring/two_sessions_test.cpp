@@ -36,7 +36,7 @@ struct Workstation {
         pg_conn* connection = database.connect();
         PQclear(PQexec(connection, ("SET application_name = '" + name + "'").c_str()));
         db.adopt(connection);
-        pid = PQbackendPid(connection);
+        pid = PQbackendPID(connection);
     }
 
     MonitoringForm& open(int company, double manifest, const Settings& settings,
@@ -332,7 +332,7 @@ const Race kRaces[] = {
      {4004, 4005},
      "ravex",
      &ordersAnswers,
-     3,
+     12,
      true,
      false,
      sharedLocks(),
@@ -408,8 +408,8 @@ protected:
 
     void script(const Race& race) {
         Json answers = race.answers();
-        for (Json& a : answers)
-            a["delay_ms"] = race.delayMs;
+        for (Json& each : answers)
+            each["delay_ms"] = race.delayMs;
         const std::string platform = race.platform;
         Json section = platform == "pathfind"
                            ? pathfindScript(std::move(answers))
@@ -506,8 +506,9 @@ protected:
         if (!busy)
             return false;
         EXPECT_EQ(loser.outcome, PressOutcome::Stopped);
-        if (race.heldWhole)
+        if (race.heldWhole) {
             EXPECT_EQ(lines.size(), 1u) << lines.front();
+        }
         for (std::size_t n = 0; n + 1 < lines.size(); ++n)
             EXPECT_NE(lines[n].rfind("red: ", 0), 0u) << lines[n];
         return true;
@@ -558,8 +559,9 @@ TEST_P(TwoWorkstations, NothingIsSentTwiceAndTheLoserIsTold) {
         }
     }
     // The barrier and the stand-in's late answers make the two presses meet.
-    if (GetParam().heldWhole || GetParam().ordersA == GetParam().ordersB)
+    if (race.heldWhole || race.ordersA == race.ordersB) {
         EXPECT_GT(refused, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OneRunAtATime, TwoWorkstations, ::testing::ValuesIn(kRaces),
@@ -601,7 +603,7 @@ TEST_P(HeldRecordCommand, PrintsTheBusyLineSendsNothingAndExitsThree) {
     ASSERT_TRUE(held.held());
     const auto run = zenta::test::runRouting(database, row.arguments);
     EXPECT_EQ(run.status, 3) << run.err;
-    const LockHolder holder{PQbackendPid(database.hostConnection()), user, "estacao-01", ""};
+    const LockHolder holder{PQbackendPID(database.hostConnection()), user, "estacao-01", ""};
     EXPECT_THAT(run.out,
                 ::testing::HasSubstr(
                     "log red: " + recordBusyMessage(row.what, holder, row.consequence) + "\n"));
