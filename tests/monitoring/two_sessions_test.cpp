@@ -88,23 +88,6 @@ struct Race {
     friend void PrintTo(const Race& race, std::ostream* out) { *out << race.name; }
 };
 
-Json answer(const char* method, const std::string& path, Json body, int status = 200) {
-    return {{"method", method}, {"path", path}, {"http_status", status}, {"body", std::move(body)}};
-}
-
-Json trafegusAnswers() {
-    const Json notFound = {{"error", {"Registro não encontrado"}}};
-    return Json::array({answer("GET", "/veiculos/GHI9J01", notFound, 404),
-                        answer("POST", "/veiculos", {{"codigo_veiculo", 880011}}),
-                        answer("GET", "/motoristas/111.444.777-35", {{"codigo", 3301}}),
-                        answer("GET", "/ajudantes/390.533.447-05", notFound, 404),
-                        answer("POST", "/ajudantes", {{"codigo_embarcador", 4402}}),
-                        answer("GET", "/transportadores/61.111.222/0001-30", notFound, 404),
-                        answer("POST", "/transportadores", {{"codigo_transportador", 5501}}),
-                        answer("POST", "/viagens", {{"cod_viagem", 70001}}),
-                        answer("PUT", "/viagens/70001/status", {{"mensagem", "ok"}}, 201)});
-}
-
 Json pathfindAnswers() {
     return Json::array(
         {answer("POST", "/rotas/confirmar-carregamento", {{"success", true}}),
@@ -247,7 +230,7 @@ const Race kRaces[] = {
      {},
      {},
      "trafegus",
-     &trafegusAnswers,
+     &trafegusEverythingMissing,
      15,
      false,
      true,
@@ -411,17 +394,12 @@ protected:
         for (Json& each : answers)
             each["delay_ms"] = race.delayMs;
         const std::string platform = race.platform;
-        Json section = platform == "pathfind"
-                           ? pathfindScript(std::move(answers))
-                           : Json{{"user", "zenta.demo"}, {"answers", std::move(answers)}};
-        if (platform == "ravex") {
-            section["password"] = "demo-ravex";
-            section["token"] = "tok-ravex";
-        } else if (platform == "trafegus") {
-            section["password"] = "demo-trafegus";
-            section["app_id"] = "4321";
-        }
-        platforms.loadScript({{platform, section}});
+        if (platform == "ravex")
+            zenta::test::ravex::script(platforms, std::move(answers));
+        else
+            platforms.loadScript(
+                {{platform, platform == "pathfind" ? pathfindScript(std::move(answers))
+                                                   : trafegusScript(std::move(answers))}});
     }
 
     void stage(Workstation& station, const std::vector<double>& orders) {
