@@ -20,7 +20,7 @@ protected:
         other.adopt(host.connect());
         host.run("SET application_name = 'estacao-01'");
         user = host.db().scalar("SELECT session_user").toString();
-        pid = PQbackendPid(host.hostConnection());
+        pid = PQbackendPID(host.hostConnection());
     }
     // Whether the other session can take the manifest's lock now (and gives it back at once).
     bool freeForTheOther(double romaneio = 9501) {

@@ -43,6 +43,37 @@ inline nlohmann::json pathfindScript(nlohmann::json answers) {
             {"answers", std::move(answers)}};
 }
 
+// One scripted answer of a platform's stand-in.
+inline nlohmann::json answer(const char* method, const std::string& path, nlohmann::json body,
+                             int status = 200) {
+    return {{"method", method}, {"path", path}, {"http_status", status}, {"body", std::move(body)}};
+}
+
+// The demo's Trafegus login and application id, with these answers.
+inline nlohmann::json trafegusScript(nlohmann::json answers) {
+    return {{"user", "zenta.demo"},
+            {"password", "demo-trafegus"},
+            {"app_id", "4321"},
+            {"answers", std::move(answers)}};
+}
+
+inline const nlohmann::json kTrafegusNotFound = {{"error", {"Registro não encontrado"}}};
+
+// Manifest 9501 with everything missing at Trafegus but its driver: each other lookup finds
+// nothing and its insertion hands out a code; the trip is inserted as 70001 and effected.
+inline nlohmann::json trafegusEverythingMissing() {
+    return nlohmann::json::array(
+        {answer("GET", "/veiculos/GHI9J01", kTrafegusNotFound, 404),
+         answer("POST", "/veiculos", {{"codigo_veiculo", 880011}}),
+         answer("GET", "/motoristas/111.444.777-35", {{"codigo", 3301}}),
+         answer("GET", "/ajudantes/390.533.447-05", kTrafegusNotFound, 404),
+         answer("POST", "/ajudantes", {{"codigo_embarcador", 4402}}),
+         answer("GET", "/transportadores/61.111.222/0001-30", kTrafegusNotFound, 404),
+         answer("POST", "/transportadores", {{"codigo_transportador", 5501}}),
+         answer("POST", "/viagens", {{"cod_viagem", 70001}}),
+         answer("PUT", "/viagens/70001/status", {{"mensagem", "ok"}}, 201)});
+}
+
 class MonitoringFixture : public ::testing::Test {
 protected:
     void SetUp() override {

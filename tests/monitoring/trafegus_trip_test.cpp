@@ -47,34 +47,6 @@ private:
     std::optional<std::string> m_old;
 };
 
-nlohmann::json answer(const char* method, const std::string& path, nlohmann::json body,
-                      int status = 200) {
-    return {{"method", method}, {"path", path}, {"http_status", status}, {"body", std::move(body)}};
-}
-
-nlohmann::json trafegusScript(nlohmann::json answers) {
-    return {{"user", "zenta.demo"},
-            {"password", "demo-trafegus"},
-            {"app_id", "4321"},
-            {"answers", std::move(answers)}};
-}
-
-const nlohmann::json kNotFound = {{"error", {"Registro não encontrado"}}};
-
-// Everything missing at Trafegus: each lookup finds nothing and its insertion hands out a code.
-nlohmann::json everythingMissing() {
-    return nlohmann::json::array(
-        {answer("GET", "/veiculos/GHI9J01", kNotFound, 404),
-         answer("POST", "/veiculos", {{"codigo_veiculo", 880011}}),
-         answer("GET", "/motoristas/111.444.777-35", {{"codigo", 3301}}),
-         answer("GET", "/ajudantes/390.533.447-05", kNotFound, 404),
-         answer("POST", "/ajudantes", {{"codigo_embarcador", 4402}}),
-         answer("GET", "/transportadores/61.111.222/0001-30", kNotFound, 404),
-         answer("POST", "/transportadores", {{"codigo_transportador", 5501}}),
-         answer("POST", "/viagens", {{"cod_viagem", 70001}}),
-         answer("PUT", "/viagens/70001/status", {{"mensagem", "ok"}}, 201)});
-}
-
 // The demo's document at 10/03/2026 10:00 in a zone three hours behind UTC, once the company's
 // own customer record gives the origin its coordinates.
 const char* const kDocumento = R"({
@@ -206,7 +178,7 @@ protected:
                      "latitude, longitude) VALUES (590, 'Distribuidora Ponte Nova Ltda', "
                      "'55.666.777/0001-26', '-25.4284', '-49.2733')");
         settings.set("trafegus", "app_id", "4321");
-        script(everythingMissing());
+        script(trafegusEverythingMissing());
     }
 
     void script(nlohmann::json answers) {
@@ -358,7 +330,7 @@ TEST_P(Assistants, LookUpTheFirstAssistantWhenThereIsAny) {
     const AssistantCase& c = GetParam();
     database.run(std::string("UPDATE zenta_ven.romaneio SET codigo_entregador = ") + c.first +
                  ", codigo_entregador2 = " + c.second + " WHERE sequencial_romaneio = 9501");
-    nlohmann::json answers = everythingMissing();
+    nlohmann::json answers = trafegusEverythingMissing();
     answers.push_back(answer("GET", "/ajudantes/", {{"codigo", 4404}}));
     script(answers);
     EXPECT_EQ(openTrip().press(Operation::Envia), PressOutcome::Done);
@@ -381,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(Manifest, Assistants,
                          zenta::test::RowName());
 
 TEST_F(TrafegusTrip, VehicleAnswerWithoutItsCodeIsRefusedAndEndsTheChain) {
-    script({answer("GET", "/veiculos/GHI9J01", kNotFound, 404),
+    script({answer("GET", "/veiculos/GHI9J01", kTrafegusNotFound, 404),
             answer("POST", "/veiculos",
                    {{"error", {{{"campo", "placa"}, {"mensagem", "Placa inválida"}}}}}, 400)});
     MonitoringForm& f = openTrip();
@@ -404,7 +376,7 @@ TEST_F(TrafegusTrip, VehicleAnswerWithoutItsCodeIsRefusedAndEndsTheChain) {
 }
 
 TEST_F(TrafegusTrip, RefusedTripShowsItsErrorsAndIsNotEffected) {
-    nlohmann::json answers = everythingMissing();
+    nlohmann::json answers = trafegusEverythingMissing();
     answers[7] = answer("POST", "/viagens", {{"error", {"PGR 1520 inexistente"}}}, 422);
     script(answers);
     EXPECT_EQ(openTrip().press(Operation::Envia), PressOutcome::Stopped);
@@ -482,7 +454,7 @@ TEST_F(TrafegusTrip, WithoutTheApplicationIdentifierNothingIsSent) {
 TEST_F(TrafegusTrip, InsertionBodyEscapesWhatANameHolds) {
     database.run(R"(UPDATE zenta_rh.funcionario SET nome = 'JOSÉ "ZÉ" D\ASSIS' )"
                  "WHERE codigo_funcionario = 502");
-    script({answer("GET", "/motoristas/111.444.777-35", kNotFound, 404),
+    script({answer("GET", "/motoristas/111.444.777-35", kTrafegusNotFound, 404),
             answer("POST", "/motoristas", {{"codigo_motorista", 3303}})});
     MonitoringForm& f = openTrip();
     ASSERT_TRUE(f.Autenticacao(51, "Authenticate"));
@@ -502,7 +474,7 @@ TEST_F(TrafegusTrip, InsertionBodyEscapesWhatANameHolds) {
 TEST_F(TrafegusTrip, ManifestWithoutOutgoingInvoicesSendsAnEmptyTrip) {
     database.run("DELETE FROM zenta_nfe.cte_nota WHERE id_cte = 5901");
     database.run("DELETE FROM zenta_mat.nota_saida WHERE sequencial_pedido IN (5901, 5902, 5903)");
-    nlohmann::json answers = everythingMissing();
+    nlohmann::json answers = trafegusEverythingMissing();
     answers.push_back(answer("GET", "/transportadores/", {{"codigo", 5501}}));
     script(answers);
     EXPECT_EQ(openTrip().press(Operation::Envia), PressOutcome::Done);

@@ -36,7 +36,7 @@ struct Workstation {
         pg_conn* connection = database.connect();
         PQclear(PQexec(connection, ("SET application_name = '" + name + "'").c_str()));
         db.adopt(connection);
-        pid = PQbackendPid(connection);
+        pid = PQbackendPID(connection);
     }
 
     MonitoringForm& open(int company, double manifest, const Settings& settings,
@@ -87,23 +87,6 @@ struct Race {
     std::vector<std::string> expected;
     friend void PrintTo(const Race& race, std::ostream* out) { *out << race.name; }
 };
-
-Json answer(const char* method, const std::string& path, Json body, int status = 200) {
-    return {{"method", method}, {"path", path}, {"http_status", status}, {"body", std::move(body)}};
-}
-
-Json trafegusAnswers() {
-    const Json notFound = {{"error", {"Registro não encontrado"}}};
-    return Json::array({answer("GET", "/veiculos/GHI9J01", notFound, 404),
-                        answer("POST", "/veiculos", {{"codigo_veiculo", 880011}}),
-                        answer("GET", "/motoristas/111.444.777-35", {{"codigo", 3301}}),
-                        answer("GET", "/ajudantes/390.533.447-05", notFound, 404),
-                        answer("POST", "/ajudantes", {{"codigo_embarcador", 4402}}),
-                        answer("GET", "/transportadores/61.111.222/0001-30", notFound, 404),
-                        answer("POST", "/transportadores", {{"codigo_transportador", 5501}}),
-                        answer("POST", "/viagens", {{"cod_viagem", 70001}}),
-                        answer("PUT", "/viagens/70001/status", {{"mensagem", "ok"}}, 201)});
-}
 
 Json pathfindAnswers() {
     return Json::array(
@@ -247,7 +230,7 @@ const Race kRaces[] = {
      {},
      {},
      "trafegus",
-     &trafegusAnswers,
+     &trafegusEverythingMissing,
      15,
      false,
      true,
@@ -332,7 +315,7 @@ const Race kRaces[] = {
      {4004, 4005},
      "ravex",
      &ordersAnswers,
-     3,
+     12,
      true,
      false,
      sharedLocks(),
@@ -408,20 +391,15 @@ protected:
 
     void script(const Race& race) {
         Json answers = race.answers();
-        for (Json& a : answers)
-            a["delay_ms"] = race.delayMs;
+        for (Json& each : answers)
+            each["delay_ms"] = race.delayMs;
         const std::string platform = race.platform;
-        Json section = platform == "pathfind"
-                           ? pathfindScript(std::move(answers))
-                           : Json{{"user", "zenta.demo"}, {"answers", std::move(answers)}};
-        if (platform == "ravex") {
-            section["password"] = "demo-ravex";
-            section["token"] = "tok-ravex";
-        } else if (platform == "trafegus") {
-            section["password"] = "demo-trafegus";
-            section["app_id"] = "4321";
-        }
-        platforms.loadScript({{platform, section}});
+        if (platform == "ravex")
+            zenta::test::ravex::script(platforms, std::move(answers));
+        else
+            platforms.loadScript(
+                {{platform, platform == "pathfind" ? pathfindScript(std::move(answers))
+                                                   : trafegusScript(std::move(answers))}});
     }
 
     void stage(Workstation& station, const std::vector<double>& orders) {
@@ -506,8 +484,9 @@ protected:
         if (!busy)
             return false;
         EXPECT_EQ(loser.outcome, PressOutcome::Stopped);
-        if (race.heldWhole)
+        if (race.heldWhole) {
             EXPECT_EQ(lines.size(), 1u) << lines.front();
+        }
         for (std::size_t n = 0; n + 1 < lines.size(); ++n)
             EXPECT_NE(lines[n].rfind("red: ", 0), 0u) << lines[n];
         return true;
@@ -558,8 +537,9 @@ TEST_P(TwoWorkstations, NothingIsSentTwiceAndTheLoserIsTold) {
         }
     }
     // The barrier and the stand-in's late answers make the two presses meet.
-    if (GetParam().heldWhole || GetParam().ordersA == GetParam().ordersB)
+    if (race.heldWhole || race.ordersA == race.ordersB) {
         EXPECT_GT(refused, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OneRunAtATime, TwoWorkstations, ::testing::ValuesIn(kRaces),
@@ -601,7 +581,7 @@ TEST_P(HeldRecordCommand, PrintsTheBusyLineSendsNothingAndExitsThree) {
     ASSERT_TRUE(held.held());
     const auto run = zenta::test::runRouting(database, row.arguments);
     EXPECT_EQ(run.status, 3) << run.err;
-    const LockHolder holder{PQbackendPid(database.hostConnection()), user, "estacao-01", ""};
+    const LockHolder holder{PQbackendPID(database.hostConnection()), user, "estacao-01", ""};
     EXPECT_THAT(run.out,
                 ::testing::HasSubstr(
                     "log red: " + recordBusyMessage(row.what, holder, row.consequence) + "\n"));
