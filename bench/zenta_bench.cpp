@@ -7,7 +7,10 @@
 //   import N           PathFind return of N stops in routes of 50 (a toll on every fifth)
 //   pathfind-export N  N ticked orders of five items, PathFind layout
 //   generic-export N   N ticked orders, generic layout
+//   visilog-export N   N ticked orders of 1,000 customers, Visilog workbooks
 //   list N             the pending list of a database of N orders (five items each)
+//   cli-list N         the same list printed by "zenta-routing list pending", a process of its
+//                      own, start-up included
 //
 // Floors: round trips are the statements and commands the operation sent, each costing one
 // prepared round trip as timed here (statements that go out together share theirs, so this
@@ -15,7 +18,8 @@
 // few statements;
 // the exports' floor is the server's time of their reading statements and of their statement
 // writing the states, the statements and commands they sent × one round trip and the writing of
-// their file bytes; the list's is the server's own execution of the same statement.
+// their file bytes (Visilog's also its customers' states read and written, one statement each);
+// the lists' is the server's own execution of the same statement.
 
 #include "console/bench/list_fill.h"
 #include "console/core/routing_console.h"
@@ -31,13 +35,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <libpq-fe.h>
 #include <optional>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zenta {
@@ -156,6 +164,11 @@ struct Measure {
     Cpu cpu;
     // The statements' round trips go into the first floor instead of one of their own.
     bool tripsInFirstFloor = false;
+    // An operation run as a program of its own: what it sent and its server's processor time
+    // are not seen from here; its own processor time and peak memory are.
+    bool ownProcess = false;
+    long peakMebibytes = 0;
+    std::string note{}; // printed at the end of the line
 };
 
 void print(const Measure& m) {
@@ -174,6 +187,13 @@ void print(const Measure& m) {
         floors +=
             fmt::format("  cpu ratio {:5.2f}", (m.cpu.client + m.cpu.server) / *m.serverCpuFloor);
     const auto perUnit = [&](long n) { return static_cast<double>(n) / m.units; };
+    if (m.ownProcess) {
+        std::cout << fmt::format("{:<16} {:>8} {:<6} {:7.2f} s{}  cpu {:.2f} s (program)  peak {} "
+                                 "MiB  {}\n",
+                                 m.operation, m.size, m.unit, m.seconds, floors, m.cpu.client,
+                                 m.peakMebibytes, m.note);
+        return;
+    }
     std::cout << fmt::format(
         "{:<16} {:>8} {:<6} {:7.2f} s{}  {:6.2f} statements {:6.2f} waits/{}  cpu {:.2f}+{:.2f} s"
         "  peak {} MiB\n",
@@ -185,6 +205,8 @@ void print(const Measure& m) {
 
 constexpr int kStopsPerRoute = 50;
 constexpr long kFirstOrder = 100001;
+constexpr long kFirstCustomer = 100001;
+constexpr long kFirstPlace = 1001;
 
 // An operation that writes runs twice, each time on a database of its own: once traced, to
 // count what it sends, and once timed, untraced (the trace writes out every message).
@@ -195,13 +217,34 @@ struct ImportDatabase : test::ReturnsFixture {
     Measure run(long stops, Pass pass);
 };
 
+// The coordinates of stop `n` (0-based, in file order): each stop gives its own, so that a
+// customer or place met again later ends with those of its last stop.
+std::string stopLatitude(long n) { return fmt::format("-19.{:04}", n % 10000); }
+std::string stopLongitude(long n) { return fmt::format("-43.{:04}", n * 7 % 10000); }
+
 Measure ImportDatabase::run(long stops, Pass pass) {
     const long routes = stops / kStopsPerRoute;
     stops = routes * kStopsPerRoute;
-    m_host.run(fmt::format("INSERT INTO zenta_ven.pedido (sequencial_pedido, codigo_empresa, "
-                           "codigo_cliente, situacao) SELECT n, 1, 10, 'L' "
-                           "FROM generate_series({}, {}) n; ANALYZE",
-                           kFirstOrder, kFirstOrder + stops - 1));
+    // A day's routes as a distributor's: 18 stops in 100 go to a customer of their own, the
+    // rest to customers met again in later routes; one order in ten is delivered at a place of
+    // its customer's, whose coordinates the stop updates instead of the customer's.
+    const long customers = std::max(1L, stops * 18 / 100);
+    const long places = std::max(1L, customers / 10);
+    m_host.run(fmt::format(
+        R"SQL(
+INSERT INTO zenta_fin.cliente (codigo_cliente, razao_social, latitude, longitude)
+SELECT {customer} + c, 'CLIENTE ' || c, '-1.5', '-2.5' FROM generate_series(0, {customers} - 1) c;
+INSERT INTO zenta_fin.local_entrega (sequencial_local_entrega, codigo_cliente, latitude, longitude)
+SELECT {place} + l, {customer} + l, '-5.5', '-6.5' FROM generate_series(0, {places} - 1) l;
+INSERT INTO zenta_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente,
+                              sequencial_local_entrega, situacao)
+SELECT {first} + n, 1, {customer} + n % {customers},
+       CASE WHEN n % 10 = 0 THEN {place} + n / 10 % {places} END, 'L'
+  FROM generate_series(0, {stops} - 1) n;
+ANALYZE)SQL",
+        fmt::arg("customer", kFirstCustomer), fmt::arg("customers", customers),
+        fmt::arg("place", kFirstPlace), fmt::arg("places", places), fmt::arg("first", kFirstOrder),
+        fmt::arg("stops", stops)));
     attachHostSession(db(), m_host.hostConnection());
 
     std::vector<std::string> lines;
@@ -210,10 +253,12 @@ Measure ImportDatabase::run(long stops, Pass pass) {
         lines.push_back(test::pathFindHeader(plate, std::to_string(kStopsPerRoute),
                                              std::to_string(100 + r), r % 5 ? "0" : "12.5"));
         lines.push_back(test::pathFindPolyline(plate, std::string(400, 'p')));
-        for (long s = 0; s < kStopsPerRoute; ++s)
-            lines.push_back(
-                test::pathFindStop(plate, std::to_string(s + 1), "10",
-                                   std::to_string(kFirstOrder + r * kStopsPerRoute + s)));
+        for (long s = 0; s < kStopsPerRoute; ++s) {
+            const long n = r * kStopsPerRoute + s;
+            lines.push_back(test::pathFindStop(
+                plate, std::to_string(s + 1), std::to_string(kFirstCustomer + n % customers),
+                std::to_string(kFirstOrder + n), stopLatitude(n), stopLongitude(n)));
+        }
     }
     const auto file = writeFile("pathfind.txt", lines);
     const double trip = pass == Pass::Time ? roundTripSeconds(db()) : 0;
@@ -231,8 +276,9 @@ Measure ImportDatabase::run(long stops, Pass pass) {
         return {"import", stops, "stop", 0, 0, {}, std::nullopt, timing.counts(), stops, {}};
 
     // The same rows written set-based, undone afterwards: the return with its stored file, the
-    // manifests, links, orders, coordinates and toll expenses, and the host's renumbering of
-    // each manifest's orders (run on the server, one call per manifest).
+    // manifests, links, orders, the final coordinates of each customer and place (those of its
+    // last stop) and toll expenses, and the host's renumbering of each manifest's orders (run
+    // on the server, one call per manifest).
     const std::string setBased = fmt::format(
         R"SQL(
 BEGIN;
@@ -270,8 +316,20 @@ UPDATE zenta_ven.pedido p
        data_inclusao_romaneio = localtimestamp(0)
   FROM bench_rota b
  WHERE p.sequencial_pedido BETWEEN {first} + b.r * {per} AND {first} + b.r * {per} + {per} - 1;
-UPDATE zenta_fin.cliente SET latitude = '-19.9191', longitude = '-43.9386'
- WHERE codigo_cliente = 10;
+CREATE TEMPORARY TABLE bench_parada ON COMMIT DROP AS
+    SELECT n, {customer} + n % {customers} cliente,
+           CASE WHEN n % 10 = 0 THEN {place} + n / 10 % {places} END local_entrega,
+           '-19.' || lpad((n % 10000)::text, 4, '0') latitude,
+           '-43.' || lpad((n * 7 % 10000)::text, 4, '0') longitude
+      FROM generate_series(0, {routes} * {per} - 1) n;
+UPDATE zenta_fin.cliente c SET latitude = s.latitude, longitude = s.longitude
+  FROM (SELECT DISTINCT ON (cliente) * FROM bench_parada WHERE local_entrega IS NULL
+         ORDER BY cliente, n DESC) s
+ WHERE c.codigo_cliente = s.cliente;
+UPDATE zenta_fin.local_entrega l SET latitude = s.latitude, longitude = s.longitude
+  FROM (SELECT DISTINCT ON (local_entrega) * FROM bench_parada WHERE local_entrega IS NOT NULL
+         ORDER BY local_entrega, n DESC) s
+ WHERE l.sequencial_local_entrega = s.local_entrega;
 INSERT INTO zenta_fro.lancamento_despesa
     (sequencial_controle, codigo_equipamento, codigo_proprietario, data_viagem,
      data_final_viagem, quantidade_entrega, km_inicial, km_final, sequencial_romaneio,
@@ -297,6 +355,8 @@ END $$;
 ROLLBACK;
 )SQL",
         fmt::arg("routes", routes), fmt::arg("first", kFirstOrder), fmt::arg("per", kStopsPerRoute),
+        fmt::arg("customer", kFirstCustomer), fmt::arg("customers", customers),
+        fmt::arg("place", kFirstPlace), fmt::arg("places", places),
         fmt::arg("bytes", std::filesystem::file_size(file)));
     Timing setTiming(m_host.hostConnection(), nullptr);
     m_host.run(setBased);
@@ -317,30 +377,84 @@ ROLLBACK;
 
 // --- Exports -------------------------------------------------------------------------------
 
+// The server's time of a statement on `table` emptied, as the run found it; undone afterwards.
+double serverSecondsWithout(Database& db, const std::string& table, const std::string& statement,
+                            const Params& params) {
+    db.begin();
+    db.execute("DELETE FROM " + table);
+    const double seconds = serverSeconds(db, statement, params);
+    db.rollback();
+    return seconds;
+}
+
+// The values of one column of `rows`, in row order.
+std::vector<Value> columnArray(const Result& rows, const char* column) {
+    std::vector<Value> values;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        values.push_back(rows.value(r, column));
+    return values;
+}
+
 // The server's time of writing the run's states as the run writes them (one statement), on the
-// table without them; undone afterwards.
+// table without them.
 double stateWriteSeconds(Database& db) {
     const Result rows = db.query("SELECT sequencial_pedido, situacao_pedido, situacao_integracao,"
                                  " nome_arquivo FROM zenta_ven.pedido_integracao"
                                  " ORDER BY id_pedido_integracao");
-    std::vector<Value> pedidos;
-    std::vector<Value> situacoesPedido;
-    std::vector<Value> situacoesIntegracao;
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        pedidos.push_back(rows.value(r, "sequencial_pedido"));
-        situacoesPedido.push_back(rows.value(r, "situacao_pedido"));
-        situacoesIntegracao.push_back(rows.value(r, "situacao_integracao"));
-    }
-    db.begin();
-    db.execute("DELETE FROM zenta_ven.pedido_integracao");
-    const double seconds = serverSeconds(db, sql::kGravaPedidosIntegracao,
-                                         {{"SEQUENCIA", Value("zenta_ven.sq_pedido_integracao")},
-                                          {"PEDIDOS", arrayOf(pedidos)},
-                                          {"SITUACOES_PEDIDO", arrayOf(situacoesPedido)},
-                                          {"SITUACOES_INTEGRACAO", arrayOf(situacoesIntegracao)},
-                                          {"NOME_ARQUIVO", rows.value(0, "nome_arquivo")}});
-    db.rollback();
-    return seconds;
+    return serverSecondsWithout(
+        db, "zenta_ven.pedido_integracao", sql::kGravaPedidosIntegracao,
+        {{"SEQUENCIA", Value("zenta_ven.sq_pedido_integracao")},
+         {"PEDIDOS", arrayOf(columnArray(rows, "sequencial_pedido"))},
+         {"SITUACOES_PEDIDO", arrayOf(columnArray(rows, "situacao_pedido"))},
+         {"SITUACOES_INTEGRACAO", arrayOf(columnArray(rows, "situacao_integracao"))},
+         {"NOME_ARQUIVO", rows.value(0, "nome_arquivo")}});
+}
+
+// The server's time of writing the run's customer states as the run writes them (one
+// statement), on the table without them.
+double customerStateWriteSeconds(Database& db) {
+    const Result rows = db.query("SELECT codigo_cliente, situacao_integracao, nome_arquivo"
+                                 "  FROM zenta_ven.cliente_integracao"
+                                 " ORDER BY id_cliente_integracao");
+    return serverSecondsWithout(
+        db, "zenta_ven.cliente_integracao", sql::kGravaClientesIntegracao,
+        {{"SEQUENCIA", Value("zenta_ven.sq_cliente_integracao")},
+         {"CLIENTES", arrayOf(columnArray(rows, "codigo_cliente"))},
+         {"SITUACOES_INTEGRACAO", arrayOf(columnArray(rows, "situacao_integracao"))},
+         {"NOME_ARQUIVO", rows.value(0, "nome_arquivo")}});
+}
+
+// The server's time of reading the states of the run's customers in one statement, on the
+// table as the run found it (without them).
+double customerStateReadSeconds(Database& db, const std::vector<Value>& customers) {
+    return serverSecondsWithout(db, "zenta_ven.cliente_integracao",
+                                "SELECT CODIGO_CLIENTE, SITUACAO_INTEGRACAO"
+                                "  FROM ZENTA_VEN.CLIENTE_INTEGRACAO"
+                                " WHERE CODIGO_CLIENTE = ANY (CAST(:CLIENTES AS NUMERIC[]))",
+                                {{"CLIENTES", arrayOf(customers)}});
+}
+
+// A pending-list row with what the Visilog workbooks read.
+void addVisilogRow(RowSet& rows, long long order, long long customer) {
+    test::FakeConsole::addOrderRow(
+        rows, {{"SEQUENCIAL_PEDIDO", Value(static_cast<double>(order))},
+               {"CODIGO_CLIENTE", Value(static_cast<double>(customer))},
+               {"SITUACAO", Value("L")},
+               {"NOME_FANTAZIA", Value(fmt::format("FANTASIA {}", customer))},
+               {"RAZAO_SOCIAL", Value(fmt::format("CLIENTE {} LTDA", customer))},
+               {"DATA_ENTREGA", Value(DateTime::fromParts(2024, 3, 15))},
+               {"TOTAL_PESO", Value(12.5)},
+               {"TOTAL_QTDE", Value(3.0)},
+               {"VALOR_TOTAL", Value(99.9)},
+               {"TEMPO_SERVICO", Value(20.0)},
+               {"ENDERECO", Value(fmt::format("RUA {}", customer))},
+               {"NUMERO", Value("100")},
+               {"BAIRRO", Value("CENTRO")},
+               {"CIDADE", Value("BELO HORIZONTE")},
+               {"UF", Value("MG")},
+               {"CEP", Value("30000000")},
+               {"SEQUENCIAL_REGIAO_VENDA", Value(2.0)},
+               {"NOME", Value("REGIAO METROPOLITANA")}});
 }
 
 Measure exportRun(const char* operation, int layout, long orders, Pass pass) {
@@ -357,8 +471,12 @@ Measure exportRun(const char* operation, int layout, long orders, Pass pass) {
     ScriptedUi ui;
     ui.setDefaultAnswer(true);
     test::FakeConsole console(db, ui, layout, folder.string());
-    for (long n = 1; n <= orders; ++n)
-        test::FakeConsole::addPendingRow(console.pendentes(), 100000 + n, 10001 + n % 1000);
+    for (long n = 1; n <= orders; ++n) {
+        if (layout == 2)
+            addVisilogRow(console.pendentes(), 100000 + n, 10001 + n % 1000);
+        else
+            test::FakeConsole::addPendingRow(console.pendentes(), 100000 + n, 10001 + n % 1000);
+    }
     const auto traceFile = dir.path() / "trace.txt";
     Timing timing(database.hostConnection(), pass == Pass::Count ? &traceFile : nullptr);
     geraArquivosRoteirizacao(console);
@@ -370,6 +488,12 @@ Measure exportRun(const char* operation, int layout, long orders, Pass pass) {
 
     // The statements it sent (from the counting pass) add their round trips when printed.
     double floor = fileBytesSeconds(folder, dir.path() / "scratch") + stateWriteSeconds(db);
+    if (layout == 2) {
+        std::vector<Value> customers;
+        for (long c = 0; c < std::min(orders, 1000L); ++c)
+            customers.push_back(Value(static_cast<double>(10001 + (c + 1) % 1000)));
+        floor += customerStateReadSeconds(db, customers) + customerStateWriteSeconds(db);
+    }
     if (layout == 3) {
         std::vector<long long> numbers;
         for (long n = 1; n <= orders; ++n)
@@ -390,10 +514,19 @@ Measure exportRun(const char* operation, int layout, long orders, Pass pass) {
 
 // --- Pending list --------------------------------------------------------------------------
 
-Measure pendingList(long orders) {
-    test::HostDatabase database;
+// The lists show a quarter's orders of company 1.
+const DateTime kQuarterStart = DateTime::fromParts(2024, 1, 1);
+const DateTime kQuarterEnd = DateTime::fromParts(2024, 3, 31);
+
+// A database of `orders` orders for the lists, as a working host keeps it (vacuumed, analysed).
+void fillListDatabase(test::HostDatabase& database, long orders) {
     database.run(listBenchmarkFill(orders));
     database.run("VACUUM ANALYZE");
+}
+
+Measure pendingList(long orders) {
+    test::HostDatabase database;
+    fillListDatabase(database, orders);
     Database& db = database.db();
     attachHostSession(db, database.hostConnection());
     ScriptedUi ui;
@@ -402,8 +535,7 @@ Measure pendingList(long orders) {
     console.openEmpresas();
     console.selectCompany(1);
     console.openParametros();
-    // A quarter's orders of company 1.
-    console.setPeriod(DateTime::fromParts(2024, 1, 1), DateTime::fromParts(2024, 3, 31));
+    console.setPeriod(kQuarterStart, kQuarterEnd);
     const Params params = {{"CODIGO_EMPRESA", 1.0},
                            {"DATA_INICIAL", console.dataInicial()},
                            {"DATA_FINAL", console.dataFinal()}};
@@ -450,13 +582,105 @@ Measure pendingList(long orders) {
             cpu[kRuns / 2]};
 }
 
+// --- Pending list from the command line -------------------------------------------------
+
+struct ProgramRun {
+    double seconds = 0;
+    double cpu = 0; // the program's own processor time
+    long peakMebibytes = 0;
+};
+
+// Runs the headless host with `args`, its standard output into `output`, and waits for it.
+ProgramRun runRouting(const std::vector<std::string>& args, const std::filesystem::path& output) {
+    std::vector<std::string> words = {ZENTA_ROUTING_PROGRAM};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error(std::string("cannot start ") + argv[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    ProgramRun run;
+    run.seconds = secondsSince(start);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(
+            fmt::format("zenta-routing {} ended with status {}", fmt::join(args, " "), status));
+    run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.peakMebibytes = usage.ru_maxrss / 1024;
+    return run;
+}
+
+// "zenta-routing list pending" as a script runs it (process start, login, session rows, the
+// console opened on the company, the list read and printed) beside the server's own execution
+// of the list's statement; the start-up alone is the same program's "info".
+Measure commandLineList(long orders) {
+    test::HostDatabase database;
+    fillListDatabase(database, orders);
+    Database& db = database.db();
+    test::TempDir dir;
+    const std::vector<std::string> options = {"--db",      database.conninfo(),
+                                              "--company", "1",
+                                              "--from",    kQuarterStart.format("dd/mm/yyyy"),
+                                              "--to",      kQuarterEnd.format("dd/mm/yyyy")};
+    auto with = [&](std::initializer_list<std::string> command) {
+        std::vector<std::string> args = options;
+        args.insert(args.end(), command);
+        return args;
+    };
+    const auto output = dir.path() / "list.txt";
+    const Params params = {
+        {"CODIGO_EMPRESA", 1.0}, {"DATA_INICIAL", kQuarterStart}, {"DATA_FINAL", kQuarterEnd}};
+
+    runRouting(with({"list", "pending"}), output); // warms the server's cache
+    constexpr int kRuns = 3;
+    std::vector<ProgramRun> runs;
+    std::vector<double> server;
+    std::vector<double> startUp;
+    for (int run = 0; run < kRuns; ++run) {
+        runs.push_back(runRouting(with({"list", "pending"}), output));
+        server.push_back(serverSeconds(db, listStatement(OrderPage::Pendentes), params));
+        startUp.push_back(runRouting(with({"info"}), dir.path() / "info.txt").seconds);
+    }
+    std::sort(runs.begin(), runs.end(),
+              [](const ProgramRun& a, const ProgramRun& b) { return a.seconds < b.seconds; });
+    std::sort(server.begin(), server.end());
+    std::sort(startUp.begin(), startUp.end());
+    std::ifstream printed(output);
+    long lines = 0;
+    for (std::string line; std::getline(printed, line);)
+        ++lines;
+    const ProgramRun& median = runs[kRuns / 2];
+    Measure measure{
+        "cli-list",   orders, "list", median.seconds, 0, {{"server", server[kRuns / 2]}},
+        std::nullopt, {},     1,      {median.cpu, 0}};
+    measure.ownProcess = true;
+    measure.peakMebibytes = median.peakMebibytes;
+    measure.note = fmt::format("start-up (info) {:.2f} s  {} rows printed", startUp[kRuns / 2],
+                               std::max(0L, lines - 1));
+    return measure;
+}
+
 } // namespace
 } // namespace zenta
 
 int main(int argc, char** argv) {
     using namespace zenta;
     if (argc != 3) {
-        std::cerr << "usage: zenta-bench import|pathfind-export|generic-export|list SIZE\n";
+        std::cerr << "usage: zenta-bench "
+                     "import|pathfind-export|generic-export|visilog-export|list|cli-list SIZE\n";
         return 2;
     }
     const std::string operation = argv[1];
@@ -475,8 +699,12 @@ int main(int argc, char** argv) {
             print(twice([&](Pass pass) { return exportRun("pathfind-export", 3, size, pass); }));
         } else if (operation == "generic-export") {
             print(twice([&](Pass pass) { return exportRun("generic-export", 1, size, pass); }));
+        } else if (operation == "visilog-export") {
+            print(twice([&](Pass pass) { return exportRun("visilog-export", 2, size, pass); }));
         } else if (operation == "list") {
             print(pendingList(size));
+        } else if (operation == "cli-list") {
+            print(commandLineList(size));
         } else {
             std::cerr << "zenta-bench: unknown operation " << operation << '\n';
             return 2;

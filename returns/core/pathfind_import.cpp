@@ -3,6 +3,7 @@
 #include "host/core/helpers.h"
 #include "returns/core/return_file.h"
 
+#include <functional>
 #include <utility>
 
 namespace zenta::returns {
@@ -11,43 +12,9 @@ using pathfind::StopLayout;
 
 namespace {
 
-const char* const kOrderUpdate = "UPDATE ZENTA_VEN.PEDIDO\n"
-                                 "SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
-                                 "    USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
-                                 "    DATA_INCLUSAO_ROMANEIO = LOCALTIMESTAMP(0)\n"
-                                 "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO";
-const char* const kOrderUpdateMonitoring =
-    "UPDATE ZENTA_VEN.PEDIDO\n"
-    "SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
-    "    USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
-    "    DATA_INCLUSAO_ROMANEIO = LOCALTIMESTAMP(0),\n"
-    "    ROTA_MONITORAMENTO_ID = :ROTA_MONITORAMENTO_ID,\n"
-    "    ROTA_MONITORAMENTO_CODIGO = :ROTA_MONITORAMENTO_CODIGO,\n"
-    "    ROTA_MONITORAMENTO_POI = :ROTA_MONITORAMENTO_POI\n"
-    "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO";
-
-// The order's update, then the coordinates of its place of delivery when it has one, of its
-// customer otherwise, in one statement: the place is the one the update found on the order.
-std::string withCoordinates(const char* orderUpdate) {
-    return std::string("WITH ATUALIZADO AS (\n") + orderUpdate +
-           "\nRETURNING COALESCE(SEQUENCIAL_LOCAL_ENTREGA, 0) AS SEQUENCIAL_LOCAL_ENTREGA),\n"
-           "LOCAL_ENTREGA AS (\n"
-           "UPDATE ZENTA_FIN.LOCAL_ENTREGA\n"
-           "SET LATITUDE  = :LATITUDE,\n"
-           "LONGITUDE = :LONGITUDE\n"
-           "WHERE SEQUENCIAL_LOCAL_ENTREGA = (SELECT SEQUENCIAL_LOCAL_ENTREGA FROM ATUALIZADO\n"
-           "                                   WHERE SEQUENCIAL_LOCAL_ENTREGA > 0))\n"
-           "UPDATE ZENTA_FIN.CLIENTE\n"
-           "SET LATITUDE  = :LATITUDE,\n"
-           "LONGITUDE = :LONGITUDE\n"
-           "WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE\n"
-           "  AND NOT EXISTS (SELECT 1 FROM ATUALIZADO WHERE SEQUENCIAL_LOCAL_ENTREGA > 0)";
-}
-
-// The orders of many accepted stops of one manifest, with the coordinates, as one statement:
-// the stops are rows in file order (ORDEM); each place of delivery or customer takes the
-// coordinates of its last stop, as the one-stop statements leave them.
-std::string batchOrderUpdate(StopLayout layout, bool coordinates) {
+// The orders of a route's accepted stops in one statement, each staged under key 3 (the
+// orders of the manifest being built) by the same statement: the stops are rows in file order.
+std::string batchOrderUpdate(StopLayout layout) {
     std::string update = "UPDATE ZENTA_VEN.PEDIDO P\n"
                          "SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
                          "    USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
@@ -57,57 +24,60 @@ std::string batchOrderUpdate(StopLayout layout, bool coordinates) {
                   "    ROTA_MONITORAMENTO_ID = S.ROTA_ID,\n"
                   "    ROTA_MONITORAMENTO_CODIGO = S.ROTA_CODIGO,\n"
                   "    ROTA_MONITORAMENTO_POI = S.ROTA_POI";
-    update += "\nFROM PARADA S\n"
-              "WHERE P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO";
-    const std::string stops =
-        "WITH PARADA AS (\n"
-        "SELECT * FROM unnest(CAST(:PEDIDOS AS numeric[]), CAST(:CLIENTES AS numeric[]),\n"
-        "                     CAST(:LATITUDES AS text[]), CAST(:LONGITUDES AS text[]),\n"
-        "                     CAST(:IDS AS text[]), CAST(:CODIGOS AS text[]),\n"
-        "                     CAST(:POIS AS text[]))\n"
-        "       WITH ORDINALITY AS S(SEQUENCIAL_PEDIDO, CODIGO_CLIENTE, LATITUDE, LONGITUDE,\n"
-        "                            ROTA_ID, ROTA_CODIGO, ROTA_POI, ORDEM))";
-    if (!coordinates)
-        return stops + "\n" + update;
-    return stops + ",\n" + "ATUALIZADO AS (\n" + update +
-           "\nRETURNING S.ORDEM, P.SEQUENCIAL_LOCAL_ENTREGA),\n"
-           "DESTINO AS (\n"
-           "SELECT S.ORDEM, COALESCE(A.SEQUENCIAL_LOCAL_ENTREGA, 0) AS SEQUENCIAL_LOCAL_ENTREGA,\n"
-           "       S.CODIGO_CLIENTE, S.LATITUDE, S.LONGITUDE\n"
-           "  FROM PARADA S\n"
-           "  LEFT JOIN ATUALIZADO A ON A.ORDEM = S.ORDEM),\n"
-           "LOCAL_ENTREGA AS (\n"
-           "UPDATE ZENTA_FIN.LOCAL_ENTREGA L\n"
-           "SET LATITUDE  = D.LATITUDE,\n"
-           "LONGITUDE = D.LONGITUDE\n"
-           "FROM (SELECT DISTINCT ON (SEQUENCIAL_LOCAL_ENTREGA) * FROM DESTINO\n"
-           "       WHERE SEQUENCIAL_LOCAL_ENTREGA > 0\n"
-           "       ORDER BY SEQUENCIAL_LOCAL_ENTREGA, ORDEM DESC) D\n"
-           "WHERE L.SEQUENCIAL_LOCAL_ENTREGA = D.SEQUENCIAL_LOCAL_ENTREGA)\n"
-           "UPDATE ZENTA_FIN.CLIENTE C\n"
-           "SET LATITUDE  = D.LATITUDE,\n"
-           "LONGITUDE = D.LONGITUDE\n"
-           "FROM (SELECT DISTINCT ON (CODIGO_CLIENTE) * FROM DESTINO\n"
-           "       WHERE NOT SEQUENCIAL_LOCAL_ENTREGA > 0\n"
-           "       ORDER BY CODIGO_CLIENTE, ORDEM DESC) D\n"
-           "WHERE C.CODIGO_CLIENTE = D.CODIGO_CLIENTE";
+    return "WITH PARADA AS (\n"
+           "SELECT * FROM unnest(CAST(:PEDIDOS AS numeric[]), CAST(:IDS AS text[]),\n"
+           "                     CAST(:CODIGOS AS text[]), CAST(:POIS AS text[]))\n"
+           "       WITH ORDINALITY AS S(SEQUENCIAL_PEDIDO, ROTA_ID, ROTA_CODIGO, ROTA_POI, ORDEM)),\n"
+           "ATUALIZADO AS (\n" +
+           update +
+           "\nFROM PARADA S\n"
+           "WHERE P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO)\n"
+           "INSERT INTO ZENTA.CLAUSULA_IN ( CHAVE , NUMERO )\n"
+           "SELECT :CHAVE , S.SEQUENCIAL_PEDIDO FROM PARADA S ORDER BY S.ORDEM";
 }
 
-const std::string& batchOrderUpdateOf(StopLayout layout, bool coordinates) {
-    static const std::string statements[2][2] = {
-        {batchOrderUpdate(StopLayout::Plain, false), batchOrderUpdate(StopLayout::Plain, true)},
-        {batchOrderUpdate(StopLayout::Monitoring, false),
-         batchOrderUpdate(StopLayout::Monitoring, true)}};
-    return statements[layout == StopLayout::Plain ? 0 : 1][coordinates ? 1 : 0];
+const std::string& batchOrderUpdateOf(StopLayout layout) {
+    static const std::string plain = batchOrderUpdate(StopLayout::Plain);
+    static const std::string monitoring = batchOrderUpdate(StopLayout::Monitoring);
+    return layout == StopLayout::Plain ? plain : monitoring;
 }
 
-// The orders of the stops from `index` up to the next header, for their checks to be read
-// together; a stop that cannot be read is left out (it ends the run when its turn comes).
+// The coordinates of the run's accepted stops in one statement: the place of delivery of the
+// stop's order when it has one, its customer otherwise, each taking those of its last stop in
+// file order (ORDEM), which is what writing them stop by stop leaves.
+const char* const kCoordinatesUpdate =
+    "WITH PARADA AS (\n"
+    "SELECT * FROM unnest(CAST(:PEDIDOS AS numeric[]), CAST(:CLIENTES AS numeric[]),\n"
+    "                     CAST(:LATITUDES AS text[]), CAST(:LONGITUDES AS text[]))\n"
+    "       WITH ORDINALITY AS S(SEQUENCIAL_PEDIDO, CODIGO_CLIENTE, LATITUDE, LONGITUDE, ORDEM)),\n"
+    "DESTINO AS (\n"
+    "SELECT S.ORDEM, COALESCE(P.SEQUENCIAL_LOCAL_ENTREGA, 0) AS SEQUENCIAL_LOCAL_ENTREGA,\n"
+    "       S.CODIGO_CLIENTE, S.LATITUDE, S.LONGITUDE\n"
+    "  FROM PARADA S\n"
+    "  LEFT JOIN ZENTA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO),\n"
+    "LOCAL_ENTREGA AS (\n"
+    "UPDATE ZENTA_FIN.LOCAL_ENTREGA L\n"
+    "SET LATITUDE  = D.LATITUDE,\n"
+    "LONGITUDE = D.LONGITUDE\n"
+    "FROM (SELECT DISTINCT ON (SEQUENCIAL_LOCAL_ENTREGA) * FROM DESTINO\n"
+    "       WHERE SEQUENCIAL_LOCAL_ENTREGA > 0\n"
+    "       ORDER BY SEQUENCIAL_LOCAL_ENTREGA, ORDEM DESC) D\n"
+    "WHERE L.SEQUENCIAL_LOCAL_ENTREGA = D.SEQUENCIAL_LOCAL_ENTREGA)\n"
+    "UPDATE ZENTA_FIN.CLIENTE C\n"
+    "SET LATITUDE  = D.LATITUDE,\n"
+    "LONGITUDE = D.LONGITUDE\n"
+    "FROM (SELECT DISTINCT ON (CODIGO_CLIENTE) * FROM DESTINO\n"
+    "       WHERE NOT SEQUENCIAL_LOCAL_ENTREGA > 0\n"
+    "       ORDER BY CODIGO_CLIENTE, ORDEM DESC) D\n"
+    "WHERE C.CODIGO_CLIENTE = D.CODIGO_CLIENTE";
+
+// The orders of the stops from `index` to the end of the file, for their checks to be read
+// together; reading stops at a stop that cannot be read (it ends the run when its turn comes).
 std::vector<double> ordersAhead(const std::vector<std::string>& lines, std::size_t index,
                                 StopLayout layout) {
     std::vector<double> orders;
-    for (std::size_t i = index; i < lines.size() && !pathfind::isHeader(lines[i]); ++i) {
-        if (pathfind::isPolyline(lines[i]))
+    for (std::size_t i = index; i < lines.size(); ++i) {
+        if (pathfind::isHeader(lines[i]) || pathfind::isPolyline(lines[i]))
             continue;
         try {
             orders.push_back(pathfind::readStop(lines[i], layout).pedido);
@@ -118,14 +88,29 @@ std::vector<double> ordersAhead(const std::vector<std::string>& lines, std::size
     return orders;
 }
 
-const char* orderUpdate(StopLayout layout) {
-    return layout == StopLayout::Plain ? kOrderUpdate : kOrderUpdateMonitoring;
-}
-
-const std::string& orderAndCoordinatesUpdate(StopLayout layout) {
-    static const std::string plain = withCoordinates(kOrderUpdate);
-    static const std::string monitoring = withCoordinates(kOrderUpdateMonitoring);
-    return layout == StopLayout::Plain ? plain : monitoring;
+// Writes `stops` with `together` (their statements queued, under one savepoint). When the
+// database refuses that, it is undone and each stop is written alone with `alone`, so that the
+// first stop refused tells its own error on its own line, as it would have alone.
+template <class Stops, class Alone>
+void writeTogether(Database& db, const Stops& stops, const std::function<void()>& together,
+                   Alone alone) {
+    try {
+        // The savepoint, the statements and the release go out together.
+        StatementRollback unit(db, true);
+        together();
+        unit.keep();
+        return;
+    } catch (const std::exception&) {
+        // Undone: stop by stop instead.
+    }
+    for (auto stop = stops.begin(); stop != stops.end(); ++stop) {
+        try {
+            alone(stop);
+            db.flush();
+        } catch (const std::exception& error) {
+            throwLineError(stop->line, error);
+        }
+    }
 }
 
 } // namespace
@@ -172,7 +157,7 @@ double PathFindImporter::importFile(const std::filesystem::path& caminho, int co
                 if (!header && !polyline)
                     stopStep(run, lines, index, layout, state);
             });
-            writePending(run, state, layout);
+            writeRun(run, state, layout);
             if (layout == StopLayout::Monitoring && run.rejections() > 0 &&
                 state.lastIdRoute != state.idRoute)
                 run.replaceRejection(messages::kMesmoIdRoute, kRunFailed);
@@ -185,7 +170,6 @@ void PathFindImporter::headerStep(ReturnRun& run, std::string_view line, long li
     QueueClearInClause(m_db, staging::kProductFamilies, lineNumber);
     Route& route = state.route;
     route = {};
-    state.checksRead = false;
     route.romaneio = NextSequenceValue(m_db, "ZENTA_VEN.SQ_ROMANEIO");
     const pathfind::Header header = pathfind::readHeader(line);
     route.placa = header.placa;
@@ -214,9 +198,10 @@ void PathFindImporter::polylineStep(std::string_view line, long lineNumber, cons
                lineNumber);
 }
 
-// A route's accepted stops are written together when something else comes (the next line that
-// is not a stop, a stop that needs the database, the end of the file): the same rows as one
-// statement per stop, and what runs in between does not touch them.
+// The orders of a route's accepted stops are written together when something else comes (the
+// next line that is not a stop, a stop that needs the database, the end of the file); their
+// links and the coordinates wait for the end of the run. The rows are those that one statement
+// per stop leaves, and what runs in between does not touch them.
 void PathFindImporter::stopStep(ReturnRun& run, const std::vector<std::string>& lines,
                                 std::size_t index, StopLayout layout, RunState& state) {
     const std::string_view line = lines[index];
@@ -231,7 +216,7 @@ void PathFindImporter::stopStep(ReturnRun& run, const std::vector<std::string>& 
         stop = pathfind::readStop(line, layout);
     } catch (const std::exception&) {
         // The stops before this one were written before it was read.
-        writePending(run, state, layout);
+        writeRun(run, state, layout);
         throw;
     }
     const Route& route = state.route;
@@ -261,73 +246,70 @@ void PathFindImporter::writePending(ReturnRun& run, RunState& state, StopLayout 
     if (state.pending.empty())
         return;
     const std::vector<PendingStop> stops = std::exchange(state.pending, {});
-    // A refusal among what was queued before is not these stops' to write again.
-    m_db.flush();
-    try {
-        // The savepoint, both statements and the release go out together.
-        StatementRollback together(m_db, true);
-        std::vector<Value> pedidos, clientes, latitudes, longitudes, ids, codigos, pois;
-        std::vector<ReturnRun::NewLink> links;
-        for (const PendingStop& pending : stops) {
-            const pathfind::Stop& stop = pending.stop;
-            pedidos.emplace_back(stop.pedido);
-            clientes.emplace_back(stop.codigoCliente);
-            latitudes.push_back(textOrNull(stop.latitude));
-            longitudes.push_back(textOrNull(stop.longitude));
-            ids.push_back(textOrNull(pending.idRoute));
-            codigos.push_back(textOrNull(stop.codigoRota));
-            pois.push_back(textOrNull(stop.poi));
-            links.push_back({stop.placa, stop.ordemCarregamento, stop.pedido});
+    auto orders = [&](std::vector<PendingStop>::const_iterator from,
+                      std::vector<PendingStop>::const_iterator to) {
+        std::vector<Value> pedidos, ids, codigos, pois;
+        for (auto pending = from; pending != to; ++pending) {
+            pedidos.emplace_back(pending->stop.pedido);
+            ids.push_back(textOrNull(pending->idRoute));
+            codigos.push_back(textOrNull(pending->stop.codigoRota));
+            pois.push_back(textOrNull(pending->stop.poi));
         }
-        m_db.queue(batchOrderUpdateOf(layout, atualizaCoordenadas(run.codigoEmpresa(), state)),
+        m_db.queue(batchOrderUpdateOf(layout),
                    {{"PEDIDOS", arrayOf(pedidos)},
-                    {"CLIENTES", arrayOf(clientes)},
-                    {"LATITUDES", arrayOf(latitudes)},
-                    {"LONGITUDES", arrayOf(longitudes)},
                     {"IDS", arrayOf(ids)},
                     {"CODIGOS", arrayOf(codigos)},
                     {"POIS", arrayOf(pois)},
                     {"SEQUENCIAL_ROMANEIO", state.route.romaneio},
-                    {"USUARIO_INCLUSAO_ROMANEIO", textOrNull(run.usuario())}});
-        run.queueRetornosPedidoEstagiados(links);
-        together.keep();
-        run.noteLinks(links);
-        return;
-    } catch (const std::exception&) {
-        // Undone: stop by stop instead, so that the first stop refused tells its own error on its
-        // own line, as it would have alone.
-    }
-    for (const PendingStop& pending : stops) {
-        try {
-            writeStop(run, pending, layout, state);
-        } catch (const std::exception& error) {
-            throwLineError(pending.line, error);
-        }
-    }
+                    {"USUARIO_INCLUSAO_ROMANEIO", textOrNull(run.usuario())},
+                    {"CHAVE", staging::kProductFamilies}});
+    };
+    // A refusal among what was queued before is not these stops' to write again.
+    m_db.flush();
+    writeTogether(
+        m_db, stops, [&] { orders(stops.begin(), stops.end()); },
+        [&](auto stop) { orders(stop, stop + 1); });
+    for (const PendingStop& pending : stops)
+        state.written.push_back({pending.line, state.route.romaneio, pending.stop});
 }
 
-void PathFindImporter::writeStop(ReturnRun& run, const PendingStop& pending, StopLayout layout,
-                                 RunState& state) {
-    const pathfind::Stop& stop = pending.stop;
-    run.insereRetornoPedidoEstagiado(stop.placa, stop.ordemCarregamento, stop.pedido);
-    Params params = {{"SEQUENCIAL_ROMANEIO", state.route.romaneio},
-                     {"USUARIO_INCLUSAO_ROMANEIO", textOrNull(run.usuario())},
-                     {"SEQUENCIAL_PEDIDO", stop.pedido}};
-    if (layout == StopLayout::Monitoring) {
-        params.emplace_back("ROTA_MONITORAMENTO_ID", textOrNull(pending.idRoute));
-        params.emplace_back("ROTA_MONITORAMENTO_CODIGO", textOrNull(stop.codigoRota));
-        params.emplace_back("ROTA_MONITORAMENTO_POI", textOrNull(stop.poi));
-    }
-    if (!atualizaCoordenadas(run.codigoEmpresa(), state)) {
-        m_db.execute(orderUpdate(layout), params);
+void PathFindImporter::writeRun(ReturnRun& run, RunState& state, StopLayout layout) {
+    writePending(run, state, layout);
+    if (state.written.empty())
         return;
-    }
-    // Blanks in the file clear the stored coordinates: the texts go as read. An unknown customer
-    // matches no row.
-    params.emplace_back("LATITUDE", textOrNull(stop.latitude));
-    params.emplace_back("LONGITUDE", textOrNull(stop.longitude));
-    params.emplace_back("CODIGO_CLIENTE", stop.codigoCliente);
-    m_db.execute(orderAndCoordinatesUpdate(layout), params);
+    const std::vector<WrittenStop> stops = std::exchange(state.written, {});
+    const bool coordinates = atualizaCoordenadas(run.codigoEmpresa(), state);
+    std::vector<ReturnRun::NewLink> links;
+    for (const WrittenStop& written : stops)
+        links.push_back({written.romaneio, written.stop.placa, written.stop.ordemCarregamento,
+                         written.stop.pedido});
+    // The links of the stops from `from` up to `to`, numbered in file order, then their
+    // coordinates.
+    auto write = [&](std::size_t from, std::size_t to) {
+        std::vector<Value> pedidos, clientes, latitudes, longitudes;
+        for (std::size_t n = from; n < to; ++n) {
+            const pathfind::Stop& stop = stops[n].stop;
+            pedidos.emplace_back(stop.pedido);
+            clientes.emplace_back(stop.codigoCliente);
+            // Blanks in the file clear the stored coordinates: the texts go as read.
+            latitudes.push_back(textOrNull(stop.latitude));
+            longitudes.push_back(textOrNull(stop.longitude));
+        }
+        run.queueRetornosPedido(
+            {links.begin() + static_cast<long>(from), links.begin() + static_cast<long>(to)});
+        if (coordinates)
+            m_db.queue(kCoordinatesUpdate, {{"PEDIDOS", arrayOf(pedidos)},
+                                            {"CLIENTES", arrayOf(clientes)},
+                                            {"LATITUDES", arrayOf(latitudes)},
+                                            {"LONGITUDES", arrayOf(longitudes)}});
+    };
+    writeTogether(
+        m_db, stops, [&] { write(0, stops.size()); },
+        [&](auto stop) {
+            const auto n = static_cast<std::size_t>(stop - stops.begin());
+            write(n, n + 1);
+        });
+    run.noteLinks(links);
 }
 
 bool PathFindImporter::atualizaCoordenadas(double empresa, RunState& state) {

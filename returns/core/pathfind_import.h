@@ -43,16 +43,24 @@ private:
         Value grupo;
         bool aprovacao = false;
     };
-    // An accepted stop whose writes wait to go with the rest of its route's.
+    // An accepted stop whose order waits to be written with the rest of its route's.
     struct PendingStop {
         std::size_t line = 0; // 1-based, for an error
         pathfind::Stop stop;
         std::string idRoute; // the run's route identifier when the stop was read
     };
+    // An accepted stop whose order is written; its link and coordinates wait for the end of the
+    // run, to go with every other stop's.
+    struct WrittenStop {
+        std::size_t line = 0;
+        double romaneio = 0;
+        pathfind::Stop stop;
+    };
     struct RunState {
         Route route;
         std::vector<PendingStop> pending;
-        bool checksRead = false; // the route's orders were read for their checks
+        std::vector<WrittenStop> written;
+        bool checksRead = false; // the file's orders were read for their checks
         std::string idRoute;     // the run's route identifier (monitoring layout)
         std::string lastIdRoute; // that of the last stop read
         // Read when first needed and kept, as the import never changes them: the company's
@@ -70,10 +78,12 @@ private:
     void polylineStep(std::string_view line, long lineNumber, const RunState& state);
     void stopStep(ReturnRun& run, const std::vector<std::string>& lines, std::size_t index,
                   pathfind::StopLayout layout, RunState& state);
-    // Writes the pending stops: their links, orders and coordinates.
+    // Writes the orders of the route's pending stops, each staged as its manifest's.
     void writePending(ReturnRun& run, RunState& state, pathfind::StopLayout layout);
-    void writeStop(ReturnRun& run, const PendingStop& pending, pathfind::StopLayout layout,
-                   RunState& state);
+    // Writes what the run still holds: the pending orders, then the links of every stop whose
+    // order is written and the coordinates of their customers and places, each once, with the
+    // value of its last stop.
+    void writeRun(ReturnRun& run, RunState& state, pathfind::StopLayout layout);
     // Whether the company's stops update the coordinates of their customers.
     bool atualizaCoordenadas(double empresa, RunState& state);
     // Records the toll of a manifest as an item of its trip expense. Failures are counted as

@@ -118,6 +118,7 @@ double ReturnRun::execute(const std::function<Source()>& open,
     m_rejectionResult = kRunRejected;
     m_summary = {};
     m_log.clear();
+    m_veiculos.clear();
     ClearInClause(m_db, staging::kOrders);
     if (m_importer != Importer::Visilog)
         ClearInClause(m_db, staging::kVehicles);
@@ -327,12 +328,22 @@ bool ReturnRun::rejeitaPedido(const OrderCheck& lido, double romaneio, double pe
 }
 
 int ReturnRun::codigoVeiculo(double romaneio, double codigo_empresa, const std::string& placa) {
-    const Result found = m_db.query(vehicleStatement(m_importer), {{"placa", textOrNull(placa)}});
-    if (found.empty()) {
+    // A run's routes come in a few vehicles, and the run changes none: each plate is looked up
+    // once.
+    auto known = m_veiculos.find(placa);
+    if (known == m_veiculos.end()) {
+        const Result found =
+            m_db.query(vehicleStatement(m_importer), {{"placa", textOrNull(placa)}});
+        std::optional<int> code;
+        if (!found.empty())
+            code = static_cast<int>(found.value(0, 0).toInt());
+        known = m_veiculos.emplace(placa, code).first;
+    }
+    if (!known->second) {
         registraInconsistencia(romaneio, 0, messages::kVeiculoNaoCadastrado, codigo_empresa, placa);
         return 0;
     }
-    return static_cast<int>(found.value(0, 0).toInt());
+    return *known->second;
 }
 
 void ReturnRun::limpaInconsistenciaPedido(double /*romaneio*/, double pedido) {
@@ -471,7 +482,7 @@ void ReturnRun::insereRetornoPedidoEstagiado(const std::string& placa, double or
     noteLink(placa, ordemCarregamento, pedido);
 }
 
-void ReturnRun::queueRetornosPedidoEstagiados(const std::vector<NewLink>& links) {
+void ReturnRun::queueRetornosPedido(const std::vector<NewLink>& links) {
     if (links.empty())
         return;
     std::vector<Value> placas;
@@ -486,8 +497,7 @@ void ReturnRun::queueRetornosPedidoEstagiados(const std::vector<NewLink>& links)
         "WITH PARADA AS (\n"
         "SELECT * FROM unnest(CAST(:PLACAS AS text[]), CAST(:ORDENS AS numeric[]),\n"
         "                     CAST(:PEDIDOS AS numeric[]))\n"
-        "       WITH ORDINALITY AS S(PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO, ORDEM)),\n"
-        "LINK AS (\n"
+        "       WITH ORDINALITY AS S(PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO, ORDEM))\n"
         "INSERT INTO ZENTA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
         "  (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA,\n"
         "   PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO)\n"
@@ -495,21 +505,17 @@ void ReturnRun::queueRetornosPedidoEstagiados(const std::vector<NewLink>& links)
         "       :CODIGO_EMPRESA,\n"
         "       S.PLACA, S.ORDEM_CARREGAMENTO, S.SEQUENCIAL_PEDIDO\n"
         "  FROM PARADA S\n"
-        " ORDER BY S.ORDEM\n"
-        "RETURNING SEQUENCIAL_PEDIDO)\n"
-        "INSERT INTO ZENTA.CLAUSULA_IN ( CHAVE , NUMERO )\n"
-        "SELECT :CHAVE , SEQUENCIAL_PEDIDO FROM LINK",
+        " ORDER BY S.ORDEM",
         {{"PLACAS", arrayOf(placas)},
          {"ORDENS", arrayOf(ordens)},
          {"PEDIDOS", arrayOf(pedidos)},
          {"ID_RETORNO_ROTEIRIZADOR", m_id},
-         {"CODIGO_EMPRESA", m_codigoEmpresa},
-         {"CHAVE", staging::kProductFamilies}});
+         {"CODIGO_EMPRESA", m_codigoEmpresa}});
 }
 
 void ReturnRun::noteLinks(const std::vector<NewLink>& links) {
     for (const NewLink& link : links)
-        noteLink(link.placa, link.ordemCarregamento, link.pedido);
+        m_summary.links.push_back({link.romaneio, link.pedido, link.ordemCarregamento, link.placa});
 }
 
 Params ReturnRun::linkParams(const std::string& placa, double ordemCarregamento, double pedido,

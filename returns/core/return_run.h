@@ -194,17 +194,19 @@ public:
     void insereRetornoPedido(const std::string& placa, double ordemCarregamento, double pedido,
                              const Value& codigoRotaVisilog = {});
     // The same link, with the order staged under key 3 (the orders of the manifest being built)
-    // by the same statement: what the file importers do for every accepted stop.
+    // by the same statement: what the Roadnet import does for every accepted stop.
     void insereRetornoPedidoEstagiado(const std::string& placa, double ordemCarregamento,
                                       double pedido);
-    // Those links for many accepted orders in one statement, numbered in their order, queued
-    // (Database::queue); once it went through, noteLinks(links) counts them as created.
+    // The links of many accepted orders (of any of the run's manifests) in one statement,
+    // numbered in their order, queued (Database::queue); once it went through,
+    // noteLinks(links) counts them as created.
     struct NewLink {
+        double romaneio = 0; // the manifest the order went into
         std::string placa;
         double ordemCarregamento = 0;
         double pedido = 0;
     };
-    void queueRetornosPedidoEstagiados(const std::vector<NewLink>& links);
+    void queueRetornosPedido(const std::vector<NewLink>& links);
     void noteLinks(const std::vector<NewLink>& links);
 
     void countRejection() { ++m_rejections; }
@@ -228,6 +230,7 @@ private:
     double finish(const Source& source);
     Params linkParams(const std::string& placa, double ordemCarregamento, double pedido,
                       const Value& codigoRotaVisilog) const;
+    // Counts a link of the manifest created last.
     void noteLink(const std::string& placa, double ordemCarregamento, double pedido);
 
     Database& m_db;
@@ -243,6 +246,8 @@ private:
     double m_rejectionResult = kRunRejected;
     InconsistencyLog m_log;
     RunSummary m_summary;
+    // The vehicle of each plate looked up in the run; none when there is no active one.
+    std::unordered_map<std::string, std::optional<int>> m_veiculos;
     double m_antecipadosEmpresa = 0;
     std::unordered_map<double, OrderCheck> m_antecipados;
 };

@@ -6,6 +6,8 @@
 #include "tests/support/protocol_trace.h"
 #include "tests/support/table_cases.h"
 
+#include <fmt/format.h>
+
 namespace zenta::returns {
 namespace {
 
@@ -470,6 +472,120 @@ TEST_F(PathFindImport, AnOrderTwiceInARouteIsAlreadyInTheRoutesManifest) {
     EXPECT_EQ(logMessages(), std::vector<std::string>{"O pedido já está vinculado ao romaneio " +
                                                       formatNumber(manifest) + "."});
     EXPECT_EQ(m_log.value(0, "SEQUENCIAL_PEDIDO"), Value(101.0));
+    expectNothingStayed();
+}
+
+// A customer or place met in several routes is written once, with the coordinates of its last
+// stop in the file; the others are never written.
+TEST_F(PathFindImport, ACustomerOrPlaceInManyRoutesIsWrittenOnceWithItsLastStop) {
+    m_host.run(R"SQL(
+UPDATE zenta_ven.pedido SET sequencial_local_entrega = 5 WHERE sequencial_pedido = 112;
+CREATE TABLE escrita (tabela text, chave numeric, latitude text, longitude text);
+CREATE FUNCTION anota_escrita() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    INSERT INTO escrita VALUES (TG_TABLE_NAME, (to_jsonb(NEW) ->> TG_ARGV[0])::numeric,
+                                NEW.latitude, NEW.longitude);
+    RETURN NEW;
+END $$;
+CREATE TRIGGER anota AFTER UPDATE ON zenta_fin.cliente
+    FOR EACH ROW EXECUTE FUNCTION anota_escrita('codigo_cliente');
+CREATE TRIGGER anota AFTER UPDATE ON zenta_fin.local_entrega
+    FOR EACH ROW EXECUTE FUNCTION anota_escrita('sequencial_local_entrega');
+)SQL");
+    EXPECT_GT(import({
+                  pathFindHeader("ABC-1234", "2", "10", "0"),
+                  pathFindStop("ABC-1234", "1", "10", "101", "-1.1", "-1.2"),
+                  pathFindStop("ABC-1234", "2", "20", "111", "-2.1", "-2.2"),
+                  pathFindHeader("DEF 5678", "3", "10", "0"),
+                  pathFindStop("DEF 5678", "1", "10", "102", "-3.1", "-3.2"),
+                  pathFindStop("DEF 5678", "2", "20", "112", "-4.1", "-4.2"),
+                  pathFindStop("DEF 5678", "3", "20", "103", "-5.1", "-5.2"),
+                  pathFindHeader("ABC-1234", "1", "10", "0"),
+                  pathFindStop("ABC-1234", "1", "10", "104", "-6.1", "-6.2"),
+              }),
+              0)
+        << ::testing::PrintToString(messageTexts());
+    EXPECT_EQ(scalar("select string_agg(tabela || ' ' || chave || ' ' || latitude || ' ' || "
+                     "longitude, ', ' order by tabela, chave) from escrita"),
+              Value("cliente 10 -6.1 -6.2, cliente 20 -5.1 -5.2, local_entrega 5 -4.1 -4.2"));
+}
+
+// The orders' checks are read for the whole file at once: an order met again in a later route is
+// in the manifest of the route that took it first.
+TEST_F(PathFindImport, AnOrderInTwoRoutesIsInTheManifestOfTheFirst) {
+    EXPECT_EQ(
+        import(
+            {pathFindHeader("ABC-1234", "2", "10", "0"), pathFindStop("ABC-1234", "1", "10", "101"),
+             pathFindStop("ABC-1234", "2", "10", "102"), pathFindHeader("DEF 5678", "1", "10", "0"),
+             pathFindStop("DEF 5678", "1", "10", "103"), pathFindHeader("ABC-1234", "2", "10", "0"),
+             pathFindStop("ABC-1234", "1", "10", "104"),
+             pathFindStop("ABC-1234", "2", "10", "101")}),
+        0);
+    ASSERT_EQ(m_log.rowCount(), 1);
+    EXPECT_EQ(m_log.value(0, "SEQUENCIAL_PEDIDO"), Value(101.0));
+    const double first = m_log.value(0, "SEQUENCIAL_ROMANEIO").toDouble() - 2;
+    EXPECT_EQ(logMessages(), std::vector<std::string>{"O pedido já está vinculado ao romaneio " +
+                                                      formatNumber(first) + "."});
+    expectNothingStayed();
+}
+
+// Every route of a plate without an active vehicle is reported with its own manifest, however
+// often the plate comes.
+TEST_F(PathFindImport, EachRouteOfAnUnknownPlateIsReported) {
+    EXPECT_EQ(
+        import(
+            {pathFindHeader("ABC1234", "1", "10", "0"), pathFindStop("ABC1234", "1", "10", "101"),
+             pathFindHeader("DEF 5678", "1", "10", "0"), pathFindStop("DEF 5678", "1", "10", "102"),
+             pathFindHeader("ABC1234", "1", "10", "0"), pathFindStop("ABC1234", "1", "10", "103")}),
+        0);
+    ASSERT_EQ(m_log.rowCount(), 2);
+    EXPECT_EQ(logMessages(),
+              (std::vector<std::string>{"Veículo não cadastrado.", "Veículo não cadastrado."}));
+    EXPECT_EQ(m_log.value(1, "SEQUENCIAL_ROMANEIO").toDouble(),
+              m_log.value(0, "SEQUENCIAL_ROMANEIO").toDouble() + 2);
+    EXPECT_EQ(m_log.value(1, "PLACA"), Value("ABC1234"));
+    expectNothingStayed();
+}
+
+// Coordinates the database refuses end the run on the line of the stop that gave them.
+TEST_F(PathFindImport, RefusedCoordinatesEndTheRunOnTheirStopsLine) {
+    m_host.run("ALTER TABLE zenta_fin.cliente ADD CONSTRAINT recusa CHECK (latitude <> '-7.7')");
+    EXPECT_EQ(import({pathFindHeader("ABC-1234", "3", "10", "0"),
+                      pathFindStop("ABC-1234", "1", "10", "101", "-1.1", "-1.2"),
+                      pathFindStop("ABC-1234", "2", "20", "103", "-7.7", "-7.8"),
+                      pathFindStop("ABC-1234", "3", "10", "102", "-2.1", "-2.2"),
+                      pathFindHeader("DEF 5678", "1", "10", "0"),
+                      pathFindStop("DEF 5678", "1", "10", "104", "-3.1", "-3.2")}),
+              -1);
+    EXPECT_EQ(messageTexts(),
+              std::vector<std::string>{"Não foi possível importar o arquivo. Ocorreu o seguinte "
+                                       "erro: Linha 3: new row for relation \"cliente\" violates "
+                                       "check constraint \"recusa\""});
+    m_host.run("ALTER TABLE zenta_fin.cliente DROP CONSTRAINT recusa");
+    expectNothingStayed();
+}
+
+// What a checked run would create: each link with the manifest of its own route.
+TEST_F(PathFindImport, CheckedRunListsEachLinkWithItsRoutesManifest) {
+    PathFindImporter importer(db(), m_ui, m_services.clock(), parameters(1), RunMode::Check);
+    EXPECT_GT(importer.processaRetorno(
+                  writeFile("ROTAS.txt", {pathFindHeader("ABC-1234", "2", "10", "0"),
+                                          pathFindStop("ABC-1234", "2", "10", "101"),
+                                          pathFindStop("ABC-1234", "1", "10", "102"),
+                                          pathFindHeader("DEF 5678", "1", "10", "0"),
+                                          pathFindStop("DEF 5678", "1", "10", "103")}),
+                  1),
+              0);
+    const RunSummary& summary = importer.summary();
+    ASSERT_EQ(summary.manifests.size(), 2u);
+    const double first = summary.manifests[0].record.sequencialRomaneio;
+    const double second = summary.manifests[1].record.sequencialRomaneio;
+    std::vector<std::string> links;
+    for (const auto& link : summary.links)
+        links.push_back(fmt::format("{} {} {} {}", link.romaneio - first, link.pedido,
+                                    link.ordemCarregamento, link.placa));
+    EXPECT_EQ(links, (std::vector<std::string>{"0 101 2 ABC-1234", "0 102 1 ABC-1234",
+                                               fmt::format("{} 103 1 DEF 5678", second - first)}));
     expectNothingStayed();
 }
 
