@@ -6,8 +6,8 @@
 #include "tools/fake-platforms/fake_platforms.h"
 
 #include <atomic>
-#include <functional>
 #include <fmt/format.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <set>
@@ -34,8 +34,8 @@ private:
     std::function<void(ServiceContext&)> m_install;
 };
 
-std::vector<std::unique_ptr<fake::FakeService>> serving(
-    std::function<void(ServiceContext&)> install) {
+std::vector<std::unique_ptr<fake::FakeService>>
+serving(std::function<void(ServiceContext&)> install) {
     std::vector<std::unique_ptr<fake::FakeService>> services;
     services.push_back(std::make_unique<Routes>(std::move(install)));
     return services;
@@ -87,8 +87,8 @@ void installHostileRoutes(ServiceContext& server) {
             });
     });
     server.get("/large", [](const httplib::Request& req, httplib::Response& res) {
-        const auto size = req.has_param("size") ? std::stoul(req.get_param_value("size"))
-                                                : kLimit + 1;
+        const auto size =
+            req.has_param("size") ? std::stoul(req.get_param_value("size")) : kLimit + 1;
         res.set_content(std::string(size, 'w'), "text/plain");
     });
     server.get("/many-headers", [](const httplib::Request&, httplib::Response& res) {
@@ -126,8 +126,8 @@ TEST_P(ExchangeLimit, EndsTheExchangeWithATypedError) {
     const LimitCase& c = GetParam();
     HttpSettings settings;
     HttpRequest request;
-    request.url = fmt::format("http://zenta:segredo@127.0.0.1:{}{}?token=abc", m_server.port(),
-                              c.path);
+    request.url =
+        fmt::format("http://zenta:segredo@127.0.0.1:{}{}?token=abc", m_server.port(), c.path);
     c.limit(settings, request);
     CurlHttpClient client(settings);
     try {
@@ -239,8 +239,7 @@ protected:
     }
 
     std::string moving(int status, const std::string& to) const {
-        return m_home.baseUrl() +
-               fmt::format("/move?status={}&to={}", status, percentEncode(to));
+        return m_home.baseUrl() + fmt::format("/move?status={}&to={}", status, percentEncode(to));
     }
 
     FakePlatforms m_home{serving(install)};
@@ -284,8 +283,7 @@ TEST_P(CrossOriginRedirect, ComesBackAsTheAnswerAndNothingLeaves) {
         c.target == Target::OtherPort
             ? m_other.baseUrl() + "/echo"
             : fmt::format("{}://{}:{}/echo", c.target == Target::OtherScheme ? "https" : "http",
-                          c.target == Target::OtherHost ? "localhost" : "127.0.0.1",
-                          m_home.port());
+                          c.target == Target::OtherHost ? "localhost" : "127.0.0.1", m_home.port());
     HttpRequest request;
     request.method = c.method;
     request.url = moving(c.status, to);
@@ -302,23 +300,23 @@ TEST_P(CrossOriginRedirect, ComesBackAsTheAnswerAndNothingLeaves) {
 
 INSTANTIATE_TEST_SUITE_P(
     CredentialsOrBody, CrossOriginRedirect,
-    ::testing::Values(
-        CrossCase{"LoginPostWithBasicToAnotherPort", HttpMethod::Post,
-                  "username=zenta&password=s3nha", Credential::Basic, 307, Target::OtherPort},
-        CrossCase{"LoginPostWithBearerToAnotherHost", HttpMethod::Post, "grant_type=password",
-                  Credential::Bearer, 307, Target::OtherHost},
-        CrossCase{"PostWithBodyOnlyToAnotherPort", HttpMethod::Post, R"({"uuid":"s3nha"})",
-                  Credential::None, 308, Target::OtherPort},
-        CrossCase{"PutWithBodyToAnotherScheme", HttpMethod::Put, "{}", Credential::None, 307,
-                  Target::OtherScheme},
-        CrossCase{"PostWithoutBodyOrCredentials", HttpMethod::Post, "", Credential::None, 303,
-                  Target::OtherPort},
-        CrossCase{"GetWithBasicFound", HttpMethod::Get, "", Credential::Basic, 302,
-                  Target::OtherPort},
-        CrossCase{"GetWithBearerMovedPermanently", HttpMethod::Get, "", Credential::Bearer, 301,
-                  Target::OtherHost},
-        CrossCase{"GetWithCredentialsInTheAddress", HttpMethod::Get, "", Credential::InAddress,
-                  302, Target::OtherPort}),
+    ::testing::Values(CrossCase{"LoginPostWithBasicToAnotherPort", HttpMethod::Post,
+                                "username=zenta&password=s3nha", Credential::Basic, 307,
+                                Target::OtherPort},
+                      CrossCase{"LoginPostWithBearerToAnotherHost", HttpMethod::Post,
+                                "grant_type=password", Credential::Bearer, 307, Target::OtherHost},
+                      CrossCase{"PostWithBodyOnlyToAnotherPort", HttpMethod::Post,
+                                R"({"uuid":"s3nha"})", Credential::None, 308, Target::OtherPort},
+                      CrossCase{"PutWithBodyToAnotherScheme", HttpMethod::Put, "{}",
+                                Credential::None, 307, Target::OtherScheme},
+                      CrossCase{"PostWithoutBodyOrCredentials", HttpMethod::Post, "",
+                                Credential::None, 303, Target::OtherPort},
+                      CrossCase{"GetWithBasicFound", HttpMethod::Get, "", Credential::Basic, 302,
+                                Target::OtherPort},
+                      CrossCase{"GetWithBearerMovedPermanently", HttpMethod::Get, "",
+                                Credential::Bearer, 301, Target::OtherHost},
+                      CrossCase{"GetWithCredentialsInTheAddress", HttpMethod::Get, "",
+                                Credential::InAddress, 302, Target::OtherPort}),
     test::RowName());
 
 struct SameCase {
@@ -352,14 +350,13 @@ TEST_P(SameOriginRedirect, IsFollowedWithTheCredentials) {
 
 INSTANTIATE_TEST_SUITE_P(
     SameOrigin, SameOriginRedirect,
-    ::testing::Values(SameCase{"TemporaryRepeatsPostAndBody", HttpMethod::Post, 307,
-                               Credential::Basic, "POST username=zenta&password=s3nha"},
-                      SameCase{"PermanentRepeatsPutAndBody", HttpMethod::Put, 308,
-                               Credential::Bearer, "PUT username=zenta&password=s3nha"},
-                      SameCase{"SeeOtherTurnsPostIntoGet", HttpMethod::Post, 303,
-                               Credential::Bearer, "GET "},
-                      SameCase{"FoundTurnsPostIntoGet", HttpMethod::Post, 302, Credential::Basic,
-                               "GET "}),
+    ::testing::Values(
+        SameCase{"TemporaryRepeatsPostAndBody", HttpMethod::Post, 307, Credential::Basic,
+                 "POST username=zenta&password=s3nha"},
+        SameCase{"PermanentRepeatsPutAndBody", HttpMethod::Put, 308, Credential::Bearer,
+                 "PUT username=zenta&password=s3nha"},
+        SameCase{"SeeOtherTurnsPostIntoGet", HttpMethod::Post, 303, Credential::Bearer, "GET "},
+        SameCase{"FoundTurnsPostIntoGet", HttpMethod::Post, 302, Credential::Basic, "GET "}),
     test::RowName());
 
 TEST_F(Redirects, PlainGetFollowsToAnotherOriginWhenAsked) {

@@ -3,9 +3,9 @@
 // outcome and words, the login requests and token answers, the masking of secrets, and PathFind's
 // bodies, addresses and release answers.
 
+#include "host/core/bounded_json.h"
 #include "host/core/curl_http.h"
 #include "monitoring/core/exchange.h"
-#include "host/core/bounded_json.h"
 #include "monitoring/core/integration.h"
 #include "monitoring/core/monitoring_form.h"
 #include "monitoring/core/pathfind_trip.h"

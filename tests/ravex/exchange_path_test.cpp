@@ -216,7 +216,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LeakCase{"PasswordEchoedInJson", 400, R"({"password":"{PASSWORD}})"}),
     [](const auto& row) { return std::string(row.param.name); });
 
-
 // ---- Hostile answers on every platform -----------------------------------------------------
 
 struct HostileCase {
@@ -297,15 +296,14 @@ const nlohmann::json kDeep = {{"repeat", "["}, {"count", 200000}};
 const nlohmann::json kHuge = {
     {"prefix", "{\"token\":\""}, {"repeat", std::string(1024, 'a')}, {"count", 1048576}};
 
-INSTANTIATE_TEST_SUITE_P(
-    Platforms, HostileAnswers,
-    ::testing::Values(HostileCase{"PathFindDeep", "pathfind", kDeep},
-                      HostileCase{"PathFindHuge", "pathfind", kHuge},
-                      HostileCase{"RavexDeep", "ravex", kDeep},
-                      HostileCase{"RavexHuge", "ravex", kHuge},
-                      HostileCase{"TrafegusDeep", "trafegus", kDeep},
-                      HostileCase{"TrafegusHuge", "trafegus", kHuge}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Platforms, HostileAnswers,
+                         ::testing::Values(HostileCase{"PathFindDeep", "pathfind", kDeep},
+                                           HostileCase{"PathFindHuge", "pathfind", kHuge},
+                                           HostileCase{"RavexDeep", "ravex", kDeep},
+                                           HostileCase{"RavexHuge", "ravex", kHuge},
+                                           HostileCase{"TrafegusDeep", "trafegus", kDeep},
+                                           HostileCase{"TrafegusHuge", "trafegus", kHuge}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace zenta::monitoring::ravex::test
