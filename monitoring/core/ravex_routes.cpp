@@ -267,8 +267,10 @@ struct Retrieval {
                                                   : std::string()) +
                                exchange.answer,
                            LogColour::Red);
-            form.gravarLog(recurso, 0, "Rotas Pendente", exchange.answer, "{}", key,
-                           exchange.status);
+            LogEntry entry = form.logEntry(recurso, 0, "Rotas Pendente", exchange.answer, "{}", key,
+                                           exchange.status);
+            entry.failure = true;
+            form.gravarLog(entry, [] {});
             return false;
         }
         try {

@@ -427,12 +427,16 @@ TEST_F(TrafegusTrip, LookupAnswerNestedTooDeepAbortsTheOperation) {
                              zenta::test::nestedObjects(zenta::test::kHostileDepth) + "}";
     script({answer("GET", "/veiculos/GHI9J01", deep)});
     EXPECT_EQ(openTrip().press(Operation::Envia), PressOutcome::Aborted);
-    EXPECT_THAT(log.lines, ElementsAre("black: Buscando veículo",
-                                       "red: Atenção! Falha na Busca de Veículo - " + deep,
-                                       "black: Operation aborted"));
+    // The line and the row keep the head of it.
+    EXPECT_THAT(log.lines,
+                ElementsAre("black: Buscando veículo",
+                            "red: " + cutForLog("Atenção! Falha na Busca de Veículo - " + deep,
+                                                kDefaultLogAnswerBytes),
+                            "black: Operation aborted"));
     EXPECT_THAT(logRows(512),
                 ElementsAre("BuscarVeiculo Placa: GHI9J01 CONSULTA|9501|Integração Concluida|" +
-                                address("/veiculos/GHI9J01") + "|" + deep + "|0",
+                                address("/veiculos/GHI9J01") + "|" +
+                                cutForLog(deep, kDefaultLogAnswerBytes) + "|0",
                             "BuscarVeiculo Placa: GHI9J01 INCLUSÃO|9501|Integração Pendente "
                             "(Falha)||Operation aborted|1"));
     EXPECT_EQ(vehicleCode(), "");
@@ -730,7 +734,9 @@ std::string withoutForecasts(const std::string& body) {
 TEST_F(TrafegusCommand, DemoManifestIsSentEffectedAndCancelled) {
     const auto refused = trip("trip 9501 resolve");
     EXPECT_EQ(refused.status, 3);
-    EXPECT_EQ(refused.out, "log red: Atenção, viagem não enviada, utilize o botão Envia\n");
+    EXPECT_EQ(refused.out, "log red: Atenção, viagem não enviada, utilize o botão Envia\n"
+                           "summary: nada foi feito: Atenção, viagem não enviada, utilize o botão "
+                           "Envia\n");
 
     const auto sentTrip = trip("trip 9501 envia");
     EXPECT_EQ(sentTrip.status, 0) << sentTrip.err;
@@ -749,23 +755,28 @@ TEST_F(TrafegusCommand, DemoManifestIsSentEffectedAndCancelled) {
                             "log black: Enviando Viagem\n"
                             "log green: Viagem enviado com sucesso!\n"
                             "log black: Efetivando Viagem\n"
-                            "log green: Viagem Efetivada com sucesso!\n");
+                            "log green: Viagem Efetivada com sucesso!\n"
+                            "summary: romaneio 9501: envia, status de monitoramento 0 -> 2\n");
     EXPECT_EQ(romaneio("STATUS_MONITORAMENTO"), "2");
     EXPECT_EQ(romaneio("ID_VIAGEM_TRAFEGUS"), "70001");
     EXPECT_EQ(vehicleCode(), "880011");
 
-    EXPECT_EQ(trip("trip 9501 envia").out, "log red: Atenção Viagem Enviada!\n");
+    EXPECT_EQ(
+        trip("trip 9501 envia").out,
+        "log red: Atenção Viagem Enviada!\nsummary: nada foi feito: Atenção Viagem Enviada!\n");
     const auto cancelled = trip("--yes trip 9501 cancela");
     EXPECT_EQ(cancelled.status, 0);
     EXPECT_EQ(cancelled.out, "confirmation: Atenção! Confirma o cancelamento?!\n"
                              "answer: Yes\n"
                              "log black: CancelarViagem\n"
-                             "log green: Viagem Cancelada com sucesso!\n");
+                             "log green: Viagem Cancelada com sucesso!\n"
+                             "summary: romaneio 9501: cancela, status de monitoramento 2 -> 3\n");
     EXPECT_EQ(romaneio("STATUS_MONITORAMENTO"), "3");
     EXPECT_EQ(trip("--yes trip 9501 cancela").out,
               "confirmation: Atenção! Confirma o cancelamento?!\n"
               "answer: Yes\n"
-              "log red: Atenção, Viagem Cancelada\n");
+              "log red: Atenção, Viagem Cancelada\n"
+              "summary: nada foi feito: Atenção, Viagem Cancelada\n");
 
     std::vector<std::string> requests = sent();
     ASSERT_EQ(requests.size(), 9u);

@@ -239,9 +239,14 @@ const std::string kDeepAnswer = R"({"success":true,"id":"E-1","data":)" +
 TEST_F(RouteRetrieval, RoutesNestedTooDeepAreRefused) {
     script({answer("GET", "/rotas", kDeepAnswer)});
     EXPECT_EQ(retrieve(), PressOutcome::Stopped);
-    EXPECT_THAT(log.lines, ElementsAre("black: Localizando Rotas"));
-    EXPECT_THAT(logRows(),
-                ElementsAre("obterRotas|Rotas Pendente INCLUSÃO||Integração Concluida|{}"));
+    EXPECT_THAT(log.lines,
+                ElementsAre("black: Localizando Rotas",
+                            "red: " + cutForLog("Atenção! Falha na Atualização de Rotas, status "
+                                                "200: " +
+                                                    kDeepAnswer,
+                                                kDefaultLogAnswerBytes)));
+    EXPECT_THAT(logRows(), ElementsAre("obterRotas|Rotas Pendente INCLUSÃO||Integração Pendente "
+                                       "(Cliente)|{}"));
     EXPECT_THAT(manifests(), IsEmpty());
     EXPECT_EQ(pointer(), "09/03/2026 08:00:00");
 }
@@ -252,8 +257,12 @@ TEST_F(RouteRetrieval, ItemsNestedTooDeepRollTheRouteBack) {
     EXPECT_EQ(retrieve(), PressOutcome::Stopped);
     EXPECT_THAT(log.lines, ElementsAre("black: Localizando Rotas", "black: Rotas Localizadas",
                                        "black: Iniciando Roteirização",
-                                       "red: Atenção! Falha na Atualização de Ítens Rotas - " +
-                                           kDeepAnswer + ", verifique no console de integração",
+                                       "red: " + cutForLog("Atenção! Falha na Atualização de "
+                                                           "Ítens Rotas - " +
+                                                               kDeepAnswer +
+                                                               ", verifique no console de "
+                                                               "integração",
+                                                           kDefaultLogAnswerBytes),
                                        ::testing::StartsWith(
                                            "red: Atenção! Falha na Atualização de Rotas, ")));
     EXPECT_THAT(manifests(), IsEmpty());
@@ -311,7 +320,8 @@ TEST_F(RouteRetrieval, ImportReturnCommandRetrievesTheRoutes) {
                        "log black: Localizando Rotas\n"
                        "log black: Rotas Localizadas\n"
                        "log black: Iniciando Roteirização\n"
-                       "log green: Roteirização id: R-9 concluída...\n");
+                       "log green: Roteirização id: R-9 concluída...\n"
+                       "summary: 1 romaneio(s) criado(s) das rotas da Ravex\n");
     EXPECT_THAT(links(), ElementsAre(::testing::StartsWith("4002|R-9|DEF5678|1|true|")));
 }
 

@@ -619,7 +619,8 @@ TEST_F(TripFixture, CommandLineSendsAndCancelsTheDemoManifestAgainstTheDemoScrip
                         "log black: Enviando Itens da Nota Fiscal\n"
                         "log black: Item Nota Fiscal: 49221\n"
                         "log green: Itens da Nota Fiscal enviado com sucesso...\n"
-                        "log green: Notas Fiscal Concluída\n");
+                        "log green: Notas Fiscal Concluída\n"
+                        "summary: romaneio 9401: envia, status de monitoramento 0 -> 0\n");
     EXPECT_THAT(ravexIds(), ElementsAre("romaneio 9401=VF-DEMO-9401", "pedido 4901=ENT-DEMO-4901",
                                         "pedido 4902=ENT-DEMO-4902", "nota 4911=NF-DEMO-1001",
                                         "nota 4921=NF-DEMO-1002", "nota 4922=NF-DEMO-1003",
@@ -641,7 +642,8 @@ TEST_F(TripFixture, CommandLineSendsAndCancelsTheDemoManifestAgainstTheDemoScrip
     EXPECT_EQ(cancelled.out, "confirmation: Atenção! Confirma o cancelamento?!\n"
                              "answer: Yes\n"
                              "log black: Cancelando Viagem Faturada\n"
-                             "log green: Viagem Faturada cancelada com sucesso\n");
+                             "log green: Viagem Faturada cancelada com sucesso\n"
+                             "summary: romaneio 9401: cancela, status de monitoramento 0 -> 0\n");
     EXPECT_THAT(ravexIds(),
                 ElementsAre("romaneio 9401=null", "pedido 4901=null", "pedido 4902=null",
                             "nota 4911=null", "nota 4921=null", "nota 4922=null", "item 49111=null",

@@ -115,7 +115,9 @@ TEST_F(ExportCommand, SendsTheTickedOrdersThroughTheMonitoringForm) {
                            " enviado com sucesso...\n"
                            "log green: Pedido 4003 integrado com sucesso...\n"
                            "log black: " +
-                           std::string(36, '.') + "\n");
+                           std::string(36, '.') +
+                           "\n"
+                           "summary: 1 pedido(s) enviado(s) à Ravex: 4003\n");
     // Customer 103 sends 30 bales of 10 kg of beans.
     EXPECT_THAT(requests(),
                 ElementsAre(R"(POST /ravex/pedidos {"numero":"4003",)"
