@@ -14,7 +14,8 @@ if [[ $checker == valgrind ]]; then
         echo "valgrind is not installed (scripts/install-deps installs it)" >&2
         exit 1
     fi
-    runner=(valgrind -q --error-exitcode=99 --errors-for-leak-kinds=none)
+    runner=(valgrind -q --error-exitcode=99 --errors-for-leak-kinds=none
+        "--suppressions=$root/tests/host/valgrind.supp")
 fi
 db=zenta_valgrind_$$
 psql "$ZENTA_TEST_PG" -qAt -c "CREATE DATABASE $db TEMPLATE zenta_demo_template" >/dev/null
