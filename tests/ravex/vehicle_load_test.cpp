@@ -70,15 +70,15 @@ TEST_F(VehicleLoadCommand, SendsEachTickedVehicleAndStoresTheIds) {
 }
 
 // A vehicle that Ravex refuses keeps no id and is reported and logged; the next vehicle is still
-// sent, and the command ends with the stop status.
+// sent, and the command ends as a load done in part.
 TEST_F(VehicleLoadCommand, RefusedVehicleIsReportedAndTheNextOneStillGoes) {
     database.run("UPDATE zenta_fro.tipo_frota SET id_integracao_ravex = 'TV-' || codigo_tipo");
     const nlohmann::json refused = {{"success", false}, {"message", "placa duplicada"}};
     script({answer("POST", "/veiculos", refused, 422), ok("POST", "/veiculos", "VE-17")});
     const auto run = load("16,17");
-    EXPECT_EQ(run.status, 3) << run.err;
-    // The summary line that follows does not yet tell a partly done load from one that did
-    // nothing; its lines are what this test holds.
+    EXPECT_EQ(run.status, 4) << run.err;
+    EXPECT_THAT(run.out, ::testing::HasSubstr("\nsummary: 1 veículo(s) enviado(s) à Ravex, 1 "
+                                              "recusado(s); feito em parte: "));
     EXPECT_THAT(run.out, ::testing::StartsWith(std::string(kQuestion) +
                                                "log black: Enviando Veículo\n"
                                                "log red: Atenção! Falha no Envio do Veículo - " +

@@ -149,12 +149,14 @@ int vehicles(Context& context, std::vector<std::string> args) {
     noMoreArguments(args);
     Session session(context, ListaCarga::Veiculos);
     // Ravex 2.0: each ticked vehicle through the trip-monitoring form, whose log lines are
-    // printed as they come; a vehicle that was not sent makes the stop status.
+    // printed as they come; a vehicle that was not sent makes the load a partial one, or a stop
+    // when none was sent.
     TerminalLog log(context.ui);
-    bool enviados = true;
+    std::size_t enviados = 0;
+    std::size_t recusados = 0;
     session.carga.setMonitoramento(monitoring::envioCargaSemJanela(
-        context.services, log, [&enviados](monitoring::PressOutcome outcome) {
-            enviados = enviados && outcome == monitoring::PressOutcome::Done;
+        context.services, log, [&enviados, &recusados](monitoring::PressOutcome outcome) {
+            ++(outcome == monitoring::PressOutcome::Done ? enviados : recusados);
         }));
     session.carga.abreVeiculos();
     RowSet& rows = session.carga.lista(ListaCarga::Veiculos).rows();
@@ -172,9 +174,13 @@ int vehicles(Context& context, std::vector<std::string> args) {
     }
     if (session.console.layoutCode() == RoutingLayout::Ravex) {
         session.carga.gerarCargaVeiculos();
-        context.report.add("records", codes.size());
-        context.report.say(std::to_string(codes.size()) + " veículo(s) enviado(s) à Ravex");
-        return enviados ? kExitDone : kExitStopped;
+        context.report.add("records", enviados);
+        context.report.add("refused", recusados);
+        context.report.say(std::to_string(enviados) + " veículo(s) enviado(s) à Ravex" +
+                           (recusados ? ", " + std::to_string(recusados) + " recusado(s)" : ""));
+        if (recusados == 0)
+            return kExitDone;
+        return enviados > 0 ? kExitPartial : kExitStopped;
     }
     const FolderWatch watch(exportFolderOf(session.console));
     session.carga.gerarCargaVeiculos();
