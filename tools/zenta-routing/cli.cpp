@@ -154,11 +154,16 @@ void RowWriter::rowSet(const RowSet& rows, std::vector<std::string> fields,
     if (fields.empty())
         fields = rows.fields();
     header(fields);
+    // Each field is looked up once, not once per row: a day's list holds thousands of rows.
+    std::vector<int> columns;
+    for (const auto& field : fields)
+        columns.push_back(rows.fieldIndex(field));
     const auto write = [&](int r) {
         std::vector<Value> values;
         values.reserve(fields.size());
-        for (const auto& field : fields)
-            values.push_back(rows.value(r, field));
+        for (std::size_t f = 0; f < fields.size(); ++f)
+            values.push_back(columns[f] < 0 ? rows.value(r, fields[f])
+                                            : rows.row(r)[static_cast<std::size_t>(columns[f])]);
         row(values);
     };
     if (which) {
