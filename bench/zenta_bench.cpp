@@ -443,9 +443,7 @@ double customerStateWriteSeconds(Database& db) {
 // table as the run found it (without them).
 double customerStateReadSeconds(Database& db, const std::vector<Value>& customers) {
     return serverSecondsWithout(db, "zenta_ven.cliente_integracao",
-                                "SELECT CODIGO_CLIENTE, SITUACAO_INTEGRACAO"
-                                "  FROM ZENTA_VEN.CLIENTE_INTEGRACAO"
-                                " WHERE CODIGO_CLIENTE = ANY (CAST(:CLIENTES AS NUMERIC[]))",
+                                sql::kVerificaClientesIntegrados,
                                 {{"CLIENTES", arrayOf(customers)}});
 }
 
