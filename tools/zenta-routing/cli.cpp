@@ -144,9 +144,15 @@ void RowWriter::row(const std::vector<Value>& values) {
         m_out << object.dump() << '\n';
         return;
     }
-    for (std::size_t i = 0; i < values.size(); ++i)
-        m_out << (i ? "\t" : "") << cell(values[i]);
-    m_out << '\n';
+    // The line goes out whole: a list prints thousands of them.
+    std::string line;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            line += '\t';
+        line += cell(values[i]);
+    }
+    line += '\n';
+    m_out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 void RowWriter::rowSet(const RowSet& rows, std::vector<std::string> fields,
