@@ -41,11 +41,14 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <libpq-fe.h>
 #include <optional>
 #include <spawn.h>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zenta {
@@ -74,16 +77,26 @@ double roundTripSeconds(Database& db) {
     return secondsSince(start) / kTrips;
 }
 
-// The server's own time for a statement, without the cost of timing every plan node.
-double serverSeconds(Database& db, const std::string& statement, const Params& params) {
+// The server's own time for a statement, without the cost of timing every plan node: its
+// execution, and with `planning` its planning too.
+double serverSeconds(Database& db, const std::string& statement, const Params& params,
+                     bool planning = false) {
     const Result plan = db.query("EXPLAIN (ANALYZE, TIMING OFF, SUMMARY ON) " + statement, params);
-    for (int r = plan.rowCount() - 1; r >= 0; --r) {
+    double milliseconds = 0;
+    bool executed = false;
+    for (int r = 0; r < plan.rowCount(); ++r) {
         const std::string line = plan.value(r, 0).toString();
-        const auto at = line.find("Execution Time: ");
-        if (at != std::string::npos)
-            return std::stod(line.substr(at + 16)) / 1000;
+        for (const std::string_view label : {"Planning Time: ", "Execution Time: "}) {
+            const auto at = line.find(label);
+            if (at == std::string::npos || (!planning && label.front() == 'P'))
+                continue;
+            milliseconds += std::stod(line.substr(at + label.size()));
+            executed |= label.front() == 'E';
+        }
     }
-    throw std::runtime_error("no execution time in the plan");
+    if (!executed)
+        throw std::runtime_error("no execution time in the plan");
+    return milliseconds / 1000;
 }
 
 // Writes as many bytes as the folder's files hold, the way the writers do (buffered, no sync).
@@ -167,6 +180,7 @@ struct Measure {
     // An operation run as a program of its own: what it sent and its server's processor time
     // are not seen from here; its own processor time and peak memory are.
     bool ownProcess = false;
+    std::optional<double> cpuRatio{}; // when not taken from this run's own processor time
     long peakMebibytes = 0;
     std::string note{}; // printed at the end of the line
 };
@@ -185,13 +199,14 @@ void print(const Measure& m) {
                  m.floors[n].second + (n == 0 && m.tripsInFirstFloor ? trips : 0));
     if (m.serverCpuFloor)
         floors +=
-            fmt::format("  cpu ratio {:5.2f}", (m.cpu.client + m.cpu.server) / *m.serverCpuFloor);
+            fmt::format("  cpu ratio {:5.2f}",
+                        m.cpuRatio.value_or((m.cpu.client + m.cpu.server) / *m.serverCpuFloor));
     const auto perUnit = [&](long n) { return static_cast<double>(n) / m.units; };
     if (m.ownProcess) {
-        std::cout << fmt::format("{:<16} {:>8} {:<6} {:7.2f} s{}  cpu {:.2f} s (program)  peak {} "
+        std::cout << fmt::format("{:<16} {:>8} {:<6} {:7.2f} s{}  cpu {:.2f}+{:.2f} s  peak {} "
                                  "MiB  {}\n",
                                  m.operation, m.size, m.unit, m.seconds, floors, m.cpu.client,
-                                 m.peakMebibytes, m.note);
+                                 m.cpu.server, m.peakMebibytes, m.note);
         return;
     }
     std::cout << fmt::format(
@@ -428,9 +443,7 @@ double customerStateWriteSeconds(Database& db) {
 // table as the run found it (without them).
 double customerStateReadSeconds(Database& db, const std::vector<Value>& customers) {
     return serverSecondsWithout(db, "zenta_ven.cliente_integracao",
-                                "SELECT CODIGO_CLIENTE, SITUACAO_INTEGRACAO"
-                                "  FROM ZENTA_VEN.CLIENTE_INTEGRACAO"
-                                " WHERE CODIGO_CLIENTE = ANY (CAST(:CLIENTES AS NUMERIC[]))",
+                                sql::kVerificaClientesIntegrados,
                                 {{"CLIENTES", arrayOf(customers)}});
 }
 
@@ -586,12 +599,42 @@ Measure pendingList(long orders) {
 
 struct ProgramRun {
     double seconds = 0;
-    double cpu = 0; // the program's own processor time
+    Cpu cpu; // the program's own, and its session's on the server
     long peakMebibytes = 0;
 };
 
-// Runs the headless host with `args`, its standard output into `output`, and waits for it.
-ProgramRun runRouting(const std::vector<std::string>& args, const std::filesystem::path& output) {
+// The processor time of the server's sessions that have ended (the postmaster's children
+// reaped), to the clock tick.
+double endedSessionsSeconds(int postmaster) {
+    std::ifstream in("/proc/" + std::to_string(postmaster) + "/stat");
+    std::string text;
+    std::getline(in, text);
+    // Fields after the command's name (which ends at the last ')'): state is field 3, the
+    // children's user and system times fields 16 and 17.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::vector<std::string> values(std::istream_iterator<std::string>(fields), {});
+    return (std::stod(values.at(13)) + std::stod(values.at(14))) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+int parentOf(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(in, text);
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string state;
+    int parent = 0;
+    fields >> state >> parent;
+    return parent;
+}
+
+// Runs the headless host with `args` on `database`, its standard output into
+// `output`, and waits for it and for its session on the server to end.
+ProgramRun runRouting(test::HostDatabase& database, const std::vector<std::string>& args,
+                      const std::filesystem::path& output) {
+    Database& db = database.db();
+    const int postmaster = parentOf(PQbackendPID(database.hostConnection()));
+    const double serverBefore = endedSessionsSeconds(postmaster);
     std::vector<std::string> words = {ZENTA_ROUTING_PROGRAM};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -617,15 +660,30 @@ ProgramRun runRouting(const std::vector<std::string>& args, const std::filesyste
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error(
             fmt::format("zenta-routing {} ended with status {}", fmt::join(args, " "), status));
-    run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.cpu.client = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.peakMebibytes = usage.ru_maxrss / 1024;
+    // Its session's processor time counts once the server has reaped it.
+    while (db.scalar("SELECT count(*) FROM pg_stat_activity"
+                     " WHERE datname = current_database() AND pid <> pg_backend_pid()")
+               .toInt() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    double server = endedSessionsSeconds(postmaster);
+    for (int wait = 0; wait < 50; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const double now = endedSessionsSeconds(postmaster);
+        if (now == server && now > serverBefore)
+            break;
+        server = now;
+    }
+    run.cpu.server = server - serverBefore;
     return run;
 }
 
 // "zenta-routing list pending" as a script runs it (process start, login, session rows, the
-// console opened on the company, the list read and printed) beside the server's own execution
-// of the list's statement; the start-up alone is the same program's "info".
+// console opened on the company, the list read and printed) beside the server's own planning
+// and execution of the list's SELECT, which the program plans once; the start-up alone is the
+// same program's "info".
 Measure commandLineList(long orders) {
     test::HostDatabase database;
     fillListDatabase(database, orders);
@@ -644,29 +702,37 @@ Measure commandLineList(long orders) {
     const Params params = {
         {"CODIGO_EMPRESA", 1.0}, {"DATA_INICIAL", kQuarterStart}, {"DATA_FINAL", kQuarterEnd}};
 
-    runRouting(with({"list", "pending"}), output); // warms the server's cache
+    runRouting(database, with({"list", "pending"}), output); // warms the server's cache
     constexpr int kRuns = 3;
     std::vector<ProgramRun> runs;
     std::vector<double> server;
+    std::vector<double> serverCpu;
     std::vector<double> startUp;
     for (int run = 0; run < kRuns; ++run) {
-        runs.push_back(runRouting(with({"list", "pending"}), output));
-        server.push_back(serverSeconds(db, listStatement(OrderPage::Pendentes), params));
-        startUp.push_back(runRouting(with({"info"}), dir.path() / "info.txt").seconds);
+        runs.push_back(runRouting(database, with({"list", "pending"}), output));
+        Timing alone(database.hostConnection(), nullptr);
+        server.push_back(serverSeconds(db, listStatement(OrderPage::Pendentes), params, true));
+        alone.stop();
+        serverCpu.push_back(alone.cpu().server);
+        startUp.push_back(runRouting(database, with({"info"}), dir.path() / "info.txt").seconds);
     }
     std::sort(runs.begin(), runs.end(),
               [](const ProgramRun& a, const ProgramRun& b) { return a.seconds < b.seconds; });
-    std::sort(server.begin(), server.end());
-    std::sort(startUp.begin(), startUp.end());
+    std::vector<double> runCpu;
+    for (const ProgramRun& run : runs)
+        runCpu.push_back(run.cpu.client + run.cpu.server);
+    for (auto* values : {&server, &serverCpu, &startUp, &runCpu})
+        std::sort(values->begin(), values->end());
     std::ifstream printed(output);
     long lines = 0;
     for (std::string line; std::getline(printed, line);)
         ++lines;
     const ProgramRun& median = runs[kRuns / 2];
     Measure measure{
-        "cli-list",   orders, "list", median.seconds, 0, {{"server", server[kRuns / 2]}},
-        std::nullopt, {},     1,      {median.cpu, 0}};
+        "cli-list",           orders, "list", median.seconds, 0, {{"server", server[kRuns / 2]}},
+        serverCpu[kRuns / 2], {},     1,      median.cpu};
     measure.ownProcess = true;
+    measure.cpuRatio = runCpu[kRuns / 2] / serverCpu[kRuns / 2];
     measure.peakMebibytes = median.peakMebibytes;
     measure.note = fmt::format("start-up (info) {:.2f} s  {} rows printed", startUp[kRuns / 2],
                                std::max(0L, lines - 1));

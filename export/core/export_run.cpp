@@ -13,6 +13,7 @@
 #include "host/core/text.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -235,11 +236,36 @@ Outcome genericRun(ExportConsole& console, ExportEnvironment& env, const OrderLi
     return outcome;
 }
 
+// The integration state of each customer of the rows, read in one statement for the run:
+// SITUACAO_INTEGRACAO by customer code, none for a customer without a row.
+std::map<double, std::string> estadosClientes(ExportEnvironment& env, const OrderListView& list,
+                                              const std::vector<int>& ticked) {
+    std::vector<Value> codes;
+    std::set<double> seen;
+    for (int r : ticked) {
+        const double code = list.rows->value(r, "CODIGO_CLIENTE").toDouble();
+        if (seen.insert(code).second)
+            codes.emplace_back(code);
+    }
+    std::map<double, std::string> states;
+    if (codes.empty())
+        return states;
+    const Result rows =
+        env.db.query(sql::kVerificaClientesIntegrados, {{"CLIENTES", arrayOf(codes)}});
+    for (int r = 0; r < rows.rowCount(); ++r)
+        states[rows.value(r, "CODIGO_CLIENTE").toDouble()] = rows.text(r, "SITUACAO_INTEGRACAO");
+    return states;
+}
+
 Outcome visilogRun(ExportConsole& console, ExportEnvironment& env, const OrderListView& list,
                    const std::vector<int>& ticked, Run run, const WorkbookFactory& workbooks) {
     std::vector<TPedidoRastreador> orders;
+    orders.reserve(ticked.size());
     std::vector<TClienteRastreador> customers;
     std::set<std::string> taken;
+    // The re-export sends every customer again, whatever Visilog knows of it.
+    const std::map<double, std::string> states =
+        run == Run::Export ? estadosClientes(env, list, ticked) : std::map<double, std::string>{};
     for (int r : ticked) {
         const ListRow row{*list.rows, r};
         orders.push_back(pedidoRastreador(row, run));
@@ -252,11 +278,9 @@ Outcome visilogRun(ExportConsole& console, ExportEnvironment& env, const OrderLi
             continue;
         }
         // Visilog learns a customer once; 'P' asks for it to be sent again.
-        const Result state =
-            env.db.query(sql::kVerificaClienteIntegrado,
-                         {{"CODIGO_CLIENTE", Value(row.value("CODIGO_CLIENTE").toDouble())}});
-        if (state.empty() || state.text(0, "SITUACAO_INTEGRACAO") == "P") {
-            customers.push_back(clienteRastreador(row, state.empty() ? "I" : "A", run));
+        const auto state = states.find(row.value("CODIGO_CLIENTE").toDouble());
+        if (state == states.end() || state->second == "P") {
+            customers.push_back(clienteRastreador(row, state == states.end() ? "I" : "A", run));
             taken.insert(code);
         }
     }

@@ -40,7 +40,9 @@ extern const char* const kMarcaPedidoIntegracaoEnviado;
 // element per record, in record order), NOME_ARQUIVO and SEQUENCIA (the sequence of
 // ID_CLIENTE_INTEGRACAO). Updates the customers' rows, inserts the missing ones.
 extern const char* const kGravaClientesIntegracao;
-extern const char* const kVerificaClienteIntegrado;
+// The integration state of the customers bound as one array of numbers (CLIENTES): the
+// customer's code and SITUACAO_INTEGRACAO, one row for each that has one.
+extern const char* const kVerificaClientesIntegrados;
 // The company's export lock (binds CLASSE and EMPRESA), held until the transaction ends.
 extern const char* const kTentaReservarExportacao; // 1 when taken at once, 0 when held elsewhere
 extern const char* const kReservaExportacao;       // waits for it

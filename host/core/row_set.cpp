@@ -29,9 +29,22 @@ RowSet RowSet::fromResult(const Result& result) {
 }
 
 int RowSet::fieldIndex(std::string_view field) const {
-    for (std::size_t i = 0; i < m_fields.size(); ++i)
-        if (iequals(m_fields[i], field))
+    // Looked up for every value a list's reader takes: the fields are kept in upper case, so
+    // only the name asked for needs folding, and its ASCII letters (all a column name has) fold
+    // without asking the locale.
+    const auto upper = [](char asked) {
+        const auto c = static_cast<unsigned char>(asked);
+        if (c >= 0x80)
+            return static_cast<char>(std::toupper(c));
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : asked;
+    };
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        const std::string& name = m_fields[i];
+        if (name.size() == field.size() &&
+            std::equal(name.begin(), name.end(), field.begin(),
+                       [&](char stored, char asked) { return stored == upper(asked); }))
             return static_cast<int>(i);
+    }
     return -1;
 }
 

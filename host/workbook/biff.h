@@ -45,6 +45,11 @@ public:
     Payload& string(std::u16string_view text);
 
     const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
+    // Empties the body and keeps its storage, for the next record of a long run of them.
+    Payload& clear() {
+        m_bytes.clear();
+        return *this;
+    }
 
 private:
     Payload& characters(std::u16string_view text);
@@ -60,6 +65,8 @@ public:
     // Fills in a 32-bit field written before its value was known (sheet offsets).
     void patch32(std::size_t offset, std::uint32_t value);
     void append(const RecordStream& other);
+    // Makes room for `bytes` more, when the caller knows about how many records will follow.
+    void reserve(std::size_t bytes) { m_bytes.reserve(m_bytes.size() + bytes); }
 
     std::size_t size() const { return m_bytes.size(); }
     const std::vector<std::uint8_t>& bytes() const { return m_bytes; }

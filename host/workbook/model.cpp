@@ -1,5 +1,6 @@
 #include "host/workbook/model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -68,6 +69,12 @@ SheetLimits limitsOf(Format format) {
 FormatTable::FormatTable() : m_formats{CellFormat{}}, m_ids{{CellFormat{}, 0}} {}
 
 FormatId FormatTable::intern(const CellFormat& format) {
+    // Every cell asks: the formats already known are found without a copy.
+    if (format.numberFormat != "General") {
+        if (const auto found = m_ids.find(format); found != m_ids.end()) {
+            return found->second;
+        }
+    }
     CellFormat key = format;
     // "General" is what an empty code means; one spelling keeps one style per look.
     if (key.numberFormat == "General") {
@@ -114,7 +121,12 @@ void WorksheetModel::put(int row, int column, CellValue value, const CellFormat&
                                 std::to_string(m_limits.rows) + " rows of sheet '" + m_name + "'");
     }
     checkColumn(column);
-    m_cells[CellRef{row, column}] = Cell{std::move(value), m_formats.intern(format)};
+    m_columns = m_cells.empty() ? std::pair{column, column}
+                                : std::pair{std::min(m_columns.first, column),
+                                            std::max(m_columns.second, column)};
+    // Cells mostly come in row-major order: the end is where they go, found at once.
+    m_cells.insert_or_assign(m_cells.end(), CellRef{row, column},
+                             Cell{std::move(value), m_formats.intern(format)});
 }
 
 void WorksheetModel::writeText(int row, int column, std::string_view text,
@@ -123,7 +135,7 @@ void WorksheetModel::writeText(int row, int column, std::string_view text,
         put(row, column, std::monostate{}, format);
         return;
     }
-    if (utf8ToUtf16(text).size() > kMaxTextLength) {
+    if (utf16Length(text) > kMaxTextLength) {
         throw std::length_error("Text in cell " + cellName(row, column) +
                                 " is longer than the 32767 characters Excel allows");
     }
@@ -168,9 +180,10 @@ Worksheet& WorkbookModel::addWorksheet(std::string_view name) {
     return *m_sheets.back();
 }
 
-std::u16string utf8ToUtf16(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
+namespace {
+
+// Calls `unit` with each UTF-16 unit of the UTF-8 text, in order.
+template <class Unit> void decodeUtf8(std::string_view text, Unit unit) {
     std::size_t i = 0;
     auto fail = [&]() -> void {
         throw std::invalid_argument("Text is not valid UTF-8 (byte " + std::to_string(i) + ")");
@@ -214,14 +227,28 @@ std::u16string utf8ToUtf16(std::string_view text) {
         }
         if (code >= 0x10000) {
             code -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+            unit(static_cast<char16_t>(0xD800 + (code >> 10)));
+            unit(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
         } else {
-            out.push_back(static_cast<char16_t>(code));
+            unit(static_cast<char16_t>(code));
         }
         i += length;
     }
+}
+
+} // namespace
+
+std::u16string utf8ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    decodeUtf8(text, [&](char16_t unit) { out.push_back(unit); });
     return out;
+}
+
+std::size_t utf16Length(std::string_view text) {
+    std::size_t length = 0;
+    decodeUtf8(text, [&](char16_t) { ++length; });
+    return length;
 }
 
 double excelSerialDate(local_seconds value) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -67,6 +68,8 @@ public:
     const std::map<int, double>& columnWidths() const { return m_columnWidths; }
     // Row-major order, which is the order both file formats want cells in.
     const std::map<CellRef, Cell>& cells() const { return m_cells; }
+    // The first and the last column that hold a cell; meaningless while there is none.
+    std::pair<int, int> columns() const { return m_columns; }
 
 private:
     void put(int row, int column, CellValue value, const CellFormat& format);
@@ -77,6 +80,7 @@ private:
     FormatTable& m_formats;
     std::map<int, double> m_columnWidths;
     std::map<CellRef, Cell> m_cells;
+    std::pair<int, int> m_columns{0, 0};
 };
 
 class WorkbookModel final : public Workbook {
@@ -99,6 +103,8 @@ private:
 // Throws std::invalid_argument on malformed UTF-8 (Excel would show garbage or, for .xlsx,
 // refuse the whole file).
 std::u16string utf8ToUtf16(std::string_view text);
+// The number of UTF-16 units of the text, checked the same way, without converting it.
+std::size_t utf16Length(std::string_view text);
 
 // Days since 1899-12-30 plus the fraction of the day, the 1900 date system Excel uses.
 double excelSerialDate(std::chrono::local_seconds value);

@@ -73,24 +73,17 @@ struct SharedStrings {
     std::vector<std::u16string> strings;
     std::unordered_map<std::string_view, std::uint32_t> index;
     std::uint32_t references = 0;
-};
 
-SharedStrings collectStrings(const WorkbookModel& book) {
-    SharedStrings sst;
-    for (const auto& sheet : book.sheets()) {
-        for (const auto& [ref, cell] : sheet->cells()) {
-            const auto* text = std::get_if<std::string>(&cell.value);
-            if (!text) {
-                continue;
-            }
-            ++sst.references;
-            if (sst.index.emplace(*text, static_cast<std::uint32_t>(sst.strings.size())).second) {
-                sst.strings.push_back(utf8ToUtf16(*text));
-            }
+    // The index of a text cell's string, numbered in the order texts first come.
+    std::uint32_t add(std::string_view text) {
+        ++references;
+        const auto [entry, added] = index.emplace(text, static_cast<std::uint32_t>(strings.size()));
+        if (added) {
+            strings.push_back(utf8ToUtf16(text));
         }
+        return entry->second;
     }
-    return sst;
-}
+};
 
 // Number format code -> FORMAT index, numbered from the first index Excel leaves to files.
 std::map<std::string, std::uint16_t> numberFormatIndices(const WorkbookModel& book) {
@@ -137,7 +130,8 @@ void addStyles(RecordStream& out, const WorkbookModel& book) {
     out.add(record::Style, Payload().u16(0x8000).u8(0x00).u8(0xFF));
 }
 
-RecordStream sheetStream(const WorksheetModel& sheet, const SharedStrings& sst, bool firstSheet) {
+// The sheet's texts go into the shared strings as its cells are written, sheet after sheet.
+RecordStream sheetStream(const WorksheetModel& sheet, SharedStrings& sst, bool firstSheet) {
     RecordStream out;
     out.add(record::Bof, bof(kWorksheetSubstream));
 
@@ -161,25 +155,23 @@ RecordStream sheetStream(const WorksheetModel& sheet, const SharedStrings& sst, 
     if (!cells.empty()) {
         firstRow = static_cast<std::uint32_t>(cells.begin()->first.row);
         pastLastRow = static_cast<std::uint32_t>(cells.rbegin()->first.row) + 1;
-        int low = cells.begin()->first.column;
-        int high = low;
-        for (const auto& entry : cells) {
-            low = std::min(low, entry.first.column);
-            high = std::max(high, entry.first.column);
-        }
-        firstColumn = static_cast<std::uint16_t>(low);
-        pastLastColumn = static_cast<std::uint16_t>(high + 1);
+        firstColumn = static_cast<std::uint16_t>(sheet.columns().first);
+        pastLastColumn = static_cast<std::uint16_t>(sheet.columns().second + 1);
     }
     out.add(record::Dimensions,
             Payload().u32(firstRow).u32(pastLastRow).u16(firstColumn).u16(pastLastColumn).u16(0));
 
+    // One body for every cell record: a sheet has many, each of a few bytes (the longest, a
+    // number's, takes 18 with its header).
+    out.reserve(cells.size() * 18);
+    Payload p;
     for (const auto& [ref, cell] : cells) {
-        Payload p;
-        p.u16(static_cast<std::uint16_t>(ref.row))
+        p.clear()
+            .u16(static_cast<std::uint16_t>(ref.row))
             .u16(static_cast<std::uint16_t>(ref.column))
             .u16(xfIndex(cell.format));
         if (const auto* text = std::get_if<std::string>(&cell.value)) {
-            out.add(record::LabelSst, p.u32(sst.index.at(*text)));
+            out.add(record::LabelSst, p.u32(sst.add(*text)));
         } else if (const auto* number = std::get_if<double>(&cell.value)) {
             out.add(record::Number, p.f64(*number));
         } else {
@@ -203,7 +195,15 @@ RecordStream sheetStream(const WorksheetModel& sheet, const SharedStrings& sst, 
 
 // The BIFF8 "Workbook" stream, before it goes into the compound file.
 std::vector<std::uint8_t> workbookStream(const WorkbookModel& book) {
-    const SharedStrings sst = collectStrings(book);
+    // The sheets first, for the shared strings they fill; the globals, which hold those
+    // strings, still go before them in the stream.
+    SharedStrings sst;
+    std::vector<RecordStream> sheets;
+    std::size_t sheetBytes = 0;
+    for (std::size_t i = 0; i < book.sheets().size(); ++i) {
+        sheets.push_back(sheetStream(*book.sheets()[i], sst, i == 0));
+        sheetBytes += sheets.back().size();
+    }
 
     RecordStream globals;
     globals.add(record::Bof, bof(kGlobalsSubstream));
@@ -230,13 +230,15 @@ std::vector<std::uint8_t> workbookStream(const WorkbookModel& book) {
     biff::addSharedStrings(globals, sst.strings, sst.references);
     globals.add(record::Eof, Payload());
 
-    RecordStream sheets;
-    for (std::size_t i = 0; i < book.sheets().size(); ++i) {
-        globals.patch32(sheetOffsetFields[i],
-                        static_cast<std::uint32_t>(globals.size() + sheets.size()));
-        sheets.append(sheetStream(*book.sheets()[i], sst, i == 0));
+    std::size_t offset = globals.size();
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        globals.patch32(sheetOffsetFields[i], static_cast<std::uint32_t>(offset));
+        offset += sheets[i].size();
     }
-    globals.append(sheets);
+    globals.reserve(sheetBytes);
+    for (const RecordStream& sheet : sheets) {
+        globals.append(sheet);
+    }
     return globals.take();
 }
 

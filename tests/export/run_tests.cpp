@@ -8,6 +8,7 @@
 #include "host/core/helpers.h"
 #include "host/workbook/workbook.h"
 #include "tests/export/export_fixture.h"
+#include "tests/support/protocol_trace.h"
 #include "tests/support/ui_messages.h"
 
 #include <fstream>
@@ -494,6 +495,30 @@ TEST_F(VisilogRun, CustomersNewOrMarkedGoOnceAndOrdersAll) {
     EXPECT_EQ(states(),
               (Lines{"9001|L|E|" + ped, "9002|L|E|" + ped, "9003|L|E|" + ped, "9004|L|E|" + ped}));
     EXPECT_EQ(messages(), (Lines{kAsk, "information: Arquivo gerado com sucesso!"}));
+}
+
+// However many customers the ticked orders have, and however often each comes, the run reads
+// their states in one statement.
+TEST_F(VisilogRun, CustomersStatesAreReadTogetherWhateverTheirNumber) {
+    auto statementsFor = [&](const std::vector<std::pair<double, double>>& orders) {
+        FakeConsole& c = console(2);
+        for (const auto& [order, customer] : orders)
+            addVisilogRow(c.pendentes(), order, customer, "X", std::nullopt);
+        m_ui.answerConfirm(true);
+        test::ProtocolTrace trace(m_database.hostConnection(), m_dir.path() / "trace.txt");
+        geraArquivosRoteirizacao(c, recorder());
+        return trace.stop().roundTrips();
+    };
+    const long one = statementsFor({{9001, 301}});
+    // 302 is known to Visilog, 303 asks to be sent again, 304 and 305 are new.
+    const long many = statementsFor(
+        {{9002, 302}, {9003, 304}, {9004, 303}, {9005, 302}, {9006, 305}, {9007, 304}});
+    EXPECT_EQ(many, one);
+    EXPECT_EQ(customerStates(),
+              (Lines{"301|E|" + m_books.saved[0].filename().string(), "302|E|CLIant.xls",
+                     "303|E|" + m_books.saved[2].filename().string(),
+                     "304|E|" + m_books.saved[2].filename().string(),
+                     "305|E|" + m_books.saved[2].filename().string()}));
 }
 
 TEST_F(VisilogRun, ReexportSendsEveryCustomerAndCutsTheNumber) {

@@ -2,8 +2,10 @@
 #include "host/core/session.h"
 #include "host/core/ui.h"
 #include "tests/support/host_database.h"
+#include "tools/common/host_login.h"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 namespace zenta {
 namespace {
@@ -42,6 +44,37 @@ TEST(AttachHostSession, SessionRowsBecomeTheParameterListInOrder) {
     EXPECT_EQ(db.scalar("select count(*) from zenta.zenta_session"), Value(2));
     EXPECT_EQ(other.scalar("select count(*) from zenta.zenta_session"), Value(1));
     EXPECT_TRUE(db.connected());
+}
+
+// What a host writes before it hands its connection over: one row per parameter, in their
+// order, written together by one statement, and read back by the attachment.
+TEST(HostLogin, WritesTheSessionRowsTogetherForTheAttachment) {
+    HostDatabase host;
+    const Settings settings;
+    const HostConnection connection = hostLogin({host.conninfo(), 7, 2}, settings);
+    Database db;
+    db.adopt(connection.get());
+    const Result rows = db.query("select name, c_value, n_value from zenta.zenta_session"
+                                 " order by n_value");
+    std::vector<std::string> written;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        written.push_back(rows.text(r, "n_value") + " " + rows.text(r, "name") + "=" +
+                          rows.text(r, "c_value"));
+    EXPECT_EQ(written, (std::vector<std::string>{
+                           "1 *BDE*SERVER NAME=" + std::string(PQhost(connection.get())),
+                           "2 *BDE*DATABASE NAME=" + std::string(PQdb(connection.get())),
+                           "3 *BDE*USER NAME=" + std::string(PQuser(connection.get())),
+                           "4 *BDE*LANGUAGE=2", "5 *BDE*DEFAULT COMPANY=7"}));
+    // One statement wrote them: one transaction, one commit.
+    EXPECT_EQ(db.scalar("select count(distinct xmin::text) from zenta.zenta_session_dados"
+                        " where sessao = zenta.sessao_atual()"),
+              Value(1));
+    EXPECT_EQ(db.scalar("select pkg_zenta.get_empresa()"), Value(7));
+
+    EXPECT_EQ(attachHostSession(db, connection.get()), 2);
+    EXPECT_EQ(db.parameter("DEFAULT COMPANY"), "7");
+    EXPECT_EQ(db.scalar("select count(*) from zenta.zenta_session"), Value(0));
+    db.release();
 }
 
 TEST(AttachHostSession, LanguageFallsBackToTheFirst) {

@@ -292,6 +292,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteFailures,
                              return nameOf(std::get<0>(test.param)) + std::get<1>(test.param).name;
                          });
 
+class CellOrder : public TempFolderTest {};
+
+// Cells written in any order, one of them twice, make the same .xls as the same cells written
+// once each in row-major order: the file holds each cell once, in its place, with its last
+// content, and the sheet's extent is that of the cells.
+TEST_F(CellOrder, AnyWritingOrderMakesTheSameFile) {
+    auto save = [&](const std::string& name, const std::function<void(Worksheet&)>& write) {
+        auto book = createWorkbook(Format::Xls);
+        write(book->addWorksheet("Folha"));
+        book->save(folder() / name);
+        return zenta::test::readFile(folder() / name);
+    };
+    const std::string rowMajor = save("linhas.xls", [](Worksheet& s) {
+        s.writeText(1, 2, "B");
+        s.writeText(1, 5, "D");
+        s.writeNumber(2, 4, 7);
+        s.writeDateTime(3, 1, kNewYear2024, kDate);
+        s.writeText(3, 5, "B");
+    });
+    const std::string anyOrder = save("qualquer.xls", [](Worksheet& s) {
+        s.writeText(3, 5, "B");
+        s.writeNumber(2, 4, 3);
+        s.writeDateTime(3, 1, kNewYear2024, kDate);
+        s.writeText(1, 5, "D");
+        s.writeText(1, 2, "B");
+        s.writeNumber(2, 4, 7);
+    });
+    EXPECT_EQ(anyOrder, rowMajor);
+}
+
 TEST_P(SaveFailure, WorkbookWithoutSheetIsRefused) {
     auto book = createWorkbook(GetParam());
     const auto path = folder() / ("vazio" + extensionOf(GetParam()));

@@ -47,23 +47,30 @@ HostConnection hostLogin(const HostLogin& login, const Settings& settings) {
     const int company = login.company.value_or(settings.intValue("host", "default_company", 1));
     db.execute("CALL PKG_ZENTA.SET_EMPRESA(:empresa)", {{"empresa", company}});
 
-    // The session rows the plug-in reads when it attaches. The login's password is not among
-    // them: the plug-in works on this connection and never logs in by itself.
-    const Params rows[] = {
-        {{"name", "*BDE*SERVER NAME"}, {"value", std::string(PQhost(conn.get()))}},
-        {{"name", "*BDE*DATABASE NAME"}, {"value", std::string(PQdb(conn.get()))}},
-        {{"name", "*BDE*USER NAME"}, {"value", std::string(PQuser(conn.get()))}},
-        {{"name", "*BDE*LANGUAGE"}, {"value", std::to_string(login.language)}},
-        {{"name", "*BDE*DEFAULT COMPANY"}, {"value", std::to_string(company)}},
+    // The session rows the plug-in reads when it attaches, in the order of their positions. The
+    // login's password is not among them: the plug-in works on this connection and never logs in
+    // by itself. They go in one statement, committed once, whatever their number.
+    const std::string rows[][2] = {
+        {"*BDE*SERVER NAME", PQhost(conn.get())},
+        {"*BDE*DATABASE NAME", PQdb(conn.get())},
+        {"*BDE*USER NAME", PQuser(conn.get())},
+        {"*BDE*LANGUAGE", std::to_string(login.language)},
+        {"*BDE*DEFAULT COMPANY", std::to_string(company)},
     };
-    int position = 1;
-    for (const auto& row : rows) {
-        Params params = row;
-        params.emplace_back("posicao", position++);
-        db.execute("insert into zenta.zenta_session (name, c_value, n_value) "
-                   "values (:name, :value, :posicao)",
-                   params);
+    std::vector<Value> names;
+    std::vector<Value> values;
+    std::vector<Value> positions;
+    for (const auto& [name, value] : rows) {
+        names.emplace_back(name);
+        values.emplace_back(value);
+        positions.emplace_back(static_cast<int>(positions.size()) + 1);
     }
+    db.execute("insert into zenta.zenta_session (name, c_value, n_value) "
+               "select * from unnest(cast(:nomes as varchar[]), cast(:valores as varchar[]), "
+               "cast(:posicoes as numeric[]))",
+               {{"nomes", arrayOf(names)},
+                {"valores", arrayOf(values)},
+                {"posicoes", arrayOf(positions)}});
     db.release();
     return conn;
 }

@@ -229,9 +229,15 @@ void RowWriter::row(const std::vector<Value>& values) {
         m_out << object.dump() << '\n';
         return;
     }
-    for (std::size_t i = 0; i < values.size(); ++i)
-        m_out << (i ? "\t" : "") << cell(values[i]);
-    m_out << '\n';
+    // The line goes out whole: a list prints thousands of them.
+    std::string line;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            line += '\t';
+        line += cell(values[i]);
+    }
+    line += '\n';
+    m_out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 void RowWriter::rowSet(const RowSet& rows, std::vector<std::string> fields,
@@ -239,11 +245,16 @@ void RowWriter::rowSet(const RowSet& rows, std::vector<std::string> fields,
     if (fields.empty())
         fields = rows.fields();
     header(fields);
+    // Each field is looked up once, not once per row: a day's list holds thousands of rows.
+    std::vector<int> columns;
+    for (const auto& field : fields)
+        columns.push_back(rows.fieldIndex(field));
     const auto write = [&](int r) {
         std::vector<Value> values;
         values.reserve(fields.size());
-        for (const auto& field : fields)
-            values.push_back(rows.value(r, field));
+        for (std::size_t f = 0; f < fields.size(); ++f)
+            values.push_back(columns[f] < 0 ? rows.value(r, fields[f])
+                                            : rows.row(r)[static_cast<std::size_t>(columns[f])]);
         row(values);
     };
     if (which) {
