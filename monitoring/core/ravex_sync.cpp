@@ -697,6 +697,10 @@ std::string totalWeight(const std::vector<std::string>& weights) {
                        fraction < 0 ? -fraction : fraction);
 }
 
+namespace {
+bool enviaCarga(MonitoringForm& form);
+} // namespace
+
 bool OperacaoEnviaPedido(MonitoringForm& form) {
     const Result orders = form.db().query(
         "SELECT SEQUENCIAL_PEDIDO FROM ZENTA_VEN.PEDIDO\n"
@@ -704,14 +708,27 @@ bool OperacaoEnviaPedido(MonitoringForm& form) {
         " ORDER BY SEQUENCIAL_PEDIDO");
     Chain chain(form);
     for (int r = 0; r < orders.rowCount(); ++r) {
+        // Between orders: what the orders before took is stored, this one is not started.
+        form.checkCancel();
         form.vSequencialPedido = orders.value(r, "SEQUENCIAL_PEDIDO").toDouble();
         if (!enviaPedido(chain))
             return false;
+        form.concluded("o pedido " + keyText(form.vSequencialPedido));
     }
     return true;
 }
 
 bool OperacaoEnviaCarga(MonitoringForm& form) {
+    // The vehicles before this one are stored; this one is not begun.
+    form.checkCancel();
+    const bool sent = enviaCarga(form);
+    if (sent)
+        form.concluded("o veículo " + keyText(form.vCodigoVeiculo));
+    return sent;
+}
+
+namespace {
+bool enviaCarga(MonitoringForm& form) {
     Chain chain(form);
     chain.tipoVeiculo = Record(form.db().query(kTipoVeiculo, {{"CODIGO", form.vCodigoVeiculo}}));
     if (chain.tipoVeiculo.isNull("ID_INTEGRACAO_RAVEX") &&
@@ -729,5 +746,7 @@ bool OperacaoEnviaCarga(MonitoringForm& form) {
         return enviarVeiculoRavex(chain, "enviarVeiculo");
     return true;
 }
+
+} // namespace
 
 } // namespace zenta::monitoring::ravex
