@@ -18,7 +18,7 @@ void Statement::bind(const std::string& name, Value value) {
 
 void RowProgress::position(int rowsDone) {
     const auto now = std::chrono::steady_clock::now();
-    if (!m_started || now - m_last >= m_interval) {
+    if (!m_started || rowsDone >= m_rows || now - m_last >= m_interval) {
         m_ui.progressPosition(rowsDone);
         m_last = now;
         m_started = true;

@@ -33,16 +33,19 @@ struct Statement {
 
 // Moves the progress bar while rows are written. Every row lets pending window messages run;
 // the bar itself is moved at a human rate, because repainting it for every row of a large
-// export costs more than writing the row.
+// export costs more than writing the row. The last row always reaches the bar, so that a
+// finished run shows every row done rather than the last count that happened to be drawn.
 class RowProgress {
 public:
-    explicit RowProgress(Ui& ui,
-                         std::chrono::milliseconds interval = std::chrono::milliseconds(100))
-        : m_ui(ui), m_interval(interval) {}
+    RowProgress(Ui& ui, int rows,
+                std::chrono::milliseconds interval = std::chrono::milliseconds(100))
+        : m_ui(ui), m_rows(rows), m_interval(interval) {}
+    // `rowsDone` rows are finished (one past the index of the row just written).
     void position(int rowsDone);
 
 private:
     Ui& m_ui;
+    int m_rows;
     std::chrono::milliseconds m_interval;
     std::chrono::steady_clock::time_point m_last{};
     bool m_started = false;

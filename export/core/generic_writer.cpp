@@ -17,10 +17,10 @@ std::string writeGeneric(ExportEnvironment& env, std::string_view folder, const 
     const std::string name = iniciaArquivoGenerico(env, folder, prefix, ".txt", records.size());
     try {
         TextFile file(exportFolder(folder) / name);
-        RowProgress progress(env.ui);
+        RowProgress progress(env.ui, static_cast<int>(records.size()));
         for (std::size_t i = 0; i < records.size(); ++i) {
-            progress.position(static_cast<int>(i));
             file.writeLine(line(records[i]));
+            progress.position(static_cast<int>(i) + 1);
         }
         file.close();
     } catch (const std::runtime_error&) {

@@ -192,7 +192,7 @@ void CargaInicial::marcaRegistros(ListaCarga qual, MarkAction acao) {
         const std::vector<int> exibidas = alvo.isOpen() ? alvo.displayedRows() : std::vector<int>{};
         ui.progressMaximum(static_cast<int>(exibidas.size()) - 1);
         const std::vector<std::string> campos = camposChave(qual);
-        RowProgress progresso(ui);
+        RowProgress progresso(ui, static_cast<int>(exibidas.size()) - 1);
         for (std::size_t i = 0; i < exibidas.size(); ++i) {
             std::vector<std::int64_t> chave;
             for (const auto& campo : campos)

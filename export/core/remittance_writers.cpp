@@ -52,10 +52,10 @@ std::filesystem::path writeLines(ExportEnvironment& env, const Result& rows,
                                  Line&& line) {
     TextFile file(nomeArquivoRemessa(folder, base, env.clock.serverNow(), env.regional));
     startProgress(env, rows.rowCount(), file.path());
-    RowProgress progress(env.ui);
+    RowProgress progress(env.ui, rows.rowCount());
     for (int r = 0; r < rows.rowCount(); ++r) {
-        progress.position(r);
         file.writeLine(line(ResultRow(rows, r)));
+        progress.position(r + 1);
     }
     file.close();
     return file.path();
@@ -168,9 +168,8 @@ std::filesystem::path escreveRemessaPedidos(ExportEnvironment& env, std::string_
         TextFile file(
             nomeArquivoRemessa(path, "REMESSA_PEDIDO", env.clock.serverNow(), env.regional));
         startProgress(env, orders.rowCount(), file.path());
-        RowProgress progress(env.ui);
+        RowProgress progress(env.ui, orders.rowCount());
         for (int r = 0; r < orders.rowCount(); ++r) {
-            progress.position(r);
             const ResultRow order(orders, r);
             file.write(linha::remessaPedidoParte(order));
             items.forEach(order.value("SEQUENCIAL_PEDIDO").toInt(), [&](const ResultRow& item) {
@@ -179,6 +178,7 @@ std::filesystem::path escreveRemessaPedidos(ExportEnvironment& env, std::string_
             // Every order line ends, even one whose items all vanished since it was listed:
             // the next order must not run on into it.
             file.endLine();
+            progress.position(r + 1);
         }
         file.close();
         return file.path();
@@ -199,15 +199,15 @@ std::filesystem::path escreveArquivosPedidosRoadnet(ExportEnvironment& env, std:
         TextFile orderFile(nomeArquivoRemessa(path, "Pedido", today, env.regional));
         TextFile itemFile(nomeArquivoRemessa(path, "Produto", today, env.regional));
         startProgress(env, orders.rowCount(), orderFile.path());
-        RowProgress progress(env.ui);
+        RowProgress progress(env.ui, orders.rowCount());
         int itemLine = 0;
         for (int r = 0; r < orders.rowCount(); ++r) {
-            progress.position(r);
             const ResultRow order(orders, r);
             orderFile.writeLine(linha::pedidoRoadnet(order, env.regional));
             items.forEach(order.value("SEQUENCIAL_PEDIDO").toInt(), [&](const ResultRow& item) {
                 itemFile.writeLine(linha::produtoRoadnet(item, ++itemLine, env.regional));
             });
+            progress.position(r + 1);
         }
         // The item file first: an order file that stays must never lack its items.
         itemFile.close();

@@ -140,6 +140,7 @@ writeWorkbook(ExportEnvironment& env, std::string_view folder, const char* prefi
         throw SilentCancel();
     }
     workbook::Worksheet& sheet = book->addWorksheet(sheetName);
+    RowProgress progress(env.ui, static_cast<int>(records.size()));
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (i == 0) {
             env.ui.progressPosition(0);
@@ -150,7 +151,7 @@ writeWorkbook(ExportEnvironment& env, std::string_view folder, const char* prefi
             }
         }
         writeRow(sheet, static_cast<int>(i) + 1, records[i]);
-        env.ui.processEvents();
+        progress.position(static_cast<int>(i) + 1);
     }
     try {
         book->save(path);

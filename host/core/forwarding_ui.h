@@ -27,6 +27,7 @@ public:
     void progressPosition(int position) override { m_ui.progressPosition(position); }
     void progressHide() override { m_ui.progressHide(); }
     void processEvents() override { m_ui.processEvents(); }
+    bool cancelRequested() override { return m_ui.cancelRequested(); }
 
 protected:
     Ui& forwardedTo() { return m_ui; }

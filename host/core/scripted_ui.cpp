@@ -55,4 +55,11 @@ void ScriptedUi::progressMaximum(int maximum) { m_maximum = maximum; }
 void ScriptedUi::progressPosition(int position) { m_position = position; }
 void ScriptedUi::progressHide() { m_progressVisible = false; }
 
+bool ScriptedUi::cancelRequested() {
+    ++m_cancelPolls;
+    if (!m_cancel.requested() && cancelWhen && cancelWhen())
+        m_cancel.request();
+    return m_cancel.requested();
+}
+
 } // namespace zenta

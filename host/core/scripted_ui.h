@@ -32,6 +32,12 @@ public:
     void progressPosition(int position) override;
     void progressHide() override;
     void processEvents() override { ++m_eventsProcessed; }
+    // The cancel flag as set, or as `cancelWhen` decides at this poll (the test's chosen point:
+    // a log line seen, a request counted); once it said yes it stays set.
+    bool cancelRequested() override;
+    std::function<bool()> cancelWhen;
+    CancelFlag& cancelFlag() { return m_cancel; }
+    int cancelPolls() const { return m_cancelPolls; }
 
     // Called with every message as it is shown (the command line prints it).
     std::function<void(const Message&)> onMessage;
@@ -56,6 +62,8 @@ private:
     int m_position = 0;
     int m_maximum = 0;
     int m_eventsProcessed = 0;
+    CancelFlag m_cancel;
+    int m_cancelPolls = 0;
 };
 
 } // namespace zenta

@@ -2,6 +2,7 @@
 // What an operation asks of the person in front of it. The desktop realises this with message
 // boxes, file dialogs and the console's progress panel; tests and the command line script it.
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -27,6 +28,20 @@ struct FileDialogRequest {
     std::string fileName;
 };
 
+// A request to stop the running operation, set by whoever the person reaches (a "Cancelar"
+// button on the window's thread, a signal handler of the command line) and read by the
+// operation on its own thread at its safe points. Lock-free, so a signal handler may set it.
+class CancelFlag {
+public:
+    void request() noexcept { m_requested.store(true, std::memory_order_relaxed); }
+    void clear() noexcept { m_requested.store(false, std::memory_order_relaxed); }
+    bool requested() const noexcept { return m_requested.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> m_requested{false};
+    static_assert(std::atomic<bool>::is_always_lock_free);
+};
+
 class Ui {
 public:
     virtual ~Ui() = default;
@@ -48,6 +63,11 @@ public:
     // Lets pending window messages run, so that a long operation keeps the window alive.
     virtual void processEvents() = 0;
 
+    // Whether the person asked the running operation to stop. Operations ask between records
+    // and between requests, never inside a unit of work they commit together, and say where
+    // they stopped.
+    virtual bool cancelRequested() { return false; }
+
     void information(const std::string& text, const std::string& title = {}) {
         message(MessageKind::Information, text, title);
     }
@@ -65,6 +85,12 @@ class SilentCancel : public std::exception {
 public:
     const char* what() const noexcept override { return "operation cancelled"; }
 };
+
+// Thrown at a safe point once the person asked the operation to stop: everything before it is
+// stored, nothing after it started. Not a std::exception, so that the handlers that turn a
+// failure into a red line or an inconsistency let it pass to the operation's dispatcher, which
+// says where it stopped.
+struct OperationCancelled {};
 
 // Failures meant for the user as they stand (the text is already the user's sentence).
 class UserError : public std::runtime_error {

@@ -141,6 +141,8 @@ std::string ExchangePath::forLog(std::string text) const {
 }
 
 Exchange ExchangePath::send(const ApiRequest& request) {
+    if (!m_unrecorded && !m_services.db.inTransaction() && m_services.cancelRequested())
+        throw OperationCancelled();
     flushFailure();
     Exchange exchange = sendOnce(request);
     const auto* token = std::get_if<Token>(&m_auth);

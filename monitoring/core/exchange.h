@@ -31,11 +31,16 @@ struct MonitoringServices {
     Clock& clock;
     const Settings& settings;
     LogPort& log;
+    // Whether the person asked the operation to stop (the Ui's cancel flag); none never stops.
+    std::function<bool()> cancelled = {};
 
-    // The host program's services, the log going to `log`.
+    // The host program's services, the log going to `log`, the cancel flag the Ui's.
     static MonitoringServices from(const Services& services, LogPort& log) {
-        return {services.db, services.http, services.clock, services.settings, log};
+        Ui& ui = services.ui;
+        return {services.db,       services.http, services.clock,
+                services.settings, log,           [&ui] { return ui.cancelRequested(); }};
     }
+    bool cancelRequested() const { return cancelled && cancelled(); }
 };
 
 // One web exchange: what was sent and what came back. `answer` is the body received (as UTF-8),
@@ -98,6 +103,8 @@ public:
     // Masked and cut to the log's limit, marked with the full size when cut.
     std::string forLog(std::string text) const;
 
+    // Raises OperationCancelled instead of sending when the person asked to stop and this is a
+    // safe point: the exchange before has its row, and no unit of work is open.
     Exchange send(const ApiRequest& request);
 
     // One log row, the resource's pointer and, when given, the id the platform gave (or the

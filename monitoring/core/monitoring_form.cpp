@@ -98,6 +98,8 @@ void MonitoringForm::FormShow() {
         break;
     }
     m_exchange.setPlatform(m_platform, m_idApi);
+    // One showing may run a button for several records (the vehicles of an initial load).
+    m_concluded.clear();
     if (m_platform != Platform::Ravex || vForm == "Faturamento")
         CarregaDadosRomaneio(vCodigoEmpresa, vSequencialRomaneio);
 }
@@ -207,10 +209,21 @@ const FailureContext& MonitoringForm::fail(FailureContext context) {
     return m_context;
 }
 
+std::string cancelledLine(Operation operation, const std::string& concluded) {
+    return "Operação cancelada pelo usuário" + (concluded.empty() ? "" : " após " + concluded) +
+           ": execute novamente para " +
+           (operation == Operation::ProcessaRetorno ? "buscar" : "enviar") + " apenas o que falta.";
+}
+
 PressOutcome MonitoringForm::press(Operation operation) {
     if (operation == Operation::Cancela &&
         !m_services.log.confirm("Atenção! Confirma o cancelamento?!"))
         return PressOutcome::Declined;
+    // A caller that walks records (the vehicles of an initial load) presses on after the
+    // person stopped: the stop was said once, the records after it are left for a new run.
+    if (m_stopped && m_services.cancelRequested())
+        return PressOutcome::Cancelled;
+    m_stopped = false;
     setActionButton(operation);
     m_context.resource.clear();
     m_context.request.clear();
@@ -222,6 +235,10 @@ PressOutcome MonitoringForm::press(Operation operation) {
     try {
         runOperation(operation);
         outcome = m_completed ? PressOutcome::Done : PressOutcome::Stopped;
+    } catch (const OperationCancelled&) {
+        outcome = PressOutcome::Cancelled;
+        m_stopped = true;
+        exibirLog(cancelledLine(operation, m_concluded), LogColour::Red);
     } catch (const OperationAborted& aborted) {
         m_context = aborted.context();
         report(aborted.what());
@@ -234,6 +251,11 @@ PressOutcome MonitoringForm::press(Operation operation) {
         exibirLog(error.what(), LogColour::Black);
     }
     return outcome;
+}
+
+void MonitoringForm::checkCancel() const {
+    if (m_services.cancelRequested())
+        throw OperationCancelled();
 }
 
 void MonitoringForm::report(const std::string& message) {

@@ -35,7 +35,12 @@ struct MonitoringParameters {
 Result queryRomaneio(Database& db, int codigoEmpresa, double sequencialRomaneio);
 
 // How the outcome of a button press reads for a caller that needs one (the command line).
-enum class PressOutcome { Done, Stopped, Aborted, Declined };
+// Cancelled: the person asked it to stop, and it did at a safe point.
+enum class PressOutcome { Done, Stopped, Aborted, Declined, Cancelled };
+
+// The log line of an operation stopped at the person's request, after the record `concluded`
+// ("o pedido 4002"; empty when none was finished).
+std::string cancelledLine(Operation operation, const std::string& concluded);
 
 class MonitoringForm {
 public:
@@ -91,6 +96,12 @@ public:
     void setErro() { m_erro = true; }
     // Writes the manifest's monitoring status (status_monitoramento).
     void setStatusMonitoramento(int status);
+
+    // A record the operation finished and stored ("o pedido 4002"): a cancellation says it
+    // stopped after it.
+    void concluded(std::string what) { m_concluded = std::move(what); }
+    // At a safe point between records: raises OperationCancelled when the person asked to stop.
+    void checkCancel() const;
 
     // Writes a line of the log pane, with every secret in play masked.
     void exibirLog(const std::string& texto, LogColour cor);
@@ -157,6 +168,8 @@ private:
     std::string m_accessToken;
     FailureContext m_context;
     std::string m_lastResource; // nome_recurso of the last resource query
+    std::string m_concluded;
+    bool m_stopped = false; // the last press stopped at the person's request
     ExchangePath m_exchange;
 };
 

@@ -284,6 +284,9 @@ struct Retrieval {
             } else {
                 form.exibirLog("Rotas Localizadas", LogColour::Black);
                 for (const Json& route : *data) {
+                    // Between routes: the routes before are committed, this one is not begun.
+                    // The pointer stays where it was, and a new run skips what it imported.
+                    form.checkCancel();
                     form.exibirLog("Iniciando Roteirização", LogColour::Black);
                     const std::string routeText = route.dump();
                     const std::string id = getCamposJsonString(routeText, "id");
@@ -311,6 +314,7 @@ struct Retrieval {
                     form.exibirLog(description, LogColour::Green);
                     unit.commit();
                     unit.restart();
+                    form.concluded("a rota " + id);
                 }
             }
             form.gravarLog(recurso, 0, description, exchange.answer, "{}", key, 200);

@@ -739,6 +739,10 @@ std::string totalWeight(const std::vector<std::string>& weights) {
                        fraction < 0 ? -fraction : fraction);
 }
 
+namespace {
+bool enviaCarga(MonitoringForm& form);
+} // namespace
+
 bool OperacaoEnviaPedido(MonitoringForm& form) {
     const Result orders = form.db().query(
         "SELECT SEQUENCIAL_PEDIDO FROM ZENTA_VEN.PEDIDO\n"
@@ -746,17 +750,30 @@ bool OperacaoEnviaPedido(MonitoringForm& form) {
         " ORDER BY SEQUENCIAL_PEDIDO");
     Chain chain(form);
     for (int r = 0; r < orders.rowCount(); ++r) {
+        // Between orders: what the orders before took is stored, this one is not started.
+        form.checkCancel();
         form.vSequencialPedido = orders.value(r, "SEQUENCIAL_PEDIDO").toDouble();
         const std::optional<RecordLock> pedido = form.holdOrFail(
             LockKind::Pedido, form.vSequencialPedido, "o pedido " + keyText(form.vSequencialPedido),
             "este pedido e os seguintes não foram enviados.");
         if (!pedido || !enviaPedido(chain))
             return false;
+        form.concluded("o pedido " + keyText(form.vSequencialPedido));
     }
     return true;
 }
 
 bool OperacaoEnviaCarga(MonitoringForm& form) {
+    // The vehicles before this one are stored; this one is not begun.
+    form.checkCancel();
+    const bool sent = enviaCarga(form);
+    if (sent)
+        form.concluded("o veículo " + keyText(form.vCodigoVeiculo));
+    return sent;
+}
+
+namespace {
+bool enviaCarga(MonitoringForm& form) {
     const std::string veiculo = keyText(form.vCodigoVeiculo);
     const std::optional<RecordLock> held = form.holdOrFail(
         LockKind::Veiculo, form.vCodigoVeiculo, "o veículo " + veiculo, "nada foi enviado.");
@@ -796,5 +813,7 @@ bool OperacaoEnviaCarga(MonitoringForm& form) {
         return enviarVeiculoRavex(chain, "enviarVeiculo");
     return true;
 }
+
+} // namespace
 
 } // namespace zenta::monitoring::ravex

@@ -71,14 +71,27 @@ void TaxCheckBatch::consultarDadosSefaz() {
     view().setLabel("");
     if (m_pending.empty())
         return;
-    view().setProgressMaximum(m_pending.rowCount());
+    progressMaximum(m_pending.rowCount());
     const TF_SEFAZ::Batch batch(m_query);
     for (int row = 0; row < m_pending.rowCount(); ++row) {
-        view().setProgressPosition(row + 1);
+        progressPosition(row + 1);
         m_ui.processEvents();
         if (asksForCheck(row))
             checkOrder(row);
     }
+    view().setLabel(tax_check::kConsultaConcluida);
+}
+
+void TaxCheckBatch::progressMaximum(int maximum) {
+    view().setProgressMaximum(maximum);
+    if (m_view)
+        m_ui.progressMaximum(maximum);
+}
+
+void TaxCheckBatch::progressPosition(int position) {
+    view().setProgressPosition(position);
+    if (m_view)
+        m_ui.progressPosition(position);
 }
 
 void TaxCheckBatch::checkOrder(int row) {

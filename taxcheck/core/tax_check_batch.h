@@ -34,6 +34,8 @@ inline constexpr const char* kHistoricoNaoConsultado =
     "Não foi possível efetuar a consulta na Sefaz no momento da Expedição por problemas com "
     "conexão na Internet.";
 inline constexpr const char* kTipoConsulta = "Z";
+// The label once every row has been through.
+inline constexpr const char* kConsultaConcluida = "Consulta concluída.";
 } // namespace tax_check
 
 struct TaxCheckOptions {
@@ -80,6 +82,8 @@ public:
     // MOTIVO: why an order was not queried (empty when it was).
     const RowSet& lines() const { return m_lines; }
     // Where the label, progress and lines go; without one they go to the Ui's progress panel.
+    // The Ui's panel follows the count either way: the console's panel behind the window
+    // would otherwise stand at 0 while the check is done.
     void setView(TaxCheckView* view) { m_view = view; }
     const TF_SEFAZ& query() const { return m_query; }
 
@@ -90,6 +94,8 @@ private:
                  const std::string& colour, const std::string& blocked,
                  const std::string& reason = {});
     TaxCheckView& view();
+    void progressMaximum(int maximum);
+    void progressPosition(int position);
 
     Database& m_db;
     Ui& m_ui;

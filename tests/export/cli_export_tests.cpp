@@ -23,6 +23,7 @@ using Lines = std::vector<std::string>;
 struct RunResult {
     int status;
     Lines out;
+    Lines counts; // the progress counts on standard error, in order
 };
 
 const std::filesystem::path kData = ZENTA_SOURCE_DIR "/tests/export/data";
@@ -53,7 +54,13 @@ protected:
         for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
              start = end + 1)
             lines.push_back(out.substr(start, end - start));
-        return {run.status, lines};
+        Lines counts;
+        for (std::size_t start = 0, end; (end = run.err.find('\n', start)) != std::string::npos;
+             start = end + 1)
+            if (const std::string line = run.err.substr(start, end - start);
+                line.ends_with(" registros"))
+                counts.push_back(line);
+        return {run.status, lines, counts};
     }
     std::filesystem::path folder(int company) const {
         return m_dir.path() / std::to_string(company);
@@ -88,6 +95,13 @@ const char* const kConfirma = "confirmation: Confirma a geração dos Arquivos d
 TEST_F(ExportCommand, PathFindFilesAndStatesThenReexport) {
     const RunResult run = routing(3, "export --orders 3001,3002,3003");
     ASSERT_EQ(run.status, 0);
+    // Every file's progress ends on all its rows.
+    ASSERT_EQ(run.counts.size(), 3u);
+    for (const std::string& count : run.counts) {
+        const auto slash = count.find('/');
+        EXPECT_EQ(count.substr(0, slash), count.substr(slash + 1, count.find(' ') - slash - 1))
+            << count;
+    }
     const auto path = [&](const std::string& name) { return (folder(3) / name).string(); };
     EXPECT_EQ(run.out,
               (Lines{kConfirma, "answer: Yes", "information: Arquivos gerados com sucesso!",
@@ -204,6 +218,7 @@ TEST_F(ExportCommand, GenericPedAndCli) {
     std::filesystem::create_directories(folder(1)); // this layout writes into an existing one
     const RunResult run = routing(1, "export --orders 1001");
     ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.counts, (Lines{"1/1 registros", "1/1 registros"}));
     const Lines files = folderFiles(folder(1));
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(run.out,
@@ -271,6 +286,7 @@ TEST_F(ExportCommand, CompanyWithoutExportFolder) {
 TEST_F(ExportCommand, InitialLoadOfProductGroups) {
     const RunResult run = routing(3, "initial-load products --groups 1:2,2:1");
     ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.counts, (Lines{"5/5 registros"}));
     EXPECT_EQ(run.out, (Lines{"confirmation: Deseja gerar a carga inicial dos produtos "
                               "selecionados?",
                               "answer: Yes", "information: Arquivo gerado com sucesso!",
@@ -326,6 +342,7 @@ TEST_F(ExportCommand, InitialLoadOfCustomersOfAPeriod) {
     const std::string period = " --from " + day(3, "dd/mm/yyyy") + " --to " + day(2, "dd/mm/yyyy");
     const RunResult run = routing(3, "initial-load customers" + period);
     ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.counts, (Lines{"2/2 registros"}));
     // The fixed-width customer file tells nothing; the summary does.
     EXPECT_EQ(run.out,
               (Lines{summary("2 cliente(s)", {(folder(3) / dated("REMESSA_CLIENTE")).string()})}));

@@ -119,6 +119,8 @@ TEST_F(RemittanceWriters, FixedWidthSetByteForByte) {
     EXPECT_EQ(m_ui.progressCaptions().back(),
               "Gerando arquivo " + expectedFile("REMESSA_PEDIDO").string() + "...");
     EXPECT_EQ(m_ui.progressMaximumValue(), 6);
+    // The bar ends on every row written, however fast they went.
+    EXPECT_EQ(m_ui.progressPositionValue(), 6);
 }
 
 TEST_F(RemittanceWriters, RoadnetSetByteForByte) {

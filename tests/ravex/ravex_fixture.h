@@ -5,6 +5,7 @@
 #include "host/core/clock.h"
 #include "host/core/curl_http.h"
 #include "host/core/helpers.h"
+#include "host/core/scripted_ui.h"
 #include "monitoring/core/monitoring_form.h"
 #include "tests/support/fake_ravex.h"
 #include "tests/support/host_database.h"
@@ -47,8 +48,8 @@ protected:
     }
 
     MonitoringForm& open() {
-        form = std::make_unique<MonitoringForm>(
-            MonitoringServices{database.db(), http, clock, settings, log});
+        form = std::make_unique<MonitoringForm>(MonitoringServices{
+            database.db(), http, clock, settings, log, [this] { return ui.cancelRequested(); }});
         form->vCodigoEmpresa = 4;
         form->FormShow();
         return *form;
@@ -93,6 +94,15 @@ protected:
 
     std::string text(const std::string& sql) { return database.db().scalar(sql).toString(); }
 
+    // The order numbers of the order sends Ravex received, in order.
+    std::vector<std::string> orderPosts() const {
+        std::vector<std::string> numbers;
+        for (const auto& r : platforms.requests())
+            if (r.method == "POST" && r.path == "/ravex/pedidos")
+                numbers.push_back(nlohmann::json::parse(r.body).value("numero", ""));
+        return numbers;
+    }
+
     const DateTime now = DateTime::fromParts(2026, 3, 10, 10, 0, 0);
     zenta::test::HostDatabase database{zenta::test::HostDatabase::Content::Demo};
     fake::FakePlatforms platforms;
@@ -100,6 +110,7 @@ protected:
     SettableClock clock;
     Settings settings;
     LineLog log;
+    ScriptedUi ui; // the cancel flag the form polls
     std::unique_ptr<MonitoringForm> form;
 };
 

@@ -143,6 +143,45 @@ TEST_F(OrderSend, SendsEveryRecordTheOrderRefersToAndStoresTheirIds) {
                                                item1 + "|"));
 }
 
+// "Cancelar" while the third of five orders starts: the two before keep everything Ravex took,
+// the third and the rest are untouched, and the next run sends only those.
+TEST_F(OrderSend, CancelledDuringTheThirdOrderKeepsTheFirstTwoAndARerunSendsTheRest) {
+    database.run(
+        "UPDATE zenta_fin.tipo_cliente SET id_integracao_ravex = 'GR-1';\n"
+        "UPDATE zenta_fin.cliente SET id_integracao_ravex = 'PR-' || codigo_cliente,"
+        " id_uf_ravex = 'UF-MG', id_cidade_ravex = 'CID-BH';\n"
+        "UPDATE zenta_ven.produto SET id_integracao_ravex = 'PROD-' || sequencial_produto");
+    script({ok("POST", "/pedidos", "PED-X"), ok("POST", "/pedidos/PED-X/itens", "IT-X"),
+            ok("POST", "/pontos-referencia", "PR-X"),
+            ok("GET", "/estados", nlohmann::json::array({{{"id", "UF-MG"}, {"sigla", "MG"}}})),
+            ok("GET", "/cidades", nlohmann::json::array({{{"id", "CID-BH"}}}))});
+    const std::vector<double> five{4001, 4002, 4003, 4004, 4005};
+    const auto started = [this](const std::string& line) {
+        return std::find(log.lines.begin(), log.lines.end(), line) != log.lines.end();
+    };
+    ui.cancelWhen = [&] { return started("black: Integrando Pedido 4003..."); };
+    EXPECT_EQ(send(five), PressOutcome::Cancelled);
+    EXPECT_EQ(log.lines.back(), "red: Operação cancelada pelo usuário após o pedido 4002: execute "
+                                "novamente para enviar apenas o que falta.");
+    EXPECT_EQ(integrationState(4001), "FEAPI");
+    EXPECT_EQ(integrationState(4002), "FEAPI");
+    for (int untouched : {4003, 4004, 4005})
+        EXPECT_EQ(integrationState(untouched), "") << untouched;
+    EXPECT_THAT(orderPosts(), ElementsAre("4001", "4002"));
+    EXPECT_EQ(text("SELECT count(*) FROM zenta_ven.item_pedido WHERE sequencial_pedido IN "
+                   "(4003, 4004, 4005) AND id_integracao_ravex IS NOT NULL"),
+              "0");
+
+    // Run again, nobody cancelling: only what is missing goes.
+    ui.cancelFlag().clear();
+    ui.cancelWhen = nullptr;
+    platforms.clearRequests();
+    EXPECT_EQ(send(five), PressOutcome::Done);
+    EXPECT_THAT(orderPosts(), ElementsAre("4003", "4004", "4005"));
+    for (int order : {4001, 4002, 4003, 4004, 4005})
+        EXPECT_EQ(integrationState(order), "FEAPI") << order;
+}
+
 TEST_F(OrderSend, OrderAlreadyAtRavexSendsNothingAndStillRecordsItsState) {
     allAtRavex();
     database.run("INSERT INTO zenta_ven.pedido_integracao VALUES (90, 4001, 'F', 'P', 'x.txt')");

@@ -11,7 +11,10 @@
 #include "tests/support/routing_cli.h"
 #include "tests/support/ui_messages.h"
 
+#include <csignal>
 #include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zenta::monitoring::ravex::test {
 namespace {
@@ -140,6 +143,83 @@ TEST_F(ExportCommand, FailedSendEndsWithTheStopStatus) {
     EXPECT_THAT(run.out, ::testing::HasSubstr(
                              "log red: Atenção! Falha no Envio do Ponto de Referência - not json, "
                              "verifique no console de integração\nlog black: Operation aborted\n"));
+}
+
+// The headless host as a child whose standard output is read line by line: `onLine` sees each
+// line as it comes and may signal the child. Returns the exit status and the output.
+std::pair<int, std::string>
+runWatched(const std::string& conninfo, const std::vector<std::string>& arguments,
+           const std::function<void(const std::string&, pid_t)>& onLine) {
+    int out[2];
+    if (pipe(out) != 0)
+        throw std::runtime_error("pipe");
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        std::vector<std::string> words{ZENTA_BINARY_DIR "/tools/zenta-routing", "--db", conninfo};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string output;
+    std::string line;
+    char c = 0;
+    while (read(out[0], &c, 1) == 1) {
+        output += c;
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        onLine(line, child);
+        line.clear();
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+// SIGINT while the third of five orders is on its way: the command stops before the next
+// request, says so, exits 3, and a second run sends only the orders that are missing.
+TEST_F(ExportCommand, InterruptedSendStopsAtTheNextRequestAndARerunCompletesIt) {
+    database.run(
+        "UPDATE zenta_fin.tipo_cliente SET id_integracao_ravex = 'GR';"
+        "UPDATE zenta_fin.cliente SET id_integracao_ravex = 'PR-' || codigo_cliente,"
+        " id_uf_ravex = 'UF', id_cidade_ravex = 'CID';"
+        "UPDATE zenta_ven.produto SET id_integracao_ravex = 'PROD-' || sequencial_produto");
+    nlohmann::json slowOrder = ok("POST", "/pedidos", "PED-X");
+    slowOrder["delay_ms"] = 300;
+    script({slowOrder, ok("POST", "/pedidos/PED-X/itens", "IT-X")});
+    const std::vector<std::string> arguments{"--company", "4", "export", "--orders",
+                                             "4001,4002,4003,4004,4005"};
+    const auto [status, out] =
+        runWatched(database.conninfo(), arguments, [](const std::string& line, pid_t child) {
+            if (line == "log black: Integrando Pedido 4003...")
+                kill(child, SIGINT);
+        });
+    EXPECT_EQ(status, 3) << out;
+    EXPECT_THAT(out, ::testing::HasSubstr("log red: Operação cancelada pelo usuário após o "
+                                          "pedido"));
+    // The signal came while 4003 was sent or before: at most one request more went out.
+    const std::vector<std::string> first = orderPosts();
+    ASSERT_GE(first.size(), 2u);
+    ASSERT_LE(first.size(), 3u);
+
+    const auto again = zenta::test::runRouting(database, "--company 4 export --orders "
+                                                         "4001,4002,4003,4004,4005");
+    EXPECT_EQ(again.status, 0) << again.err << again.out;
+    // Nothing went twice, and everything went.
+    EXPECT_THAT(orderPosts(), ElementsAre("4001", "4002", "4003", "4004", "4005"));
+    EXPECT_EQ(text("SELECT count(*) FROM zenta_ven.pedido_integracao WHERE sequencial_pedido"
+                   " BETWEEN 4001 AND 4005 AND situacao_integracao = 'E'"),
+              "5");
 }
 
 } // namespace

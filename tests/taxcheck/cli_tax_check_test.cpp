@@ -31,7 +31,9 @@ TEST_F(TaxCheckCommand, PrintsTheResultLinesOfTheTickedOrders) {
     // Progress on standard error: whole lines, the count saying what it counts.
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.back(), '\n');
-    EXPECT_NE(run.err.find("/7 registros\n"), std::string::npos) << run.err;
+    // The count ends on every row, and the label says the check is done.
+    EXPECT_NE(run.err.find("7/7 registros\nConsulta concluída.\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("0/7"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "PEDIDO\tCLIENTE\tSITUACAO\tBLOQUEADO\tCOR\tMOTIVO\n"
                        "1001\t     101-CARLOS\tHABILITADO\tNÃO\tGreen\t\n"
                        "1002\t     102-ANA PAULA\tHABILITADO\tNÃO\tGreen\t\n"

@@ -287,10 +287,10 @@ TEST_F(TaxCheck, ABatchOfOrdersWithTheProgressAndOneLinePerCheckedOrder) {
     // Without a window the progress goes to the Ui's panel, one step per row of the list.
     EXPECT_EQ(m_ui.progressMaximumValue(), 6);
     EXPECT_EQ(m_ui.progressPositionValue(), 6);
-    EXPECT_EQ(
-        m_ui.progressCaptions(),
-        (std::vector<std::string>{"", "Consultando o Pedido... 11", "Consultando o Pedido... 12",
-                                  "Consultando o Pedido... 14", "Consultando o Pedido... 16"}));
+    EXPECT_EQ(m_ui.progressCaptions(),
+              (std::vector<std::string>{"", "Consultando o Pedido... 11",
+                                        "Consultando o Pedido... 12", "Consultando o Pedido... 14",
+                                        "Consultando o Pedido... 16", "Consulta concluída."}));
     EXPECT_GE(m_ui.eventsProcessed(), 6);
     EXPECT_TRUE(m_ui.messages().empty());
 
@@ -363,11 +363,14 @@ TEST_F(TaxCheck, TheWindowShowsLabelProgressAndLines) {
     m_batch = std::make_unique<TaxCheckBatch>(services(), m_pending, options());
     m_batch->setView(&view);
     EXPECT_TRUE(m_batch->gerenciaConsultaClienteSefaz(runWithoutWindow));
-    EXPECT_EQ(view.events,
-              (std::vector<std::string>{"cleared", "position 0", "label ", "maximum 2",
-                                        "position 1", "position 2",
-                                        "label Consultando o Pedido... 32", "line HABILITADO"}));
+    EXPECT_EQ(view.events, (std::vector<std::string>{
+                               "cleared", "position 0", "label ", "maximum 2", "position 1",
+                               "position 2", "label Consultando o Pedido... 32", "line HABILITADO",
+                               "label Consulta concluída."}));
     EXPECT_TRUE(m_ui.progressCaptions().empty());
+    // The console's panel behind the window ends on the same count.
+    EXPECT_EQ(m_ui.progressMaximumValue(), 2);
+    EXPECT_EQ(m_ui.progressPositionValue(), 2);
 }
 
 TEST(CustomerRecords, OccurrenceWithoutLinesHasNoFile) {

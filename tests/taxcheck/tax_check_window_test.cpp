@@ -54,7 +54,10 @@ struct Reader {
     void watch() {
         test::closeShown<TF_ConsultaClienteSefazMultiSelecao>(
             [this](auto& window) { read(window); },
-            [this](auto& window) { return window.model()->rowCount() >= lines; });
+            [this](auto& window) {
+                return window.model()->rowCount() >= lines &&
+                       window.label()->text() == QString::fromUtf8("Consulta concluída.");
+            });
     }
     void read(TF_ConsultaClienteSefazMultiSelecao& window) {
         title = window.windowTitle();
@@ -86,7 +89,8 @@ TEST_F(TaxCheckWindow, ShowsOneColouredLinePerOrderAndClosesOnRequest) {
                                  m_pending);
 
     EXPECT_EQ(reader.title, "Consulta Cliente Sefaz");
-    EXPECT_EQ(reader.label, "Consultando o Pedido... 3");
+    // Done: the label says so, and the bar stands full.
+    EXPECT_EQ(reader.label, QString::fromUtf8("Consulta concluída."));
     EXPECT_EQ(reader.maximum, 3);
     EXPECT_EQ(reader.position, 3);
     using Row = std::vector<QString>;

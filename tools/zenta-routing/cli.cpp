@@ -120,7 +120,10 @@ void TerminalUi::progressPosition(int position) {
     if (m_maximum <= 0)
         return;
     m_position = position;
-    m_shown = position == m_maximum || position % 100 == 0;
+    // Nothing done yet is no news; the count is told every hundred rows and at the end.
+    m_shown = position == 0 || position == m_maximum || position % 100 == 0;
+    if (position == 0)
+        return;
     if (m_shown)
         m_err << position << "/" << m_maximum << " registros\n";
 }

@@ -70,6 +70,9 @@ public:
     void progressPosition(int position) override;
     void progressHide() override;
     void processEvents() override {}
+    // SIGINT and SIGTERM set this flag (see main): the operation stops at its next safe point.
+    bool cancelRequested() override { return m_cancel && m_cancel->requested(); }
+    void setCancelFlag(const CancelFlag* flag) { m_cancel = flag; }
 
     // A line of the trip-monitoring form's log ("black", "red", "green", "highlight").
     void log(const char* colour, const std::string& text);
@@ -93,6 +96,7 @@ private:
     std::optional<bool> m_answer;
     bool m_json;
     std::vector<std::filesystem::path> m_files;
+    const CancelFlag* m_cancel = nullptr;
     int m_maximum = 0;
     int m_position = 0;
     bool m_shown = true;

@@ -7,6 +7,7 @@
 #include "tools/zenta-routing/cli.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -263,10 +264,44 @@ std::string stopReason(const Context& context, const TerminalUi& ui, const Watch
     return "a operação parou sem fazer nada";
 }
 
+// Set from the signal handler: a lock-free atomic store is all it does.
+CancelFlag g_stopRequested;
+
+extern "C" void onStopSignal(int) { g_stopRequested.request(); }
+
+// SIGINT and SIGTERM ask the running operation to stop at its next safe point; a second one
+// ends the process as usual, for an operation that does not reach one.
+struct StopSignals {
+    StopSignals() {
+        struct sigaction action {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        sigaction(SIGINT, &action, &m_previousInt);
+        sigaction(SIGTERM, &action, &m_previousTerm);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &m_previousInt, nullptr);
+        sigaction(SIGTERM, &m_previousTerm, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction m_previousInt {};
+    struct sigaction m_previousTerm {};
+};
+
+constexpr const char* kStoppedBySignal =
+    "operação interrompida por sinal no próximo ponto seguro: execute novamente para fazer "
+    "apenas o que falta";
+
 int run(Options options, const Command& command, const std::vector<std::string>& args) {
     const std::filesystem::path settingsFile = settingsFileInUse(options);
     const Settings settings = Settings::load(settingsFile);
     TerminalUi ui(std::cout, std::cerr, options.answer, options.json);
+    const StopSignals signals;
+    ui.setCancelFlag(&g_stopRequested);
     HostConnection connection;
     try {
         connection = hostLogin({options.conninfo, options.company, 1}, settings);
@@ -301,6 +336,10 @@ int run(Options options, const Command& command, const std::vector<std::string>&
         status = kExitStopped;
         if (context)
             context->report.reason = stopReason(*context, ui, http, settings);
+    } catch (const OperationCancelled&) {
+        status = kExitStopped;
+        if (context)
+            context->report.reason = kStoppedBySignal;
     } catch (const UsageError& e) {
         ui.finishProgressLine();
         std::cerr << "zenta-routing: " << e.what() << '\n';
@@ -322,6 +361,12 @@ int run(Options options, const Command& command, const std::vector<std::string>&
             context->report.reason = text;
     }
     ui.finishProgressLine();
+    // Stopped on request: whatever the command made of it, it did not finish its work.
+    if (g_stopRequested.requested() && status != kExitError && status != kExitUsage) {
+        status = kExitStopped;
+        if (context && context->report.reason.empty())
+            context->report.reason = kStoppedBySignal;
+    }
     if (!context)
         return status;
     if ((status == kExitStopped || status == kExitPartial) && !context->report.reason.empty())
