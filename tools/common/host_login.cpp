@@ -29,8 +29,8 @@ HostConnection hostLogin(const HostLogin& login, const Settings& settings) {
     // An application name in the connection string wins over this one.
     const std::string application = workstationName();
     const char* const keywords[] = {"fallback_application_name", "dbname", nullptr};
-    const char* const values[] = {application.c_str(), login.conninfo.c_str(), nullptr};
-    HostConnection conn(PQconnectdbParams(keywords, values, 1));
+    const char* const settingsOf[] = {application.c_str(), login.conninfo.c_str(), nullptr};
+    HostConnection conn(PQconnectdbParams(keywords, settingsOf, 1));
     if (PQstatus(conn.get()) != CONNECTION_OK) {
         std::string message = PQerrorMessage(conn.get());
         while (!message.empty() && message.back() == '\n')
