@@ -11,7 +11,9 @@
 
 #include <cctype>
 #include <fmt/format.h>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 
 namespace zenta::monitoring::ravex {
@@ -56,9 +58,25 @@ struct Retrieval {
     RegionalSettings regional;
     std::string vIdRota;
     double idRetorno = 0;
+    // The route's moment: its return, manifest and order links carry the same server time.
+    DateTime agora;
+    // The database user, asked once per retrieval.
+    std::optional<Value> usuario;
+
+    // What the order checks read of an order of the company, for the whole route at once.
+    struct EstadoPedido {
+        Value romaneio;
+        std::string situacao;
+    };
+    std::map<double, EstadoPedido> pedidos;
 
     double empresa() const { return form.vCodigoEmpresa; }
     DateTime now() { return form.clock().serverNow(); }
+    const Value& usuarioVisto() {
+        if (!usuario)
+            usuario = textOrNull(DatabaseUser(db));
+        return *usuario;
+    }
 
     // localizarVeiculoPlaca: the active vehicle whose plate matches with dashes and blanks
     // ignored on both sides; an unknown plate is recorded at once and ends the retrieval.
@@ -94,6 +112,7 @@ struct Retrieval {
     }
 
     void insereRetorno() {
+        agora = now();
         idRetorno = NextSequenceValue(db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR");
         db.execute("INSERT INTO ZENTA_VEN.RETORNO_ROTEIRIZADOR\n"
                    "  (ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, DATA_IMPORTACAO, NOME_ARQUIVO,\n"
@@ -102,14 +121,13 @@ struct Retrieval {
                    "        'Retorno Integração RAVEX', 'F')",
                    {{"ID_RETORNO_ROTEIRIZADOR", idRetorno},
                     {"CODIGO_EMPRESA", empresa()},
-                    {"DATA_IMPORTACAO", now()}});
+                    {"DATA_IMPORTACAO", agora}});
     }
 
     void insereRomaneio(double kmFinal, double codigoVeiculo) {
         const std::string frete =
             LookupValue(db, "ZENTA_VEN.PARAMETROS", "FRETE_PADRAO", "CODIGO_EMPRESA", empresa())
                 .toString();
-        const DateTime agora = now();
         db.execute(
             "INSERT INTO ZENTA_VEN.ROMANEIO\n"
             "  (ID_INTEGRACAO_RAVEX, ID_RETORNO_ROTEIRIZADOR, SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA,\n"
@@ -133,27 +151,37 @@ struct Retrieval {
              // Fifteen significant digits, as the workstation writes a number: 12345,6 metres
              // are 12.3456 km, not the binary neighbour of that quotient.
              {"KM_FINAL", Value(fmt::format("{:.15g}", kmFinal)).toDouble()},
-             {"USUARIO_VISTO", textOrNull(DatabaseUser(db))},
+             {"USUARIO_VISTO", usuarioVisto()},
              {"CODIGO_VEICULO", codigoVeiculo}});
+    }
+
+    // The route's orders of the company, read in one statement before any is linked.
+    void lePedidos(const std::vector<double>& numeros) {
+        pedidos.clear();
+        const Result rows =
+            db.query("SELECT P.SEQUENCIAL_PEDIDO, P.SEQUENCIAL_ROMANEIO, P.SITUACAO\n"
+                     "  FROM ZENTA_VEN.PEDIDO P\n"
+                     " WHERE P.SEQUENCIAL_PEDIDO = ANY (CAST(:PEDIDOS AS NUMERIC[]))\n"
+                     "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA",
+                     {{"PEDIDOS", arrayOf(std::vector<Value>(numeros.begin(), numeros.end()))},
+                      {"CODIGO_EMPRESA", empresa()}});
+        for (int r = 0; r < rows.rowCount(); ++r)
+            pedidos[rows.value(r, "SEQUENCIAL_PEDIDO").toDouble()] = {
+                rows.value(r, "SEQUENCIAL_ROMANEIO"), rows.text(r, "SITUACAO")};
     }
 
     // The order checks of the return imports; the first that refuses logs its line.
     bool pedidoRecusado(double pedido) {
         const std::string numero = formatNumber(pedido);
-        const Result rows =
-            db.query("SELECT P.SEQUENCIAL_ROMANEIO, P.SITUACAO\n"
-                     "  FROM ZENTA_VEN.PEDIDO P\n"
-                     " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
-                     "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA",
-                     {{"SEQUENCIAL_PEDIDO", pedido}, {"CODIGO_EMPRESA", empresa()}});
+        const auto found = pedidos.find(pedido);
         std::string message;
-        if (rows.empty())
+        if (found == pedidos.end())
             message = "Pedido " + numero + " referente a empresa " + formatNumber(empresa()) +
                       " não é a empresa corrente";
-        else if (!rows.isNull(0, "SEQUENCIAL_ROMANEIO"))
+        else if (!found->second.romaneio.isNull())
             message = "Pedido " + numero + " já está vinculado ao romaneio " +
-                      formatNumber(rows.value(0, "SEQUENCIAL_ROMANEIO").toDouble());
-        else if (const std::string s = rows.text(0, "SITUACAO"); s == "C" || s == "R")
+                      formatNumber(found->second.romaneio.toDouble());
+        else if (const std::string& s = found->second.situacao; s == "C" || s == "R")
             message = "Pedido " + numero + " cancelado";
         if (message.empty())
             return false;
@@ -161,28 +189,30 @@ struct Retrieval {
         return true;
     }
 
+    // Queued: they reach the server with the order's log row, in the round trip of its commit.
     void vinculaPedido(const std::string& placa, double ordem, double pedido) {
-        db.execute("INSERT INTO ZENTA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
-                   "  (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA,\n"
-                   "   PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO)\n"
-                   "VALUES (:ID_RETORNO_ROTEIRIZADOR_PEDIDO, :ID_RETORNO_ROTEIRIZADOR,\n"
-                   "        :CODIGO_EMPRESA, :PLACA, :ORDEM_CARREGAMENTO, :SEQUENCIAL_PEDIDO)",
-                   {{"ID_RETORNO_ROTEIRIZADOR_PEDIDO",
-                     NextSequenceValue(db, "ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO")},
-                    {"ID_RETORNO_ROTEIRIZADOR", idRetorno},
-                    {"CODIGO_EMPRESA", empresa()},
-                    {"PLACA", placa},
-                    {"ORDEM_CARREGAMENTO", ordem},
-                    {"SEQUENCIAL_PEDIDO", pedido}});
-        db.execute("UPDATE ZENTA_VEN.PEDIDO\n"
-                   "   SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
-                   "       USUARIO_INCLUSAO_ROMANEIO = :USUARIO,\n"
-                   "       DATA_INCLUSAO_ROMANEIO = :DATA\n"
-                   " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
-                   {{"SEQUENCIAL_ROMANEIO", form.vSequencialRomaneio},
-                    {"USUARIO", textOrNull(DatabaseUser(db))},
-                    {"DATA", now()},
-                    {"SEQUENCIAL_PEDIDO", pedido}});
+        db.queue("INSERT INTO ZENTA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
+                 "  (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA,\n"
+                 "   PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO)\n"
+                 "VALUES (NEXTVAL('ZENTA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO'),\n"
+                 "        :ID_RETORNO_ROTEIRIZADOR, :CODIGO_EMPRESA, :PLACA, :ORDEM_CARREGAMENTO,\n"
+                 "        :SEQUENCIAL_PEDIDO)",
+                 {{"ID_RETORNO_ROTEIRIZADOR", idRetorno},
+                  {"CODIGO_EMPRESA", empresa()},
+                  {"PLACA", placa},
+                  {"ORDEM_CARREGAMENTO", ordem},
+                  {"SEQUENCIAL_PEDIDO", pedido}});
+        db.queue("UPDATE ZENTA_VEN.PEDIDO\n"
+                 "   SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
+                 "       USUARIO_INCLUSAO_ROMANEIO = :USUARIO,\n"
+                 "       DATA_INCLUSAO_ROMANEIO = :DATA\n"
+                 " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
+                 {{"SEQUENCIAL_ROMANEIO", form.vSequencialRomaneio},
+                  {"USUARIO", usuarioVisto()},
+                  {"DATA", agora},
+                  {"SEQUENCIAL_PEDIDO", pedido}});
+        // An order the route lists twice is linked once: the second time it is refused.
+        pedidos[pedido].romaneio = form.vSequencialRomaneio;
     }
 
     // obterItensRota: the route's orders, each accepted one linked and committed at once. False
@@ -207,6 +237,15 @@ struct Retrieval {
             const Json* data = member(answer, "data");
             if (!data || !data->is_array())
                 throw RouteFailed("data");
+            // The orders up to the first malformed element, which the loop below stops at.
+            std::vector<double> numeros;
+            for (const Json& element : *data) {
+                const Json* pedidoJson = member(element, "pedido");
+                if (!pedidoJson || !pedidoJson->is_object())
+                    break;
+                numeros.push_back(Value(scalarText(member(*pedidoJson, "numero"))).toDouble());
+            }
+            lePedidos(numeros);
             bool result = true;
             for (const Json& element : *data) {
                 const Json* pedidoJson = member(element, "pedido");

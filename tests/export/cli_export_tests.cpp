@@ -95,8 +95,8 @@ const char* const kConfirma = "confirmation: Confirma a geração dos Arquivos d
 TEST_F(ExportCommand, PathFindFilesAndStatesThenReexport) {
     const RunResult run = routing(3, "export --orders 3001,3002,3003");
     ASSERT_EQ(run.status, 0);
-    // Every file's progress ends on all its rows.
-    ASSERT_EQ(run.counts.size(), 3u);
+    // The registration check's progress, then every file's, each ending on all its rows.
+    ASSERT_EQ(run.counts.size(), 4u);
     for (const std::string& count : run.counts) {
         const auto slash = count.find('/');
         EXPECT_EQ(count.substr(0, slash), count.substr(slash + 1, count.find(' ') - slash - 1))
@@ -218,7 +218,8 @@ TEST_F(ExportCommand, GenericPedAndCli) {
     std::filesystem::create_directories(folder(1)); // this layout writes into an existing one
     const RunResult run = routing(1, "export --orders 1001");
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.counts, (Lines{"1/1 registros", "1/1 registros"}));
+    // The registration check walks the company's seven pending orders, then the two files.
+    EXPECT_EQ(run.counts, (Lines{"7/7 registros", "1/1 registros", "1/1 registros"}));
     const Lines files = folderFiles(folder(1));
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(run.out,

@@ -239,7 +239,7 @@ TEST_P(SituationsTellWhy, StatusAndReason) {
 INSTANTIATE_TEST_SUITE_P(
     Stops, SituationsTellWhy,
     ::testing::Values(
-        Situation{"order already sent", "", "--company 3 export --orders 3001,3008", 3,
+        Situation{"order already sent", "", "--company 3 export --orders 3008", 3,
                   "o pedido 3008 já foi enviado: está na lista \"Enviados\" (use reexport para "
                   "enviá-lo de novo)"},
         Situation{"unknown order", "", "--company 3 export --orders 99999", 3,
@@ -268,6 +268,12 @@ INSTANTIATE_TEST_SUITE_P(
         Situation{"return without its file", "", "--company 3 import-return", 3,
                   "a empresa 3 importa o retorno PathFind de um arquivo: use import-return "
                   "ARQUIVO"},
+        Situation{"return file for a route service", "",
+                  "--company 2 import-return " ZENTA_SOURCE_DIR
+                  "/hostdb/demo/returns/pathfind_empresa3.txt",
+                  2,
+                  "a empresa 2 recebe as rotas do serviço Visilog, não de um arquivo: use "
+                  "import-return sem ARQUIVO"},
         Situation{"file of another layout", "",
                   "--company 3 import-return " ZENTA_SOURCE_DIR
                   "/hostdb/demo/returns/roadnet_empresa5.txt",

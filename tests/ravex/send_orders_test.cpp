@@ -145,6 +145,28 @@ TEST_F(ExportCommand, FailedSendEndsWithTheStopStatus) {
                              "verifique no console de integração\nlog black: Operation aborted\n"));
 }
 
+// Ravex takes the first order and refuses the second: the first stays sent, and the run ends as
+// done in part, naming the order a rerun would send.
+TEST_F(ExportCommand, OrderRefusedAfterAnotherWasTakenEndsAsDoneInPart) {
+    database.run(
+        "UPDATE zenta_fin.tipo_cliente SET id_integracao_ravex = 'GR';"
+        "UPDATE zenta_fin.cliente SET id_integracao_ravex = 'PR-' || codigo_cliente,"
+        " id_uf_ravex = 'UF', id_cidade_ravex = 'CID';"
+        "UPDATE zenta_ven.produto SET id_integracao_ravex = 'PROD-' || sequencial_produto");
+    script({ok("POST", "/pedidos", "PED-4003"), answer("POST", "/pedidos", "recusado", 422),
+            ok("POST", "/pedidos/PED-4003/itens", "IT-1")});
+    const auto run = zenta::test::runRouting(database, "--company 4 export --orders 4003,4004");
+    EXPECT_EQ(run.status, 4) << run.err << run.out;
+    EXPECT_THAT(run.out, ::testing::EndsWith(
+                             "summary: 1 pedido(s) enviado(s) à Ravex: 4003; feito em parte: "
+                             "pedido(s) não enviado(s): 4004 (veja o log acima; uma nova "
+                             "execução envia só estes)\n"));
+    EXPECT_EQ(text("SELECT string_agg(sequencial_pedido || '=' || coalesce(id_integracao_ravex, "
+                   "'-'), ',' ORDER BY sequencial_pedido) FROM zenta_ven.pedido"
+                   " WHERE sequencial_pedido IN (4003, 4004)"),
+              "4003=PED-4003,4004=-");
+}
+
 // The headless host as a child whose standard output is read line by line: `onLine` sees each
 // line as it comes and may signal the child. Returns the exit status and the output.
 std::pair<int, std::string>

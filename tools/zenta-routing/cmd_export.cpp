@@ -9,6 +9,7 @@
 #include "tools/zenta-routing/console_session.h"
 #include "tools/zenta-routing/monitoring_batch.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <map>
 
@@ -39,6 +40,14 @@ std::map<double, std::string> states(Database& db, const std::vector<double>& or
     return found;
 }
 
+// Ravex took the order when it gave it an id.
+bool acceptedByRavex(Database& db, double order) {
+    return !db.scalar("SELECT ID_INTEGRACAO_RAVEX FROM ZENTA_VEN.PEDIDO"
+                      " WHERE SEQUENCIAL_PEDIDO = :PEDIDO",
+                      {{"PEDIDO", order}})
+                .isNull();
+}
+
 std::string numberList(const std::vector<double>& numbers) {
     std::string text;
     for (const double n : numbers)
@@ -55,11 +64,23 @@ nlohmann::ordered_json numbersJson(const std::vector<double>& numbers) {
 
 int gerar(Context& context, const std::vector<std::string>& args, OrderPage page,
           const char* command) {
-    const auto orders = ordersOption(command, args);
+    auto orders = ordersOption(command, args);
     RoutingConsole console(context.services);
     openConsole(context, console);
     console.search(MainPage::Pedidos, page);
-    tickOrders(context, console, page, orders);
+    std::vector<double> sentBefore;
+    if (page == OrderPage::Pendentes) {
+        sentBefore = tickPendingOrders(context, console, orders);
+        std::erase_if(orders, [&sentBefore](double order) {
+            return std::find(sentBefore.begin(), sentBefore.end(), order) != sentBefore.end();
+        });
+    } else {
+        tickOrders(context, console, page, orders);
+    }
+    if (!sentBefore.empty()) {
+        context.report.add("already_sent", numbersJson(sentBefore));
+        context.report.say("já enviado(s) antes: " + numberList(sentBefore));
+    }
 
     GerarContext gerar;
     gerar.pagina = page;
@@ -85,10 +106,24 @@ int gerar(Context& context, const std::vector<std::string>& args, OrderPage page
 
     Report& report = context.report;
     if (sent) {
-        report.add("orders", numbersJson(orders));
-        report.say(
-            fmt::format("{} pedido(s) enviado(s) à Ravex: {}", orders.size(), numberList(orders)));
-        return *sent ? kExitDone : kExitStopped;
+        // The chain stops at the first order Ravex refuses: what it took before stays taken.
+        std::vector<double> taken;
+        std::vector<double> missing;
+        for (const double order : orders)
+            (acceptedByRavex(context.db, order) ? taken : missing).push_back(order);
+        report.add("records", taken.size());
+        report.add("orders", numbersJson(taken));
+        report.add("refused", numbersJson(missing));
+        if (missing.empty()) {
+            report.say(fmt::format("{} pedido(s) enviado(s) à Ravex: {}", taken.size(),
+                                   numberList(taken)));
+            return *sent ? kExitDone : kExitStopped;
+        }
+        report.say(fmt::format("{} pedido(s) enviado(s) à Ravex{}{}", taken.size(),
+                               taken.empty() ? "" : ": ", numberList(taken)));
+        const std::string reason = "pedido(s) não enviado(s): " + numberList(missing) +
+                                   " (veja o log acima; uma nova execução envia só estes)";
+        return taken.empty() ? context.stop(reason) : context.partly(reason);
     }
     const auto after = states(context.db, orders);
     std::vector<double> done;

@@ -198,6 +198,12 @@ int importReturn(Context& context, const std::vector<std::string>& arguments) {
                           layoutName(layout) + " de um arquivo: use import-return ARQUIVO");
         requireLayoutFile(args.front(), layout);
         context.ui.queueFile(args.front());
+    } else if (!args.empty()) {
+        // The routes come from the platform's service: a file here would be left unread.
+        throw UsageError(std::string("a empresa ") + company + " recebe as rotas do serviço " +
+                         layoutName(layout) +
+                         ", não de um arquivo: use import-return sem "
+                         "ARQUIVO");
     }
     TerminalDriverPort port(context, checkMode);
     // The file answers the dialog; Visilog is asked for the console's period with the

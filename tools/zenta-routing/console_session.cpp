@@ -89,6 +89,20 @@ std::string notListedReason(Context& context, const RoutingConsole& console, Ord
 
 } // namespace
 
+std::vector<double> tickPendingOrders(Context& context, RoutingConsole& console,
+                                      const std::vector<double>& orders) {
+    const std::vector<double> sent = pedidosJaEnviados(context.db, orders);
+    const std::unordered_set<double> already(sent.begin(), sent.end());
+    std::vector<double> rest;
+    std::vector<double> skipped;
+    for (const double order : orders)
+        (already.count(order) ? skipped : rest).push_back(order);
+    if (rest.empty())
+        throw Stopped(notListedReason(context, console, OrderPage::Pendentes, orders.front()));
+    tickOrders(context, console, OrderPage::Pendentes, rest);
+    return skipped;
+}
+
 void tickOrders(Context& context, RoutingConsole& console, OrderPage page,
                 const std::vector<double>& orders) {
     RowSet& rows = console.list(page).rows();

@@ -28,6 +28,12 @@ std::string periodText(const RoutingConsole& console);
 void tickOrders(Context& context, RoutingConsole& console, OrderPage page,
                 const std::vector<double>& orders);
 
+// As tickOrders on "Pendentes", except that orders already sent are left out and returned: a
+// rerun of an export that stopped half-way sends only what is missing. When every order was
+// sent already the command stops, saying so.
+std::vector<double> tickPendingOrders(Context& context, RoutingConsole& console,
+                                      const std::vector<double>& orders);
+
 // The files a run writes into a folder: those new or changed since the watch began.
 class FolderWatch {
 public:
