@@ -192,8 +192,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_
     if (exchange->request->cancelled && exchange->request->cancelled()) {
         // A reading asks nothing of the server; a writing one is dropped only while the server
         // cannot have it whole.
-        const bool unsent =
-            !exchange->requestOut || (uploadTotal > 0 && uploadNow < uploadTotal);
+        const bool unsent = !exchange->requestOut || (uploadTotal > 0 && uploadNow < uploadTotal);
         if (exchange->method == HttpMethod::Get || unsent) {
             exchange->cut = Cut::Cancelled;
             return 1;

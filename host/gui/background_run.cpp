@@ -212,8 +212,7 @@ void BackgroundRunner::onWindowThread(const std::function<void()>& call) {
         std::rethrow_exception(failure);
 }
 
-void BackgroundRunner::run(const std::string& caption,
-                           const std::function<void(Ui&)>& operation) {
+void BackgroundRunner::run(const std::string& caption, const std::function<void(Ui&)>& operation) {
     if (m_running.load()) {
         // An operation that starts another part of itself: it already has the worker.
         if (!onThreadOf(m_panel)) {
@@ -234,7 +233,8 @@ void BackgroundRunner::run(const std::string& caption,
             failure = std::current_exception();
         }
         // Delivered after everything the operation posted before it.
-        QMetaObject::invokeMethod(m_panel, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_panel, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     loop.exec();
     worker.join();
