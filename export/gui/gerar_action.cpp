@@ -24,7 +24,7 @@ public:
     }
     void show() override { m_window.show(); }
     bool enviaPedidos() override {
-        return m_window.form().press(monitoring::Operation::EnviaPedido) ==
+        return m_window.window().press(monitoring::Operation::EnviaPedido) ==
                monitoring::PressOutcome::Done;
     }
     void showModal() override { m_window.showModal(); }

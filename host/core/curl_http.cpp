@@ -68,7 +68,7 @@ private:
 };
 
 // Why a transfer was cut short by this side.
-enum class Cut { None, ReadTimeout, TotalTimeout, LowSpeed, TooLarge };
+enum class Cut { None, ReadTimeout, TotalTimeout, LowSpeed, TooLarge, Cancelled };
 
 // Bytes received by a moment, for the low-speed limit.
 struct Sample {
@@ -82,6 +82,8 @@ constexpr milliseconds kSampleStep{200};
 // What one transfer collects; the callbacks below write into it.
 struct Exchange {
     const Limits* limits = nullptr;
+    const HttpRequest* request = nullptr;
+    HttpMethod method = HttpMethod::Get; // of this hop
     Clock::time_point deadline;
     HttpResponse response;
     std::optional<Clock::time_point> requestOut; // the connection is up, the request leaves
@@ -185,8 +187,17 @@ int onRequestOut(void* user, char*, char*, int, int) {
 
 // The time limits: libcurl calls this at least once a second while a transfer waits, and after
 // every piece of data.
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploadNow) {
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploadNow) {
     auto* exchange = static_cast<Exchange*>(user);
+    if (exchange->request->cancelled && exchange->request->cancelled()) {
+        // A reading asks nothing of the server; a writing one is dropped only while the server
+        // cannot have it whole.
+        const bool unsent = !exchange->requestOut || (uploadTotal > 0 && uploadNow < uploadTotal);
+        if (exchange->method == HttpMethod::Get || unsent) {
+            exchange->cut = Cut::Cancelled;
+            return 1;
+        }
+    }
     const auto now = Clock::now();
     if (now >= exchange->deadline) {
         exchange->cut = Cut::TotalTimeout;
@@ -274,6 +285,10 @@ HttpError cutError(Cut cut, const Limits& limits, const std::string& address) {
                          describe(HttpError::Kind::Timeout, address,
                                   fmt::format("menos de {} bytes por segundo durante {} ms",
                                               limits.lowSpeedBytes, limits.lowSpeedTime.count())),
+                         address);
+    case Cut::Cancelled:
+        return HttpError(HttpError::Kind::Cancelled,
+                         fmt::format("Requisição a {} interrompida pelo usuário", address),
                          address);
     case Cut::TooLarge:
     case Cut::None:
@@ -424,6 +439,8 @@ HopResult perform(CURL* handle, const HttpRequest& request, const Hop& hop,
 
     Exchange exchange;
     exchange.limits = &limits;
+    exchange.request = &request;
+    exchange.method = hop.method;
     exchange.deadline = deadline;
     char errorText[CURL_ERROR_SIZE] = {};
 

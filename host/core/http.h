@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -52,6 +53,11 @@ struct HttpRequest {
     // carries credentials or a body stays on its own scheme, host and port: a redirection
     // elsewhere comes back as the answer, unfollowed.
     bool followRedirects = false;
+    // Asked while the request waits or moves data: true aborts it (HttpError::Kind::Cancelled).
+    // A request that may change something at the server is aborted only until it has gone out
+    // in full; after that the server may have taken it, and its answer is awaited (within the
+    // limits above) so that the caller keeps what the server gave.
+    std::function<bool()> cancelled;
 };
 
 struct HttpResponse {
@@ -68,7 +74,18 @@ struct HttpResponse {
 // request. The message names the address without any credentials in it.
 class HttpError : public std::runtime_error {
 public:
-    enum class Kind { InvalidRequest, Connection, Tls, Timeout, Transfer, Status, TooLarge };
+    // Cancelled: the person asked to stop and the request was abandoned; not a failure of the
+    // server.
+    enum class Kind {
+        InvalidRequest,
+        Connection,
+        Tls,
+        Timeout,
+        Transfer,
+        Status,
+        TooLarge,
+        Cancelled
+    };
 
     HttpError(Kind kind, const std::string& message, std::string url, int status = 0)
         : std::runtime_error(message), m_kind(kind), m_url(std::move(url)), m_status(status) {}

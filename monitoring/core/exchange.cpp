@@ -141,10 +141,11 @@ std::string ExchangePath::forLog(std::string text) const {
 }
 
 Exchange ExchangePath::send(const ApiRequest& request) {
-    if (!m_unrecorded && !m_services.db.inTransaction() && m_services.cancelRequested())
+    const bool safePoint = !m_unrecorded && !m_services.db.inTransaction();
+    if (safePoint && m_services.cancelRequested())
         throw OperationCancelled();
     flushFailure();
-    Exchange exchange = sendOnce(request);
+    Exchange exchange = sendOnce(request, safePoint);
     const auto* token = std::get_if<Token>(&m_auth);
     if (exchange.answered && exchange.status == 401 && request.authenticated && token &&
         token->stored && m_renew) {
@@ -156,14 +157,17 @@ Exchange ExchangePath::send(const ApiRequest& request) {
                               {{"ID_INTEGRACAO_API", m_idApi}});
         std::get<Token>(m_auth).stored = false;
         if (m_renew())
-            exchange = sendOnce(request);
+            exchange = sendOnce(request, safePoint);
     }
     m_unrecorded = true;
     return exchange;
 }
 
-Exchange ExchangePath::sendOnce(const ApiRequest& request) {
+Exchange ExchangePath::sendOnce(const ApiRequest& request, bool abortable) {
     HttpRequest http;
+    // Inside a unit of work the request runs its course: the unit keeps what came before it.
+    if (abortable && m_services.cancelled)
+        http.cancelled = m_services.cancelled;
     http.method = request.method;
     http.url = request.address;
     // The client keeps a request with credentials or a body on its own origin.
@@ -199,6 +203,10 @@ Exchange ExchangePath::sendOnce(const ApiRequest& request) {
         exchange.status = response.status;
         exchange.answer = decodeAnswerText(response.body, response.header("Content-Type"));
     } catch (const HttpError& error) {
+        // Abandoned at the person's request before the platform could take it: a stop, not a
+        // failure of the platform, and nothing to log for it.
+        if (error.kind() == HttpError::Kind::Cancelled)
+            throw OperationCancelled();
         exchange.answer = error.what();
     }
     return exchange;

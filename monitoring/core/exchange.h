@@ -33,12 +33,22 @@ struct MonitoringServices {
     LogPort& log;
     // Whether the person asked the operation to stop (the Ui's cancel flag); none never stops.
     std::function<bool()> cancelled = {};
+    // How far an operation that walks records has come (`done` of `total`); none shows nothing.
+    std::function<void(int done, int total)> progress = {};
 
     // The host program's services, the log going to `log`, the cancel flag the Ui's.
     static MonitoringServices from(const Services& services, LogPort& log) {
         Ui& ui = services.ui;
-        return {services.db,       services.http, services.clock,
-                services.settings, log,           [&ui] { return ui.cancelRequested(); }};
+        return {services.db,
+                services.http,
+                services.clock,
+                services.settings,
+                log,
+                [&ui] { return ui.cancelRequested(); },
+                [&ui](int done, int total) {
+                    ui.progressMaximum(total);
+                    ui.progressPosition(done);
+                }};
     }
     bool cancelRequested() const { return cancelled && cancelled(); }
 };
@@ -104,7 +114,9 @@ public:
     std::string forLog(std::string text) const;
 
     // Raises OperationCancelled instead of sending when the person asked to stop and this is a
-    // safe point: the exchange before has its row, and no unit of work is open.
+    // safe point: the exchange before has its row, and no unit of work is open. At such a point
+    // the request in flight is also abandoned when the person asks, as far as the HTTP client
+    // can do so without losing what the platform took.
     Exchange send(const ApiRequest& request);
 
     // One log row, the resource's pointer and, when given, the id the platform gave (or the
@@ -120,7 +132,8 @@ public:
 
 private:
     const std::optional<IntegrationResource>& lookup(double idApi, std::string_view name);
-    Exchange sendOnce(const ApiRequest& request);
+    // `abortable`: the request may be abandoned in flight when the person asks to stop.
+    Exchange sendOnce(const ApiRequest& request, bool abortable);
     void writeRow(const LogEntry& entry);
 
     MonitoringServices m_services;

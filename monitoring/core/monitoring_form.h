@@ -102,6 +102,14 @@ public:
     void concluded(std::string what) { m_concluded = std::move(what); }
     // At a safe point between records: raises OperationCancelled when the person asked to stop.
     void checkCancel() const;
+    // The line a cancellation of the last press wrote: what it stopped after, and that a new
+    // run sends only what is missing.
+    std::string cancelledMessage() const { return cancelledLine(m_operation, m_concluded); }
+    // How far the operation has come through the records it walks.
+    void progress(int done, int total) const {
+        if (m_services.progress)
+            m_services.progress(done, total);
+    }
 
     // Writes a line of the log pane, with every secret in play masked.
     void exibirLog(const std::string& texto, LogColour cor);

@@ -322,7 +322,10 @@ struct Retrieval {
                 form.exibirLog(kNenhumaRota, LogColour::Highlight);
             } else {
                 form.exibirLog("Rotas Localizadas", LogColour::Black);
+                const int routes = static_cast<int>(data->size());
+                int started = 0;
                 for (const Json& route : *data) {
+                    form.progress(started++, routes);
                     // Between routes: the routes before are committed, this one is not begun.
                     // The pointer stays where it was, and a new run skips what it imported.
                     form.checkCancel();
@@ -355,6 +358,7 @@ struct Retrieval {
                     unit.restart();
                     form.concluded("a rota " + id);
                 }
+                form.progress(routes, routes);
             }
             form.gravarLog(recurso, 0, description, exchange.answer, "{}", key, 200);
             db.execute("UPDATE ZENTA_MAT.INTEGRACAO_RECURSO\n"

@@ -750,6 +750,7 @@ bool OperacaoEnviaPedido(MonitoringForm& form) {
         " ORDER BY SEQUENCIAL_PEDIDO");
     Chain chain(form);
     for (int r = 0; r < orders.rowCount(); ++r) {
+        form.progress(r, orders.rowCount());
         // Between orders: what the orders before took is stored, this one is not started.
         form.checkCancel();
         form.vSequencialPedido = orders.value(r, "SEQUENCIAL_PEDIDO").toDouble();
@@ -760,6 +761,7 @@ bool OperacaoEnviaPedido(MonitoringForm& form) {
             return false;
         form.concluded("o pedido " + keyText(form.vSequencialPedido));
     }
+    form.progress(orders.rowCount(), orders.rowCount());
     return true;
 }
 

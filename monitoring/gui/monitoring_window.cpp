@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <fmt/format.h>
 
 namespace zenta::monitoring {
 
@@ -37,6 +38,25 @@ QPushButton* operationButton(QGroupBox* box, const char* name, const QString& ca
     box->layout()->addWidget(button);
     return button;
 }
+
+// The pane's log as the operation on the worker reaches it: each line and question is carried
+// to the window's thread, in order, the worker waiting for it.
+class WindowThreadLog final : public LogPort {
+public:
+    WindowThreadLog(BackgroundRunner& runner, LogPort& log) : m_runner(runner), m_log(log) {}
+    void line(const std::string& text, LogColour colour) override {
+        m_runner.onWindowThread([&] { m_log.line(text, colour); });
+    }
+    bool confirm(const std::string& text) override {
+        bool yes = false;
+        m_runner.onWindowThread([&] { yes = m_log.confirm(text); });
+        return yes;
+    }
+
+private:
+    BackgroundRunner& m_runner;
+    LogPort& m_log;
+};
 
 } // namespace
 
@@ -114,12 +134,37 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(Database& d
     body()->addWidget(progress, 1);
     resize(760, 520);
 
-    m_log = std::make_unique<MemoLog>(m_memo);
-    m_form =
-        std::make_unique<MonitoringForm>(MonitoringServices{db, http, clock, settings, *m_log});
+    m_memoLog = std::make_unique<MemoLog>(m_memo);
+    m_runner = std::make_unique<BackgroundRunner>(this);
+    m_log = std::make_unique<WindowThreadLog>(*m_runner, *m_memoLog);
+    Ui& runUi = m_runner->ui();
+    m_form = std::make_unique<MonitoringForm>(MonitoringServices{
+        db, http, clock, settings, *m_log, [&runUi] { return runUi.cancelRequested(); },
+        [&runUi](int done, int total) {
+            runUi.progressMaximum(total);
+            runUi.progressPosition(done);
+        }});
 }
 
 TF_IntegracaoMonitoramentoViagens::~TF_IntegracaoMonitoramentoViagens() = default;
+
+PressOutcome TF_IntegracaoMonitoramentoViagens::press(Operation operation) {
+    PressOutcome outcome = PressOutcome::Done;
+    m_runner->run(fmt::format("{}: em andamento...", actionButtonText(operation)),
+                  [&](Ui&) { outcome = m_form->press(operation); });
+    if (outcome == PressOutcome::Cancelled && !m_cancelShown) {
+        m_cancelShown = true;
+        QMessageBox::information(this, windowTitle(),
+                                 QString::fromStdString(m_form->cancelledMessage()));
+    }
+    return outcome;
+}
+
+PressOutcome TF_IntegracaoMonitoramentoViagens::pressAnew(Operation operation) {
+    m_runner->cancelFlag().clear();
+    m_cancelShown = false;
+    return press(operation);
+}
 
 void TF_IntegracaoMonitoramentoViagens::setBatchMode(bool batch) {
     m_header->setVisible(!batch);

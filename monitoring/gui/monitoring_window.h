@@ -3,6 +3,7 @@
 // pane memoRetorno; a thin shell over the operation driver, which writes to the pane through
 // the log port.
 
+#include "host/gui/background_run.h"
 #include "host/gui/base_forms.h"
 #include "monitoring/core/monitoring_form.h"
 
@@ -42,24 +43,38 @@ public:
     // Reads the parameters and the manifest and fills the header.
     void FormShow();
 
-    void btnEnviaClick() { m_form->press(Operation::Envia); }
-    void btnResolveClick() { m_form->press(Operation::Resolve); }
-    void btnCancelaClick() { m_form->press(Operation::Cancela); }
-    void btnEnviaCargaClick() { m_form->press(Operation::EnviaCarga); }
-    void btnEnviaPedidosClick() { m_form->press(Operation::EnviaPedido); }
-    void btnProcessaRetornoClick() { m_form->press(Operation::ProcessaRetorno); }
+    // The person's buttons: a new run, whatever stopped the last one.
+    void btnEnviaClick() { pressAnew(Operation::Envia); }
+    void btnResolveClick() { pressAnew(Operation::Resolve); }
+    void btnCancelaClick() { pressAnew(Operation::Cancela); }
+    // Pressed by callers for each of their records: once the person stopped one, the records
+    // after it are left for a new run.
+    void btnEnviaCargaClick() { press(Operation::EnviaCarga); }
+    void btnEnviaPedidosClick() { press(Operation::EnviaPedido); }
+    void btnProcessaRetornoClick() { press(Operation::ProcessaRetorno); }
+
+    // Runs the operation on a worker thread under the run panel while the window keeps
+    // painting and its log takes the lines as they come. Stopped by "Cancelar": the log's red
+    // line says where, and a message box says it again (once for the records a caller walks).
+    PressOutcome press(Operation operation);
 
     QTextEdit* memoRetorno() const { return m_memo; }
+    BackgroundRunner& runner() { return *m_runner; }
 
 private:
+    PressOutcome pressAnew(Operation operation);
+
     QGroupBox* m_header;
     QGroupBox* m_operations;
     QLabel* m_romaneio;
     QLabel* m_transportador;
     QLabel* m_placa;
     QTextEdit* m_memo;
-    std::unique_ptr<MemoLog> m_log;
+    std::unique_ptr<MemoLog> m_memoLog;
+    std::unique_ptr<BackgroundRunner> m_runner;
+    std::unique_ptr<LogPort> m_log; // the pane's, reached from the worker
     std::unique_ptr<MonitoringForm> m_form;
+    bool m_cancelShown = false; // the message box of the last stop was shown
 };
 
 } // namespace zenta::monitoring

@@ -10,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -439,6 +440,61 @@ TEST(CurlConnections, RequestsAtTheSameTimeEachHaveTheirOwn) {
     EXPECT_EQ(answered, 2);
     EXPECT_EQ(clientPorts(server).size(), 2u);
 }
+
+// The person asks to stop once the server holds the request: a reading is abandoned at once, a
+// writing one is awaited, as the server may have taken it.
+struct CancelCase {
+    const char* name;
+    HttpMethod method;
+    bool abandoned;
+};
+
+class CancelInFlight : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(CancelInFlight, AbandonsOnlyWhatTheServerCannotHaveTaken) {
+    const CancelCase& c = GetParam();
+    auto arrived = std::make_shared<std::atomic<bool>>(false);
+    FakePlatforms server(serving([arrived](ServiceContext& routes) {
+        const auto slow = [arrived, &routes](const httplib::Request&, httplib::Response& res) {
+            arrived->store(true);
+            routes.pause(milliseconds(700));
+            res.set_content("feito", "text/plain");
+        };
+        routes.get("/slow", slow);
+        routes.post("/slow", slow);
+        routes.put("/slow", slow);
+    }));
+    server.start();
+    CurlHttpClient client;
+    HttpRequest request;
+    request.method = c.method;
+    request.url = server.baseUrl() + "/slow";
+    request.body = c.method == HttpMethod::Get ? "" : "pedido";
+    request.cancelled = [arrived] { return arrived->load(); };
+    if (!c.abandoned) {
+        const HttpResponse response = client.send(request);
+        EXPECT_EQ(response.status, 200);
+        EXPECT_EQ(response.body, "feito");
+        return;
+    }
+    try {
+        client.send(request);
+        FAIL() << "answered";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.kind(), HttpError::Kind::Cancelled);
+        EXPECT_EQ(std::string(error.what()),
+                  "Requisição a " + server.baseUrl() + "/slow interrompida pelo usuário");
+    }
+    // The client goes on as good as new.
+    request.cancelled = nullptr;
+    EXPECT_EQ(client.send(request).body, "feito");
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, CancelInFlight,
+                         ::testing::Values(CancelCase{"Get", HttpMethod::Get, true},
+                                           CancelCase{"Post", HttpMethod::Post, false},
+                                           CancelCase{"Put", HttpMethod::Put, false}),
+                         test::RowName());
 
 } // namespace
 } // namespace zenta

@@ -4,6 +4,7 @@
 
 #include "host/core/clock.h"
 #include "host/core/curl_http.h"
+#include "host/core/scripted_ui.h"
 #include "monitoring/core/monitoring_form.h"
 #include "tests/support/host_database.h"
 #include "tools/fake-platforms/fake_platforms.h"
@@ -86,8 +87,8 @@ protected:
     }
 
     MonitoringForm& open(int company = 3, double manifest = 9301) {
-        form = std::make_unique<MonitoringForm>(
-            MonitoringServices{database.db(), http, clock, settings, log});
+        form = std::make_unique<MonitoringForm>(MonitoringServices{
+            database.db(), http, clock, settings, log, [this] { return ui.cancelRequested(); }});
         form->vCodigoEmpresa = company;
         form->vSequencialRomaneio = manifest;
         form->FormShow();
@@ -131,6 +132,7 @@ protected:
     SettableClock clock;
     Settings settings;
     RecordingLog log;
+    ScriptedUi ui; // the cancel flag the form polls
     std::unique_ptr<MonitoringForm> form;
 };
 

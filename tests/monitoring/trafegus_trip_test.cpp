@@ -314,6 +314,41 @@ TEST_F(TrafegusTrip, FoundRecordsKeepTheirCodesAndNothingIsInserted) {
     EXPECT_EQ(romaneio("ID_VIAGEM_TRAFEGUS"), "70002");
 }
 
+// "Cancelar" between two requests of the chain: the vehicle the platform took keeps its code,
+// nothing after it went, and a new run completes the trip from the platform's lookups.
+TEST_F(TrafegusTrip, CancelledBetweenRequestsKeepsWhatWasTakenAndARerunCompletesTheTrip) {
+    ui.cancelWhen = [this] { return platforms.requests().size() == 2; };
+    EXPECT_EQ(openTrip().press(Operation::Envia), PressOutcome::Cancelled);
+    EXPECT_THAT(sent(), ElementsAre("GET /trafegus/veiculos/GHI9J01",
+                                    std::string("POST /trafegus/veiculos ") +
+                                        R"({"veiculo":[{"placa":"GHI9J01","tipo_veiculo":"7"}]})"));
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.back(), "red: Operação cancelada pelo usuário: execute novamente para "
+                                "enviar apenas o que falta.");
+    EXPECT_EQ(vehicleCode(), "880011");
+    EXPECT_EQ(romaneio("COALESCE(ID_VIAGEM_TRAFEGUS::text, 'none')"), "none");
+    // The stop is no failure: no row of the integration log says the platform failed.
+    EXPECT_EQ(text("SELECT count(*) FROM zenta_mat.integracao_log WHERE situacao <> "
+                   "'Integração Concluida' AND situacao <> 'Integração Pendente (Cliente)'"),
+              "0");
+
+    // The platform now knows the vehicle; the rest goes on the next run.
+    ui.cancelWhen = nullptr;
+    ui.cancelFlag().clear();
+    platforms.clearRequests();
+    script({answer("GET", "/veiculos/GHI9J01", {{"veiculo", {{{"codigo", "880011"}}}}}),
+            answer("GET", "/motoristas/111.444.777-35", {{"codigo", 3302}}),
+            answer("GET", "/ajudantes/390.533.447-05", {{"codigo", 4403}}),
+            answer("GET", "/transportadores/61.111.222/0001-30", {{"codigo", 5502}}),
+            answer("POST", "/viagens", {{"cod_viagem", 70002}}),
+            answer("PUT", "/viagens/70002/status", nlohmann::json::object(), 201)});
+    log.lines.clear();
+    EXPECT_EQ(openTrip().press(Operation::Envia), PressOutcome::Done);
+    for (const std::string& request : sent())
+        EXPECT_NE(request.rfind("POST /trafegus/veiculos", 0), 0u) << request;
+    EXPECT_EQ(romaneio("ID_VIAGEM_TRAFEGUS"), "70002");
+}
+
 struct AssistantCase {
     const char* name;
     const char* first;

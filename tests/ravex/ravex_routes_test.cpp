@@ -289,6 +289,45 @@ TEST_F(RouteRetrieval, SameWindowReadTwiceSkipsTheImportedRoute) {
     EXPECT_EQ(returns().size(), 1u);
 }
 
+// "Cancelar" between two routes: the first keeps its return, manifest and orders, the second is
+// not begun, the pointer stays, and a new run imports only the second.
+TEST_F(RouteRetrieval, CancelledBetweenRoutesKeepsTheFirstAndARerunFetchesOnlyTheRest) {
+    const Json answers = {
+        routes(Json::array({route("R-1", "DEF5678", 1000), route("R-2", "GHI9J01", 2000)})),
+        ok("GET", "/rotas/R-1/itens", Json::array({item(4001, 1)})),
+        ok("GET", "/rotas/R-2/itens", Json::array({item(4002, 1)}))};
+    script(answers);
+    ui.cancelWhen = [this] {
+        return !log.lines.empty() && log.lines.back() == "green: Roteirização id: R-1 concluída...";
+    };
+    EXPECT_EQ(retrieve(), PressOutcome::Cancelled);
+    EXPECT_THAT(requests(), ElementsAre("GET /ravex/rotas?pDataInicial=2026-03-09T08%3A00%3A00."
+                                        "000Z&pDataFinal=2026-03-10T08%3A00%3A00.000Z ",
+                                        "GET /ravex/rotas/R-1/itens "));
+    EXPECT_EQ(log.lines.back(), "red: Operação cancelada pelo usuário após a rota R-1: execute "
+                                "novamente para buscar apenas o que falta.");
+    EXPECT_EQ(manifests().size(), 1u);
+    EXPECT_THAT(returns(), ElementsAre("Retorno Integração RAVEX|F"));
+    EXPECT_EQ(pointer(), "09/03/2026 08:00:00");
+
+    ui.cancelWhen = nullptr;
+    ui.cancelFlag().clear();
+    platforms.clearRequests();
+    script(answers);
+    log.lines.clear();
+    EXPECT_EQ(retrieve(), PressOutcome::Done);
+    EXPECT_THAT(requests(), ElementsAre("GET /ravex/rotas?pDataInicial=2026-03-09T08%3A00%3A00."
+                                        "000Z&pDataFinal=2026-03-10T08%3A00%3A00.000Z ",
+                                        "GET /ravex/rotas/R-2/itens "));
+    EXPECT_THAT(log.lines, ElementsAre("black: Localizando Rotas", "black: Rotas Localizadas",
+                                       "black: Iniciando Roteirização",
+                                       "highlight: Roteirização id: R-1 já importada...",
+                                       "black: Iniciando Roteirização",
+                                       "green: Roteirização id: R-2 concluída..."));
+    EXPECT_EQ(manifests().size(), 2u);
+    EXPECT_EQ(pointer(), "10/03/2026 10:00:00");
+}
+
 TEST_F(RouteRetrieval, JoinsTheCallersTransaction) {
     script({routes(Json::array({route("R-1", "DEF5678", 1000)})),
             ok("GET", "/rotas/R-1/itens", Json::array({item(4001, 1)}))});
