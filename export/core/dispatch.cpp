@@ -51,6 +51,9 @@ void generateOrSend(ExportConsole& console, const GerarContext& context) {
         ui.progressHide();
     } catch (const SilentCancel&) {
         ui.progressHide();
+    } catch (const OperationCancelled&) {
+        // Stopped at the person's request: the operation has said where.
+        ui.progressHide();
     } catch (...) {
         ui.progressHide();
         throw;

@@ -23,9 +23,10 @@ struct GerarContext {
     WorkbookFactory workbooks = defaultWorkbookFactory();
 };
 
-// Runs the action of "&Gerar". A silent cancellation of a called operation ends the action
-// with the progress panel hidden; any other error also hides the panel and then reaches the
-// caller (the window's error form), since nothing has told the user about it yet.
+// Runs the action of "&Gerar". A silent cancellation of a called operation, or its stop at the
+// person's request, ends the action with the progress panel hidden; any other error also hides the
+// panel and then reaches the caller (the window's error form), since nothing has told the user
+// about it yet.
 void generateOrSend(ExportConsole& console, const GerarContext& context);
 
 } // namespace zenta

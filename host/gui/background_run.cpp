@@ -186,7 +186,7 @@ BackgroundRunner::BackgroundRunner(QWidget* window, Ui* ui)
       m_ui(ui ? ui : m_ownUi.get()), m_panel(new RunPanel(window)),
       m_workerUi(std::make_unique<WorkerUi>(*this)) {}
 
-BackgroundRunner::~BackgroundRunner() = default;
+BackgroundRunner::~BackgroundRunner() { delete m_panel.data(); }
 
 Ui& BackgroundRunner::ui() { return *m_workerUi; }
 

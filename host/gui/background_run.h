@@ -10,6 +10,7 @@
 #include "host/core/ui.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -88,7 +89,9 @@ private:
     QWidget* m_window;
     std::unique_ptr<Ui> m_ownUi;
     Ui* m_ui;
-    RunPanel* m_panel; // owned by the window
+    // A child of the window, so that it goes with it; a runner that ends before its window
+    // (one made for one click) takes it along.
+    QPointer<RunPanel> m_panel;
     std::unique_ptr<WorkerUi> m_workerUi;
     std::atomic<bool> m_running{false};
 };

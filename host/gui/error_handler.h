@@ -1,7 +1,8 @@
 #pragma once
 // Qt delivers events without exceptions, so every window handler runs through `guarded`: a
-// silent cancellation ends the action quietly, any other error goes to the application-wide
-// handler (the error form once the host session is attached).
+// silent cancellation or a stop at the person's request ends the action quietly, any other
+// error goes to the application-wide handler (the error form once the host session is
+// attached).
 
 #include "host/core/ui.h"
 
@@ -21,6 +22,8 @@ template <class F> void runGuarded(F&& action) {
     try {
         std::forward<F>(action)();
     } catch (const SilentCancel&) {
+    } catch (const OperationCancelled&) {
+        // Stopped at the person's request; the operation has said where.
     } catch (const std::exception& error) {
         reportUnhandled(error);
     }

@@ -13,15 +13,15 @@ namespace {
 // Without a window the batch reports its progress on the Ui's progress panel.
 class PanelView : public TaxCheckView {
 public:
-    explicit PanelView(Ui& ui) : m_ui(ui) {}
-    void setLabel(const std::string& text) override { m_ui.progressCaption(text); }
-    void setProgressMaximum(int maximum) override { m_ui.progressMaximum(maximum); }
-    void setProgressPosition(int position) override { m_ui.progressPosition(position); }
+    explicit PanelView(Ui* const& ui) : m_ui(ui) {}
+    void setLabel(const std::string& text) override { m_ui->progressCaption(text); }
+    void setProgressMaximum(int maximum) override { m_ui->progressMaximum(maximum); }
+    void setProgressPosition(int position) override { m_ui->progressPosition(position); }
     void linesCleared() override {}
     void lineAdded(const RowSet&, int) override {}
 
 private:
-    Ui& m_ui;
+    Ui* const& m_ui; // the batch's, as it is at each call
 };
 
 } // namespace
@@ -34,9 +34,18 @@ TaxCheckOptions TaxCheckOptions::from(const Settings& settings) {
 
 void runWithoutWindow(TaxCheckBatch& batch) { batch.consultarDadosSefaz(); }
 
+std::string consultaCancelada(double lastCheckedOrder) {
+    if (lastCheckedOrder == 0)
+        return "Consulta cancelada pelo usuário antes do primeiro pedido: nenhum pedido foi "
+               "consultado.";
+    return "Consulta cancelada pelo usuário após o pedido " + formatNumber(lastCheckedOrder) +
+           ": os pedidos seguintes não foram consultados.";
+}
+
 TaxCheckBatch::TaxCheckBatch(const Services& services, RowSet& pending, TaxCheckOptions options)
-    : m_db(services.db), m_ui(services.ui), m_clock(services.clock), m_pending(pending),
-      m_options(std::move(options)), m_query(services.db, services.http, m_options.query) {
+    : m_db(services.db), m_madeWithUi(services.ui), m_ui(&services.ui), m_clock(services.clock),
+      m_pending(pending), m_options(std::move(options)),
+      m_query(services.db, services.http, m_options.query) {
     for (const char* field : {"PEDIDO", "CLIENTE", "SITUACAO", "BLOQUEADO", "COR", "MOTIVO"})
         m_lines.addField(field);
 }
@@ -57,6 +66,8 @@ bool TaxCheckBatch::gerenciaConsultaClienteSefaz(const TaxCheckWindowOpener& ope
     for (int row = 0; row < m_pending.rowCount(); ++row) {
         if (asksForCheck(row)) {
             open(*this);
+            if (m_cancelled)
+                throw OperationCancelled();
             return true;
         }
     }
@@ -66,6 +77,8 @@ bool TaxCheckBatch::gerenciaConsultaClienteSefaz(const TaxCheckWindowOpener& ope
 void TaxCheckBatch::consultarDadosSefaz() {
     // The window's show step: an empty list, the bar at 0 and no label.
     m_lines.clear();
+    m_cancelled = false;
+    m_lastChecked = 0;
     view().linesCleared();
     view().setProgressPosition(0);
     view().setLabel("");
@@ -74,10 +87,18 @@ void TaxCheckBatch::consultarDadosSefaz() {
     progressMaximum(m_pending.rowCount());
     const TF_SEFAZ::Batch batch(m_query);
     for (int row = 0; row < m_pending.rowCount(); ++row) {
+        const bool check = asksForCheck(row);
+        if (check && m_ui->cancelRequested()) {
+            m_cancelled = true;
+            view().setLabel(consultaCancelada(m_lastChecked));
+            return;
+        }
         progressPosition(row + 1);
-        m_ui.processEvents();
-        if (asksForCheck(row))
+        m_ui->processEvents();
+        if (check) {
             checkOrder(row);
+            m_lastChecked = m_pending.value(row, "SEQUENCIAL_PEDIDO").toDouble();
+        }
     }
     view().setLabel(tax_check::kConsultaConcluida);
 }
@@ -85,19 +106,19 @@ void TaxCheckBatch::consultarDadosSefaz() {
 void TaxCheckBatch::progressMaximum(int maximum) {
     view().setProgressMaximum(maximum);
     if (m_view)
-        m_ui.progressMaximum(maximum);
+        m_ui->progressMaximum(maximum);
 }
 
 void TaxCheckBatch::progressPosition(int position) {
     view().setProgressPosition(position);
     if (m_view)
-        m_ui.progressPosition(position);
+        m_ui->progressPosition(position);
 }
 
 void TaxCheckBatch::checkOrder(int row) {
     const double order = m_pending.value(row, "SEQUENCIAL_PEDIDO").toDouble();
     view().setLabel("Consultando o Pedido... " + formatNumber(order));
-    m_ui.processEvents();
+    m_ui->processEvents();
 
     const std::string cgc = m_pending.value(row, "CGC").toString();
     const std::string uf = m_pending.value(row, "UF").toString();

@@ -38,6 +38,10 @@ inline constexpr const char* kTipoConsulta = "Z";
 inline constexpr const char* kConsultaConcluida = "Consulta concluída.";
 } // namespace tax_check
 
+// The label of a check the person stopped: after which order (0: before the first), and that
+// the orders after it were left as they were.
+std::string consultaCancelada(double lastCheckedOrder);
+
 struct TaxCheckOptions {
     SefazQueryOptions query;
 
@@ -73,10 +77,15 @@ public:
     TaxCheckBatch(const Services& services, RowSet& pending, TaxCheckOptions options = {});
 
     // Runs the check when some ticked order asks for it, through the window that `open` shows;
-    // otherwise does nothing. Returns whether the window was opened.
+    // otherwise does nothing. Returns whether the window was opened. Raises OperationCancelled
+    // once the window is gone when the person stopped the check: the orders after the stop
+    // were not checked, so the export that follows must not take them.
     bool gerenciaConsultaClienteSefaz(const TaxCheckWindowOpener& open);
-    // The batch itself (the window's show step): one result line per checked order.
+    // The batch itself (the window's show step): one result line per checked order. Asks
+    // whether to stop before each order it checks (an order's rows are one unit); a stop leaves
+    // the orders checked so far as stored and the rest untouched, and the label says where.
     void consultarDadosSefaz();
+    bool cancelled() const { return m_cancelled; }
 
     // The result lines: PEDIDO, CLIENTE, SITUACAO, BLOQUEADO, COR ("Green" or "Red"), and
     // MOTIVO: why an order was not queried (empty when it was).
@@ -86,6 +95,10 @@ public:
     // would otherwise stand at 0 while the check is done.
     void setView(TaxCheckView* view) { m_view = view; }
     const TF_SEFAZ& query() const { return m_query; }
+    // The window that runs the batch off its own thread hands in the Ui that carries each call
+    // back to it; the Ui the batch was made with stays the one to hand back.
+    void setUi(Ui& ui) { m_ui = &ui; }
+    Ui& madeWithUi() const { return m_madeWithUi; }
 
 private:
     bool asksForCheck(int row) const;
@@ -98,7 +111,8 @@ private:
     void progressPosition(int position);
 
     Database& m_db;
-    Ui& m_ui;
+    Ui& m_madeWithUi;
+    Ui* m_ui;
     Clock& m_clock;
     RowSet& m_pending;
     TaxCheckOptions m_options;
@@ -106,6 +120,8 @@ private:
     RowSet m_lines;
     TaxCheckView* m_view = nullptr;
     std::unique_ptr<TaxCheckView> m_panelView;
+    bool m_cancelled = false;
+    double m_lastChecked = 0;
 };
 
 } // namespace zenta

@@ -76,7 +76,7 @@ QVariant TaxCheckLinesModel::headerData(int section, Qt::Orientation orientation
 }
 
 TF_ConsultaClienteSefazMultiSelecao::TF_ConsultaClienteSefazMultiSelecao(TaxCheckBatch& batch,
-                                                                         QWidget* parent)
+                                                                         QWidget* parent, Ui* ui)
     : TF_Single_Form5(parent), m_batch(batch) {
     setObjectName("F_ConsultaClienteSefazMultiSelecao");
     setWindowTitle(QStringLiteral("Consulta Cliente Sefaz"));
@@ -109,11 +109,14 @@ TF_ConsultaClienteSefazMultiSelecao::TF_ConsultaClienteSefazMultiSelecao(TaxChec
     m_grid->setColumnWidth(2, 200);
     body()->addWidget(m_grid, 1);
 
+    m_runner = std::make_unique<BackgroundRunner>(this, ui);
     m_batch.setView(this);
+    m_batch.setUi(m_runner->ui());
 }
 
 TF_ConsultaClienteSefazMultiSelecao::~TF_ConsultaClienteSefazMultiSelecao() {
     m_batch.setView(nullptr);
+    m_batch.setUi(m_batch.madeWithUi());
 }
 
 void TF_ConsultaClienteSefazMultiSelecao::runModal() {
@@ -127,10 +130,16 @@ void TF_ConsultaClienteSefazMultiSelecao::showEvent(QShowEvent* event) {
     if (m_started)
         return;
     m_started = true;
-    // The batch runs once the window is on screen, so that it repaints as the lines come in.
+    // The batch runs once the window is on screen, so that it repaints as the lines come in;
+    // the worker keeps the window's events running while each query waits for its answer.
     QTimer::singleShot(0, this, [this] {
         try {
-            m_batch.consultarDadosSefaz();
+            m_runner->cancelFlag().clear();
+            m_runner->run("Consultando os clientes na Sefaz...",
+                          [this](Ui&) { m_batch.consultarDadosSefaz(); });
+            if (m_batch.cancelled())
+                m_runner->ui().information(m_label->text().toStdString(),
+                                           windowTitle().toStdString());
         } catch (...) {
             m_failure = std::current_exception();
             close();
@@ -138,31 +147,42 @@ void TF_ConsultaClienteSefazMultiSelecao::showEvent(QShowEvent* event) {
     });
 }
 
+// The batch reports from the worker: each report is carried to the window's thread, the batch
+// waiting for it, so that the lines it hands over are not changed while the window reads them.
 void TF_ConsultaClienteSefazMultiSelecao::setLabel(const std::string& text) {
-    m_label->setText(qt(text));
+    m_runner->onWindowThread([&] { m_label->setText(qt(text)); });
 }
 
 void TF_ConsultaClienteSefazMultiSelecao::setProgressMaximum(int maximum) {
-    m_progress->setRange(0, maximum);
+    m_runner->onWindowThread([&] { m_progress->setRange(0, maximum); });
 }
 
 void TF_ConsultaClienteSefazMultiSelecao::setProgressPosition(int position) {
-    m_progress->setValue(position);
+    m_runner->onWindowThread([&] { m_progress->setValue(position); });
 }
 
-void TF_ConsultaClienteSefazMultiSelecao::linesCleared() { m_model->clear(); }
+void TF_ConsultaClienteSefazMultiSelecao::linesCleared() {
+    m_runner->onWindowThread([&] { m_model->clear(); });
+}
 
 void TF_ConsultaClienteSefazMultiSelecao::lineAdded(const RowSet& lines, int row) {
-    m_model->append(lines, row);
-    m_grid->scrollToBottom();
+    m_runner->onWindowThread([&] {
+        m_model->append(lines, row);
+        m_grid->scrollToBottom();
+    });
 }
 
 void gerenciaConsultaClienteSefaz(QWidget* owner, const Services& services, RowSet& pending) {
     TaxCheckBatch batch(services, pending, TaxCheckOptions::from(services.settings));
-    batch.gerenciaConsultaClienteSefaz([owner](TaxCheckBatch& running) {
-        TF_ConsultaClienteSefazMultiSelecao window(running, owner);
-        window.runModal();
-    });
+    try {
+        batch.gerenciaConsultaClienteSefaz([owner, &services](TaxCheckBatch& running) {
+            TF_ConsultaClienteSefazMultiSelecao window(running, owner, &services.ui);
+            window.runModal();
+        });
+    } catch (const OperationCancelled&) {
+        // Said in the window and its message: the export after the check stops quietly.
+        throw SilentCancel();
+    }
 }
 
 } // namespace zenta

@@ -1,14 +1,17 @@
 #pragma once
 // "Consulta Cliente Sefaz": the window of the batch registration check. It only shows what the
-// batch reports (label, progress, one coloured line per order); the batch runs as soon as the
-// window shows, and the user closes the window after reading the lines.
+// batch reports (label, progress, one coloured line per order); the batch runs on a worker
+// thread as soon as the window shows, under a run panel whose "Cancelar" stops it between two
+// orders, and the user closes the window after reading the lines.
 
 #include "host/core/settings.h"
+#include "host/gui/background_run.h"
 #include "host/gui/base_forms.h"
 #include "taxcheck/core/tax_check_batch.h"
 
 #include <QAbstractTableModel>
 #include <exception>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -45,13 +48,17 @@ private:
 class TF_ConsultaClienteSefazMultiSelecao : public TF_Single_Form5, private TaxCheckView {
     Q_OBJECT
 public:
-    explicit TF_ConsultaClienteSefazMultiSelecao(TaxCheckBatch& batch, QWidget* parent = nullptr);
+    // `ui`: where the run's messages and the console's progress go (message boxes on the
+    // window when none).
+    explicit TF_ConsultaClienteSefazMultiSelecao(TaxCheckBatch& batch, QWidget* parent = nullptr,
+                                                 Ui* ui = nullptr);
     ~TF_ConsultaClienteSefazMultiSelecao() override;
 
     // Shows the window modally; the batch runs in its show step. A failure of the batch closes
     // the window and is raised here, so that the export after it does not run.
     void runModal();
 
+    BackgroundRunner& runner() { return *m_runner; }
     QLabel* label() const { return m_label; }
     QProgressBar* progressBar() const { return m_progress; }
     QTableView* grid() const { return m_grid; }
@@ -68,6 +75,7 @@ private:
     void lineAdded(const RowSet& lines, int row) override;
 
     TaxCheckBatch& m_batch;
+    std::unique_ptr<BackgroundRunner> m_runner;
     QLabel* m_label;
     QProgressBar* m_progress;
     QTableView* m_grid;
@@ -78,7 +86,8 @@ private:
 
 // What the generate action on "Pendentes" calls before the export: checks the ticked orders of
 // the pending list that ask for it, in the batch window owned by `owner`; does nothing when no
-// such order is ticked. Blocked orders come back unticked in `pending`.
+// such order is ticked. Blocked orders come back unticked in `pending`. A check the person
+// stopped ends in SilentCancel once the window is closed (the window has said where it stopped).
 void gerenciaConsultaClienteSefaz(QWidget* owner, const Services& services, RowSet& pending);
 
 } // namespace zenta

@@ -5,6 +5,7 @@
 #include "taxcheck/core/tax_check_batch.h"
 #include "tests/taxcheck/manager_fixture.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -338,6 +339,61 @@ TEST_F(TaxCheck, AFailureWhileRecordingGivesTheErrorLineAndTheBatchGoesOn) {
                                  "from zenta_fin.ocorrencia_cliente"),
               Value("101"));
 }
+
+// A stop asked for while the check runs, as the person (or a signal) sets it: where it falls.
+struct StopCase {
+    const char* name;
+    std::size_t afterRequests; // the stop is asked for once the manager has had this many
+    std::vector<double> checked;
+    const char* label;
+};
+
+class TaxCheckStop : public TaxCheck, public ::testing::WithParamInterface<StopCase> {};
+
+// The check asks before each order, never inside one: the orders before the stop keep their
+// mark and occurrence, those after it are left as they were (still ticked, unmarked), the label
+// says where it stopped, and the export after it does not run.
+TEST_P(TaxCheckStop, StopsBetweenOrdersAndSaysWhere) {
+    const StopCase& c = GetParam();
+    answers({{{"cnpj", "12345678000195"}, {"registrations", {registration("1", "1")}}},
+             {{"cnpj", "34567890000117"}, {"registrations", {registration("4", "1")}}},
+             {{"cnpj", "56789012000139"}, {"registrations", {registration("6", "1")}}}});
+    add({41, 101, "12.345.678/0001-95", "MG", "J"});
+    add({42, 104, "34.567.890/0001-17", "MG", "J"});
+    add({43, 106, "56.789.012/0001-39", "MG", "J"});
+    m_ui.cancelWhen = [this, &c] { return requestCount() >= c.afterRequests; };
+    EXPECT_THROW(run(), OperationCancelled);
+    EXPECT_EQ(m_windows, 1);
+    EXPECT_TRUE(m_batch->cancelled());
+    EXPECT_EQ(requestCount(), c.checked.size());
+    EXPECT_EQ(m_batch->lines().rowCount(), static_cast<int>(c.checked.size()));
+    for (double order : {41, 42, 43}) {
+        const bool checked =
+            std::find(c.checked.begin(), c.checked.end(), order) != c.checked.end();
+        EXPECT_EQ(letter(order), checked ? "H" : "-") << order;
+    }
+    EXPECT_EQ(count("zenta_fin.ocorrencia_cliente"), static_cast<long>(c.checked.size()));
+    EXPECT_EQ(m_pending.tickedRows(), (std::vector<int>{0, 1, 2}));
+    ASSERT_FALSE(m_ui.progressCaptions().empty());
+    EXPECT_EQ(m_ui.progressCaptions().back(), c.label);
+    EXPECT_EQ(m_ui.progressPositionValue(), static_cast<int>(c.checked.size()));
+    EXPECT_EQ(m_ui.progressMaximumValue(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TaxCheckStop,
+    ::testing::Values(
+        StopCase{"BeforeTheFirstOrder",
+                 0,
+                 {},
+                 "Consulta cancelada pelo usuário antes do primeiro pedido: nenhum pedido foi "
+                 "consultado."},
+        StopCase{"AfterTheSecondOrder",
+                 2,
+                 {41, 42},
+                 "Consulta cancelada pelo usuário após o pedido 42: os pedidos seguintes não "
+                 "foram consultados."}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // What the batch window sees.
 struct RecordingView : TaxCheckView {

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace zenta {
@@ -55,7 +57,7 @@ struct Reader {
         test::closeShown<TF_ConsultaClienteSefazMultiSelecao>(
             [this](auto& window) { read(window); },
             [this](auto& window) {
-                return window.model()->rowCount() >= lines &&
+                return !window.runner().running() && window.model()->rowCount() >= lines &&
                        window.label()->text() == QString::fromUtf8("Consulta concluída.");
             });
     }
@@ -101,6 +103,128 @@ TEST_F(TaxCheckWindow, ShowsOneColouredLinePerOrderAndClosesOnRequest) {
                             }));
     EXPECT_EQ(reader.colours, (std::vector<QColor>{Qt::darkGreen, Qt::red, Qt::red}));
     EXPECT_EQ(m_pending.tickedRows(), (std::vector<int>{0, 2}));
+}
+
+// What a timer of the program saw while the batch ran on its worker.
+struct RunWatch {
+    int ticksWhileRunning = 0;
+    bool linesWhileRunning = false; // the list showed a line before the batch ended
+    std::string lastCount;          // the run panel's "registro n de m" as last seen
+};
+
+// Counts the turns of the event loop during the run; `onTick` acts on the running window.
+class RunTimer {
+public:
+    RunTimer(RunWatch& watch,
+             std::function<void(TF_ConsultaClienteSefazMultiSelecao&)> onTick = nullptr) {
+        QObject::connect(&m_timer, &QTimer::timeout, [&watch, onTick] {
+            auto* window = test::shownWindow<TF_ConsultaClienteSefazMultiSelecao>(
+                [](auto& w) { return w.runner().running(); });
+            if (!window)
+                return;
+            ++watch.ticksWhileRunning;
+            if (window->model()->rowCount() > 0)
+                watch.linesWhileRunning = true;
+            const auto* count = test::control<QLabel>(window->runner().panel(), "lblRegistro");
+            if (!count->text().isEmpty())
+                watch.lastCount = count->text().toStdString();
+            if (onTick)
+                onTick(*window);
+        });
+        m_timer.start(0);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+TEST_F(TaxCheckWindow, TheWindowKeepsItsEventLoopWhileTheManagerAnswersSlowly) {
+    m_settings.set("taxcheck", "read_timeout_ms", "5000");
+    answers({{{"cnpj", "12345678000195"},
+              {"registrations", {registration("1", "1")}},
+              {"delay_ms", 200}},
+             {{"cnpj", "34567890000117"},
+              {"registrations", {registration("4", "1")}},
+              {"delay_ms", 200}}});
+    add(1, 101, "12.345.678/0001-95");
+    add(2, 104, "34.567.890/0001-17");
+    Reader reader(2);
+    reader.watch();
+    RunWatch watch;
+    RunTimer timer(watch);
+    gerenciaConsultaClienteSefaz(nullptr, test::TestServices(m_host.db(), m_ui, m_settings),
+                                 m_pending);
+    EXPECT_GT(watch.ticksWhileRunning, 0);
+    EXPECT_TRUE(watch.linesWhileRunning);
+    EXPECT_EQ(reader.label, QString::fromUtf8("Consulta concluída."));
+    EXPECT_EQ(reader.position, 2);
+    EXPECT_EQ(reader.maximum, 2);
+    // The console's panel behind the window ends on the same count.
+    EXPECT_EQ(m_ui.progressMaximumValue(), 2);
+    EXPECT_EQ(m_ui.progressPositionValue(), 2);
+    EXPECT_TRUE(m_ui.messages().empty());
+}
+
+// "Cancelar" on the run panel while the third of five orders is at the manager: that order is
+// finished (an order's rows are one unit), the two after it are neither queried nor marked, the
+// label and a message say where the check stopped, and the export after it does not run.
+TEST_F(TaxCheckWindow, CancelarDuringTheThirdOrderStopsAfterIt) {
+    m_settings.set("taxcheck", "read_timeout_ms", "5000");
+    const char* const cnpjs[] = {"12.345.678/0001-95", "23.456.789/0001-06", "34.567.890/0001-17",
+                                 "56.789.012/0001-39", "67.890.123/0001-40"};
+    const double customers[] = {101, 102, 104, 106, 107};
+    json list = json::array();
+    for (int i = 0; i < 5; ++i) {
+        // The third waits long enough for the test to press "Cancelar" while it is asked.
+        list.push_back({{"cnpj", cnpjs[i]},
+                        {"registrations", {registration(std::to_string(i + 1), "1")}},
+                        {"delay_ms", i == 2 ? 1500 : 50}});
+        add(i + 1, customers[i], cnpjs[i]);
+    }
+    answers(list);
+    const std::string stopped = "Consulta cancelada pelo usuário após o pedido 3: os pedidos "
+                                "seguintes não foram consultados.";
+    Reader reader(3);
+    test::closeShown<TF_ConsultaClienteSefazMultiSelecao>(
+        [&reader](auto& window) { reader.read(window); },
+        [&stopped](auto& window) {
+            return !window.runner().running() &&
+                   window.label()->text() == QString::fromStdString(stopped);
+        });
+    RunWatch watch;
+    bool clicked = false;
+    RunTimer timer(watch, [&](TF_ConsultaClienteSefazMultiSelecao& window) {
+        if (clicked || requestCount() < 3)
+            return;
+        clicked = true;
+        test::control<QPushButton>(window.runner().panel(), "btnCancelar")->click();
+    });
+    EXPECT_THROW(gerenciaConsultaClienteSefaz(
+                     nullptr, test::TestServices(m_host.db(), m_ui, m_settings), m_pending),
+                 SilentCancel);
+    ASSERT_TRUE(clicked);
+    EXPECT_GT(watch.ticksWhileRunning, 0);
+    EXPECT_EQ(watch.lastCount, "registro 3 de 5");
+    EXPECT_EQ(requestCount(), 3u);
+    EXPECT_EQ(reader.label.toStdString(), stopped);
+    EXPECT_EQ(reader.position, 3);
+    EXPECT_EQ(reader.maximum, 5);
+    using Row = std::vector<QString>;
+    EXPECT_EQ(reader.cells, (std::vector<Row>{
+                                {"1", "     101-CARLOS", "HABILITADO", "NÃO"},
+                                {"2", "     102-CARLOS", "HABILITADO", "NÃO"},
+                                {"3", "     104-CARLOS", "HABILITADO", "NÃO"},
+                            }));
+    EXPECT_EQ(m_host.db().scalar("select string_agg(sequencial_pedido || ':' || "
+                                 "coalesce(situacao_sintegra, '-'), ',' order by "
+                                 "sequencial_pedido) from zenta_ven.pedido"),
+              Value("1:H,2:H,3:H,4:-,5:-"));
+    EXPECT_EQ(m_host.db().scalar("select string_agg(codigo_cliente::text, ',' order by "
+                                 "codigo_cliente) from zenta_fin.ocorrencia_cliente"),
+              Value("101,102,104"));
+    EXPECT_EQ(m_pending.tickedRows(), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(m_ui.messages(), (std::vector<ScriptedUi::Message>{
+                                   {MessageKind::Information, stopped, "Consulta Cliente Sefaz"}}));
 }
 
 TEST_F(TaxCheckWindow, NoWindowWithoutAnOrderToCheck) {
