@@ -193,7 +193,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_
         // A reading asks nothing of the server; a writing one is dropped only while the server
         // cannot have it whole.
         const bool unsent = !exchange->requestOut || (uploadTotal > 0 && uploadNow < uploadTotal);
-        if (exchange->method == HttpMethod::Get || unsent) {
+        if (exchange->method == HttpMethod::Get || exchange->request->asksOnly || unsent) {
             exchange->cut = Cut::Cancelled;
             return 1;
         }

@@ -58,6 +58,9 @@ struct HttpRequest {
     // in full; after that the server may have taken it, and its answer is awaited (within the
     // limits above) so that the caller keeps what the server gave.
     std::function<bool()> cancelled;
+    // A request that changes nothing at the server although it carries a body (a query sent
+    // as a POST): abandoned at the person's request at any time, like a GET.
+    bool asksOnly = false;
 };
 
 struct HttpResponse {

@@ -1,5 +1,6 @@
 #include "returns/core/return_driver.h"
 
+#include "host/core/http.h"
 #include "returns/core/pathfind_import.h"
 #include "returns/core/roadnet_import.h"
 #include "returns/core/visilog_import.h"
@@ -43,7 +44,20 @@ std::optional<ImportOutcome> processaRetornoVisilog(const Services& services,
                                                     ReturnDriverPort& port, RunMode mode) {
     VisilogImporter importer(services.db, services.ui, services.clock, parameters, codigoEmpresa,
                              mode);
-    const std::string answer = source.consultaRotas();
+    std::string answer;
+    bool abandoned = false;
+    try {
+        answer = source.consultaRotas();
+    } catch (const HttpError& error) {
+        if (error.kind() != HttpError::Kind::Cancelled)
+            throw;
+        abandoned = true;
+    }
+    // The last safe point: the import is one unit, which a stop never enters.
+    if (abandoned || services.ui.cancelRequested()) {
+        services.ui.information(messages::kRetornoVisilogCancelado);
+        throw OperationCancelled();
+    }
     // Only the bare empty array means "no routes"; any other text goes to the import.
     if (answer == "[]") {
         services.ui.warning(messages::kSemRotasVisilog);

@@ -17,6 +17,10 @@ inline constexpr const char* kConfirmaRetorno = "Deseja Confirmar o Processo de 
 inline constexpr const char* kSelecioneEmpresa =
     "Atenção! Selecione a empresa que deseja fazer a importação.";
 inline constexpr const char* kSemRotasVisilog = "Não foi Encontrada rotas Ativas nesse Período!";
+// A stop asked for while the Visilog service answered: nothing of the answer was imported.
+inline constexpr const char* kRetornoVisilogCancelado =
+    "Operação cancelada pelo usuário antes da importação: nenhuma rota foi importada; execute "
+    "novamente para buscar as rotas.";
 } // namespace messages
 
 // What the driver asks of the console and of the windows around it.

@@ -143,8 +143,9 @@ std::string withoutSuccessMark(const std::string& answer) {
     return std::string(rest.substr(leftCharacters(rest, 1).size()));
 }
 
-VisilogRouteService::VisilogRouteService(HttpClient& http, VisilogSettings settings)
-    : m_http(http), m_settings(std::move(settings)) {}
+VisilogRouteService::VisilogRouteService(HttpClient& http, VisilogSettings settings,
+                                         std::function<bool()> cancelled)
+    : m_http(http), m_settings(std::move(settings)), m_cancelled(std::move(cancelled)) {}
 
 std::string VisilogRouteService::getRotasPer(const std::string& seacAut, const std::string& lote,
                                              const std::string& status, const std::string& codRota,
@@ -164,6 +165,8 @@ std::string VisilogRouteService::getRotasPer(const std::string& seacAut, const s
     };
     request.body = getRotasPerEnvelope(m_settings.targetNamespace, seacAut, lote, status, codRota,
                                        dateI, dateF);
+    request.cancelled = m_cancelled;
+    request.asksOnly = true;
     const HttpResponse response = m_http.send(request);
     if (!response.ok()) {
         // A fault comes with status 500 and says more than the status does.
@@ -189,7 +192,7 @@ std::string consultaRotasVisilog(VisilogRouteService& service, const ParameterCo
 }
 
 std::string VisilogRouteSource::consultaRotas() {
-    VisilogRouteService service(m_http, VisilogSettings::from(m_settings));
+    VisilogRouteService service(m_http, VisilogSettings::from(m_settings), m_cancelled);
     return consultaRotasVisilog(
         service, [this](std::string_view column) { return m_console.parametro(column); },
         m_console.dataInicial(), m_console.dataFinal());

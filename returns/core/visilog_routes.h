@@ -69,7 +69,10 @@ std::string withoutSuccessMark(const std::string& answer);
 // The SOAP client of the route service.
 class VisilogRouteService {
 public:
-    VisilogRouteService(HttpClient& http, VisilogSettings settings);
+    // `cancelled`: asked while the query waits for its answer; true abandons it
+    // (HttpError::Kind::Cancelled). The query changes nothing at the service.
+    VisilogRouteService(HttpClient& http, VisilogSettings settings,
+                        std::function<bool()> cancelled = {});
 
     // One getRotasPer call; returns the result element's text as the service wrote it.
     std::string getRotasPer(const std::string& seacAut, const std::string& lote,
@@ -81,6 +84,7 @@ public:
 private:
     HttpClient& m_http;
     VisilogSettings m_settings;
+    std::function<bool()> m_cancelled;
 };
 
 // A column of the console's sales-parameters row (Q_Parametros); null when there is none.
@@ -97,14 +101,18 @@ std::string consultaRotasVisilog(VisilogRouteService& service, const ParameterCo
 // they are then.
 class VisilogRouteSource final : public returns::RouteAnswerSource {
 public:
-    VisilogRouteSource(HttpClient& http, const Settings& settings, const RoutingConsole& console)
-        : m_http(http), m_settings(settings), m_console(console) {}
+    // `cancelled`: the person's stop, which abandons the query in flight.
+    VisilogRouteSource(HttpClient& http, const Settings& settings, const RoutingConsole& console,
+                       std::function<bool()> cancelled = {})
+        : m_http(http), m_settings(settings), m_console(console),
+          m_cancelled(std::move(cancelled)) {}
     std::string consultaRotas() override;
 
 private:
     HttpClient& m_http;
     const Settings& m_settings;
     const RoutingConsole& m_console;
+    std::function<bool()> m_cancelled;
 };
 
 } // namespace zenta

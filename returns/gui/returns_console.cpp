@@ -2,6 +2,7 @@
 
 #include "console/gui/console_form.h"
 #include "host/core/forwarding_ui.h"
+#include "host/gui/background_run.h"
 #include "monitoring/gui/monitoring_batch_window.h"
 #include "returns/core/visilog_routes.h"
 #include "returns/gui/inconsistency_window.h"
@@ -42,10 +43,35 @@ private:
 
 class RunUi : public ForwardingUi {
 public:
-    using ForwardingUi::ForwardingUi;
+    RunUi(Ui& ui, const CancelFlag* cancel) : ForwardingUi(ui), m_cancel(cancel) {}
     void processEvents() override {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
+    bool cancelRequested() override {
+        return (m_cancel && m_cancel->requested()) || ForwardingUi::cancelRequested();
+    }
+
+private:
+    const CancelFlag* m_cancel;
+};
+
+// The Visilog query on a worker thread: while the service answers, the console repaints and
+// the run panel offers "Cancelar", which abandons the query; the import that follows runs on
+// the window's thread, after the last point at which the run may stop.
+class BackgroundRouteAnswer final : public returns::RouteAnswerSource {
+public:
+    BackgroundRouteAnswer(BackgroundRunner& runner, returns::RouteAnswerSource& source)
+        : m_runner(runner), m_source(source) {}
+    std::string consultaRotas() override {
+        std::string answer;
+        m_runner.run("Consultando as rotas no Visilog...",
+                     [&](Ui&) { answer = m_source.consultaRotas(); });
+        return answer;
+    }
+
+private:
+    BackgroundRunner& m_runner;
+    returns::RouteAnswerSource& m_source;
 };
 
 // The stored row the user stands on in the console's route list. Like the list's cursor, it
@@ -117,14 +143,17 @@ TF_RoteirizadosDetalhes* attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& co
         port.onRefreshOrders = [&console] { console.B_LocalizarClick(); };
         const Value company = state.selectedCompany() ? Value(*state.selectedCompany()) : Value();
         returns::DialogReturnFileSource arquivo(state.ui());
-        VisilogRouteSource visilog(state.http(), state.settings(), state);
+        BackgroundRunner runner(&console, &state.ui());
+        VisilogRouteSource visilog(state.http(), state.settings(), state,
+                                   [&runner] { return runner.cancelFlag().requested(); });
+        BackgroundRouteAnswer consulta(runner, visilog);
         const std::unique_ptr<returns::RouteRetrieval> retrieval =
             monitoramento ? monitoramento(console)
                           : std::make_unique<MonitoringWindowRetrieval>(state, &console);
         auto parameters = returns::ReturnParameters::read(state);
         parameters.maiorArquivo = returns::ReturnParameters::maiorArquivoDe(state.settings());
         processarRetorno(state.services(), parameters, company,
-                         {&arquivo, &visilog, retrieval.get()}, port);
+                         {&arquivo, &consulta, retrieval.get()}, port, &runner.cancelFlag());
     };
     actions.detalhesRota = [&console, &state, detalhes] {
         const Value id = routeValue(console, currentRouteRow(console), "ID_RETORNO_ROTEIRIZADOR");
@@ -151,8 +180,8 @@ TF_RoteirizadosDetalhes* attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& co
 
 void processarRetorno(const Services& services, const returns::ReturnParameters& parameters,
                       const Value& codigoEmpresa, const returns::RouteSources& sources,
-                      QtReturnDriverPort& port) {
-    RunUi runUi(services.ui);
+                      QtReturnDriverPort& port, const CancelFlag* cancel) {
+    RunUi runUi(services.ui, cancel);
     returns::processReturns(services.withUi(runUi), parameters, codigoEmpresa, sources, port);
 }
 

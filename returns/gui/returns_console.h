@@ -70,8 +70,9 @@ attachRouteReturns(TF_IntegracaoPedidosRoteirizacao& console,
 
 // processReturns of the console with the layout's sources. While the file or answer
 // is read the console repaints and its progress panel moves, but takes no clicks or keys.
+// `cancel`: the person's stop, asked at the run's last safe point before the import.
 void processarRetorno(const Services& services, const returns::ReturnParameters& parameters,
                       const Value& codigoEmpresa, const returns::RouteSources& sources,
-                      QtReturnDriverPort& port);
+                      QtReturnDriverPort& port, const CancelFlag* cancel = nullptr);
 
 } // namespace zenta

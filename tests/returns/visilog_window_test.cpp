@@ -5,7 +5,9 @@
 #include "console/gui/console_form.h"
 #include "host/core/scripted_ui.h"
 #include "host/core/settings.h"
+#include "host/gui/background_run.h"
 #include "host/gui/error_handler.h"
+#include "returns/core/return_driver.h"
 #include "returns/gui/inconsistency_window.h"
 #include "returns/gui/returns_console.h"
 #include "tests/returns/visilog_stand_in.h"
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace zenta {
@@ -111,6 +114,59 @@ TEST_F(VisilogConsoleWindow, ProcessarRetornoAsksForThePeriodShownAndListsTheRej
     EXPECT_EQ(messages(),
               (std::vector<std::string>{"Deseja Confirmar o Processo de Retorno?",
                                         "Não foi Encontrada rotas Ativas nesse Período!"}));
+    EXPECT_EQ(routes(), before + 1);
+}
+
+// "Cancelar" on the run panel while the service is still answering: the query is abandoned,
+// nothing is imported and a message says so; pressing the button again imports the routes.
+TEST_F(VisilogConsoleWindow, CancelarWhileTheServiceAnswersImportsNothingAndARerunImports) {
+    const json routesAnswer = {
+        {"routes",
+         json::array(
+             {{{"ROT_PLACA", "ABC-1234"},
+               {"ROT_CODROTA", 902},
+               {"ROT_LISTPED",
+                json::array({{{"PED_DOC", 2001}, {"PED_ROTA_SEQ", 1}, {"PED_ROTA", 9}}})}}})}};
+    json slow = routesAnswer;
+    slow["delay_ms"] = 20000; // longer than the test waits: only the abandon ends it
+    answer(slow);
+    const int before = routes();
+    const auto returnRows = [this] {
+        return m_host.db().scalar("select count(*) from zenta_ven.retorno_roteirizador").toInt();
+    };
+    const long returnsBefore = returnRows();
+
+    int ticksWhileRunning = 0;
+    bool clicked = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* panel = m_form->findChild<RunPanel*>("pnlExecucao");
+        if (!panel || !panel->isVisible())
+            return;
+        ++ticksWhileRunning;
+        if (clicked || m_fake.requests().empty())
+            return;
+        clicked = true;
+        test::control<QPushButton>(*panel, "btnCancelar")->click();
+    });
+    timer.start(0);
+    processarRetorno();
+    timer.stop();
+
+    EXPECT_TRUE(clicked);
+    EXPECT_GT(ticksWhileRunning, 0);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Deseja Confirmar o Processo de Retorno?",
+                                                    returns::messages::kRetornoVisilogCancelado}));
+    EXPECT_EQ(returnRows(), returnsBefore);
+    EXPECT_EQ(routes(), before);
+    EXPECT_TRUE(m_form->findChildren<TF_ImportacaoRotas*>().isEmpty());
+    EXPECT_EQ(m_form->findChild<RunPanel*>("pnlExecucao"), nullptr) << "the click's panel went";
+
+    answer(routesAnswer);
+    processarRetorno();
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Deseja Confirmar o Processo de Retorno?",
+                                                    "Arquivo importado com sucesso!"}));
+    EXPECT_EQ(returnRows(), returnsBefore + 1);
     EXPECT_EQ(routes(), before + 1);
 }
 

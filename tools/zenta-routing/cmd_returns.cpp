@@ -209,7 +209,8 @@ int importReturn(Context& context, const std::vector<std::string>& arguments) {
     // The file answers the dialog; Visilog is asked for the console's period with the
     // company's credentials as its parameters row holds them at the moment of the call.
     DialogReturnFileSource arquivo(context.ui);
-    VisilogRouteSource visilog(context.services.http, context.settings, session.console);
+    VisilogRouteSource visilog(context.services.http, context.settings, session.console,
+                               [&ui = context.ui] { return ui.cancelRequested(); });
     TerminalRouteRetrieval retrieval(context, checkMode);
     const auto ravexBefore = ravexCounts(context.db, session.company);
     const auto outcome = processReturns(
