@@ -1,5 +1,6 @@
 #include "export/core/export_environment.h"
 
+#include "export/core/messages.h"
 #include "host/core/text.h"
 
 #include <algorithm>
@@ -14,6 +15,14 @@ void Statement::bind(const std::string& name, Value value) {
         found->second = std::move(value);
     else
         params.emplace_back(name, std::move(value));
+}
+
+void paraAntesDoArquivo(Ui& ui) {
+    if (!ui.cancelRequested())
+        return;
+    ui.progressHide();
+    ui.information(msg::kExportacaoCancelada);
+    throw OperationCancelled();
 }
 
 void RowProgress::position(int rowsDone) {

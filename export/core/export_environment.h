@@ -31,6 +31,12 @@ struct Statement {
     Result open(Database& db) const { return db.query(sql, params); }
 };
 
+// The last point at which an export or initial load stops at the person's request: past it
+// the file is written whole (and its states recorded). When the person asked to stop, says
+// that nothing was written and raises OperationCancelled; whatever the caller staged in an
+// open unit is undone as the exception leaves it.
+void paraAntesDoArquivo(Ui& ui);
+
 // Moves the progress bar while rows are written. Every row lets pending window messages run;
 // the bar itself is moved at a human rate, because repainting it for every row of a large
 // export costs more than writing the row. The last row always reaches the bar, so that a

@@ -401,6 +401,7 @@ bool runOn(ExportConsole& console, Run run, const WorkbookFactory& workbooks) {
         env.ui.processEvents();
     });
     const std::vector<int> ticked = pedidosASeremEnviados(runEnv, list, run);
+    paraAntesDoArquivo(env.ui);
     Outcome outcome;
     if (codigoLayout == RoutingLayout::Generic)
         outcome = genericRun(console, runEnv, list, ticked);

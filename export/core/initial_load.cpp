@@ -285,6 +285,7 @@ void CargaInicial::gerarCargaProdutos() {
             ui.progressHide();
             throw SilentCancel();
         }
+        paraAntesDoArquivo(ui);
         ExportEnvironment env = ambiente();
         if (m_console.layoutCode() == RoutingLayout::Roadnet)
             escreveRemessaProdutosRoadnet(env, pastaExportacao(), empresa(),
@@ -313,6 +314,7 @@ void CargaInicial::gerarCargaVeiculos() {
             enviaVeiculosMonitoramento();
             return;
         }
+        paraAntesDoArquivo(ui);
         ExportEnvironment env = ambiente();
         escreveRemessaVeiculos(env, pastaExportacao(), m_veiculosCarga);
     });
@@ -340,6 +342,7 @@ void CargaInicial::enviaVeiculosMonitoramento() {
 }
 
 void CargaInicial::gerarCargaClientes() {
+    paraAntesDoArquivo(m_console.ui());
     ExportEnvironment env = ambiente();
     if (m_console.layoutCode() == RoutingLayout::Roadnet)
         escreveRemessaClientesRoadnet(env, pastaExportacao(), empresa(), m_clientes);

@@ -54,6 +54,11 @@ inline constexpr const char* kConexaoPerdida =
     "exportação: confira na aba Enviados se os pedidos constam como enviados antes de enviar o "
     "arquivo ao roteirizador.";
 
+// The person stopped an export or initial load before its file was written.
+inline constexpr const char* kExportacaoCancelada =
+    "Operação cancelada pelo usuário antes da gravação do arquivo: nenhum arquivo foi gerado e "
+    "nada foi registrado; execute novamente para gerá-lo.";
+
 // Progress captions.
 inline constexpr const char* kAguardandoExportacao =
     "Aguardando o fim de outra exportação desta empresa...";

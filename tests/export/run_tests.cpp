@@ -237,6 +237,53 @@ INSTANTIATE_TEST_SUITE_P(
                         "VisilogNothingTickedIsSilent", 2, true, "keep", false, {kAsk}, false}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// The person stopped the run (the console's "Cancelar", a signal to the command line) while it
+// waited for the export lock or read the orders: no file of the layout is written, no state
+// recorded, nothing left staged, and the run says so; once the stop is cleared the same run
+// writes its files.
+struct CancelCase {
+    const char* name;
+    int layout;
+    // The fixture's rows carry what the fixed-width layouts read: those are run again.
+    bool rerun;
+};
+
+class ExportRunCancelled : public ExportRun, public testing::WithParamInterface<CancelCase> {};
+
+TEST_P(ExportRunCancelled, BeforeTheFileNothingIsWrittenAndARerunWrites) {
+    const CancelCase& p = GetParam();
+    FakeConsole& c = console(p.layout);
+    addRow(c.pendentes(), 7001, 201);
+    m_ui.progressShow();
+    m_ui.answerConfirm(true);
+    m_ui.cancelFlag().request();
+    EXPECT_THROW(geraArquivosRoteirizacao(c), OperationCancelled);
+    EXPECT_EQ(messages(), (Lines{kAsk, std::string("information: ") + msg::kExportacaoCancelada}));
+    EXPECT_TRUE(folderFiles(folder()).empty());
+    EXPECT_TRUE(states().empty());
+    EXPECT_TRUE(staged().empty());
+    EXPECT_FALSE(m_ui.progressVisible());
+    EXPECT_EQ(c.searches(), 0);
+    if (!p.rerun)
+        return;
+
+    // Nothing of the stopped run (its lock, its staging) stands in the way of the next one.
+    m_ui.cancelFlag().clear();
+    m_ui.clear();
+    m_ui.answerConfirm(true);
+    geraArquivosRoteirizacao(c);
+    EXPECT_FALSE(folderFiles(folder()).empty());
+    ASSERT_EQ(states().size(), 1u);
+    EXPECT_EQ(states()[0].substr(0, 5), "7001|");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ExportRunCancelled,
+                         testing::Values(CancelCase{"Generic", 1, false},
+                                         CancelCase{"Visilog", 2, false},
+                                         CancelCase{"PathFind", 3, true},
+                                         CancelCase{"Roadnet", 5, true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(ExportRun, RoadnetWritesItsSetAndTellsTwice) {
     FakeConsole& c = console(5);
     addRow(c.pendentes(), 7001, 201);
