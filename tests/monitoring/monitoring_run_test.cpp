@@ -29,7 +29,7 @@ const std::vector<double> kFive{4001, 4002, 4003, 4004, 4005};
 // What a timer on the window saw while the operation ran.
 struct Watch {
     int ticksWhileRunning = 0;
-    bool linesWhileRunning = false; // the pane showed a line before the operation ended
+    bool linesWhileRunning = false;  // the pane showed a line before the operation ended
     std::vector<std::string> counts; // the panel's "registro n de m", as they changed
 };
 
@@ -54,8 +54,9 @@ protected:
 
     // The console's "Enviar": a batch window of its own for the ticked orders. `onTick` runs on
     // every turn of the window's event loop while the operation runs.
-    PressOutcome send(Watch& watch, const std::function<void(TF_IntegracaoMonitoramentoViagens&)>&
-                                        onTick = nullptr) {
+    PressOutcome
+    send(Watch& watch,
+         const std::function<void(TF_IntegracaoMonitoramentoViagens&)>& onTick = nullptr) {
         ClearInClause(database.db(), staging::kOrders);
         for (double order : kFive)
             AddInClauseValue(database.db(), staging::kOrders, order);
@@ -133,8 +134,7 @@ TEST_F(MonitoringRun, WindowKeepsItsEventLoopAndCountsEveryOrderToTheLast) {
 // the next "Enviar" sends only what is missing, none twice.
 TEST_F(MonitoringRun, CancelarDuringTheThirdOrderStopsBetweenOrdersAndARerunSendsTheRest) {
     std::string boxText;
-    test::closeShown<QMessageBox>(
-        [&](QMessageBox& box) { boxText = box.text().toStdString(); });
+    test::closeShown<QMessageBox>([&](QMessageBox& box) { boxText = box.text().toStdString(); });
     Watch watch;
     bool clicked = false;
     const PressOutcome outcome = send(watch, [&](TF_IntegracaoMonitoramentoViagens& window) {
