@@ -27,3 +27,17 @@ if(ZENTA_FUZZ)
                         "-DCMAKE_C_COMPILER=clang): only the corpus replays are built")
     endif()
 endif()
+
+# The heavy headers most sources of a target include, compiled once per target instead of once
+# per source. ZENTA_PCH=OFF builds without them, which shows a source that forgets an include.
+option(ZENTA_PCH "Precompile the heavy headers of each target" ON)
+set(ZENTA_PCH_CORE <nlohmann/json.hpp> <fmt/format.h> <algorithm> <functional> <map> <memory>
+    <optional> <string> <string_view> <vector>)
+set(ZENTA_PCH_GUI ${ZENTA_PCH_CORE} <QAction> <QApplication> <QComboBox> <QFileDialog> <QFrame>
+    <QHBoxLayout> <QHeaderView> <QLabel> <QMessageBox> <QPlainTextEdit> <QProgressBar>
+    <QPushButton> <QTabWidget> <QTableView> <QTableWidget> <QVBoxLayout>)
+function(zenta_precompile target)
+    if(ZENTA_PCH)
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+    endif()
+endfunction()
