@@ -10,6 +10,10 @@ target_compile_options(zenta_options INTERFACE
     # Tests (ZENTA_TEST_CODE) dereference what a non-fatal EXPECT has just checked and build texts
     # with "literal" + std::string all along: GCC 12's flow warnings for both are noise there.
     $<$<AND:$<BOOL:$<TARGET_PROPERTY:ZENTA_TEST_CODE>>,$<CXX_COMPILER_ID:GNU>>:-Wno-restrict>
+    # In the Check build the tests' own code is not optimised: their time goes to the database
+    # and the stand-ins, and GoogleTest's templates compile in far less time at -O0. The code
+    # under test keeps -O1.
+    $<$<AND:$<CONFIG:Check>,$<BOOL:$<TARGET_PROPERTY:ZENTA_TEST_CODE>>>:-O0>
     $<$<BOOL:${ZENTA_WERROR}>:-Werror>)
 if(ZENTA_SANITIZE)
     target_compile_options(zenta_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
