@@ -10,6 +10,10 @@ target_compile_options(zenta_options INTERFACE
     # Tests (ZENTA_TEST_CODE) dereference what a non-fatal EXPECT has just checked and build texts
     # with "literal" + std::string all along: GCC 12's flow warnings for both are noise there.
     $<$<AND:$<BOOL:$<TARGET_PROPERTY:ZENTA_TEST_CODE>>,$<CXX_COMPILER_ID:GNU>>:-Wno-restrict>
+    # In the Check build the tests' own code is not optimised: their time goes to the database
+    # and the stand-ins, and GoogleTest's templates compile in far less time at -O0. The code
+    # under test keeps -O1.
+    $<$<AND:$<CONFIG:Check>,$<BOOL:$<TARGET_PROPERTY:ZENTA_TEST_CODE>>>:-O0>
     $<$<BOOL:${ZENTA_WERROR}>:-Werror>)
 if(ZENTA_SANITIZE)
     target_compile_options(zenta_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
@@ -27,3 +31,17 @@ if(ZENTA_FUZZ)
                         "-DCMAKE_C_COMPILER=clang): only the corpus replays are built")
     endif()
 endif()
+
+# The heavy headers most sources of a target include, compiled once per target instead of once
+# per source. ZENTA_PCH=OFF builds without them, which shows a source that forgets an include.
+option(ZENTA_PCH "Precompile the heavy headers of each target" ON)
+set(ZENTA_PCH_CORE <nlohmann/json.hpp> <fmt/format.h> <algorithm> <functional> <map> <memory>
+    <optional> <string> <string_view> <vector>)
+set(ZENTA_PCH_GUI ${ZENTA_PCH_CORE} <QAction> <QApplication> <QComboBox> <QFileDialog> <QFrame>
+    <QHBoxLayout> <QHeaderView> <QLabel> <QMessageBox> <QPlainTextEdit> <QProgressBar>
+    <QPushButton> <QTabWidget> <QTableView> <QTableWidget> <QVBoxLayout>)
+function(zenta_precompile target)
+    if(ZENTA_PCH)
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+    endif()
+endfunction()

@@ -288,6 +288,13 @@ void TF_IntegracaoPedidosRoteirizacao::listChanged(OrderPage orderPage) {
     ListPage& list = *m_listPages[static_cast<std::size_t>(orderPage)];
     list.model->endListChange();
     list.view->resizeColumnsToContents();
+    // A long name or address would push the columns after it off the screen: such a column
+    // keeps a width that fits a list of fourteen columns at 1366 pixels, its text elided and
+    // whole in the tooltip.
+    constexpr int kWidest = 170;
+    for (int c = 0; c < list.view->model()->columnCount(); ++c)
+        if (list.view->columnWidth(c) > kWidest)
+            list.view->setColumnWidth(c, kWidest);
     if (orderPage == OrderPage::Roteirizados)
         updateVisualizarArquivo();
 }

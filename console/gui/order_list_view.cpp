@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QTableView>
+#include <algorithm>
 
 namespace zenta {
 
@@ -94,8 +95,13 @@ QVariant OrderListModel::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return QString::fromStdString(displayText(value, column, m_regional));
+    case Qt::ToolTipRole: {
+        const QString text = QString::fromStdString(displayText(value, column, m_regional));
+        // A file is shown by its name; where it lies is in the tooltip.
+        if (role == Qt::DisplayRole && column.field == "NOME_ARQUIVO")
+            return text.mid(std::max(text.lastIndexOf('/'), text.lastIndexOf('\\')) + 1);
+        return text;
+    }
     case Qt::EditRole:
         return QString::fromStdString(value.toString());
     case kNativeValueRole:

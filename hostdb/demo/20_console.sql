@@ -226,8 +226,9 @@ INSERT INTO zenta_ven.cliente_integracao
     (nextval('zenta_ven.sq_cliente_integracao'), 102, 'P', 'Clientes_01012024.xls');
 
 ------------------------------------------------------------------------------------------------
--- Route returns of the companies that import them: one finished with its file, one that the
--- host refused to undo.
+-- Route returns of the companies that import them: one finished with its file, one still in
+-- progress without it. (The return whose undo the host refuses is company 5's Roadnet return,
+-- whose loading has started: hostdb/demo/40_returns.sql.)
 INSERT INTO zenta_ven.retorno_roteirizador
     (id_retorno_roteirizador, codigo_empresa, data_importacao, nome_arquivo, arquivo, situacao,
      inconsistencias)
@@ -239,8 +240,7 @@ SELECT nextval('zenta_ven.sq_retorno_roteirizador'), e.codigo_empresa,
   FROM zenta_ven.parametros e
  CROSS JOIN (VALUES
        (5, time '16:45', 'ROTAS_RETORNO_1.txt', true, 'F', NULL),
-       (1, time '09:10', 'ROTAS_RETORNO_2.txt', false, 'P',
-        'Romaneio com carregamento iniciado: o retorno não pode ser desfeito.')
+       (1, time '09:10', 'ROTAS_RETORNO_2.txt', false, 'P', NULL)
        ) AS r (dias, hora, nome, com_arquivo, situacao, inconsistencias)
  WHERE e.layout_exportacao_dados IN (2, 3, 4, 5)
  ORDER BY e.codigo_empresa, r.dias DESC;

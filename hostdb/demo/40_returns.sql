@@ -85,6 +85,12 @@ BEGIN
     SELECT i.sequencial_item_pedido, 'LT-0420', i.quantidade
       FROM zenta_ven.item_pedido i
      WHERE i.sequencial_pedido = 5009;
+    -- Someone already tried to undo it this morning: the host said why it could not, in its
+    -- own words, and would say so again.
+    UPDATE zenta_ven.retorno_roteirizador
+       SET inconsistencias = 'O romaneio ' || v_b ||
+                             ' está com o carregamento iniciado: o retorno não pode ser desfeito.'
+     WHERE id_retorno_roteirizador = v_retorno;
 END;
 $$;
 

@@ -90,45 +90,23 @@ public:
     int run() {
         QDir().mkpath(m_folder);
         fit(m_console);
-        showOrderPage(0);
-        save(m_console, "01-pendentes");
-        showOrderPage(2);
-        save(m_console, "02-enviados");
-        // The demo's return file, imported first, gives the returns list its rows; a second
-        // import of the same file is refused and shows the inconsistency window.
-        showOrderPage(3);
-        if (!m_returnFile.isEmpty()) {
-            press(
-                "B_ProcessarRetorno", [](QWidget&) { return true; }, QMessageBox::Yes);
-            expect("05-inconsistencias");
-            press("B_ProcessarRetorno", dialogPicture("05-inconsistencias", "F_Importacao"),
-                  QMessageBox::Yes);
-        }
-        // The return imported last stands selected: its manifests hold orders.
-        auto* routes = m_console->findChild<QTableView*>("cxGridRetorno");
-        const bool withRoutes = routes && routes->model()->rowCount() > 0;
-        if (withRoutes)
-            routes->setCurrentIndex(routes->model()->index(routes->model()->rowCount() - 1, 0));
-        save(m_console, "03-roteirizados");
-        if (withRoutes) {
-            expect("04-detalhes");
-            press("btnDetalhesRota", [this](QWidget& window) {
-                if (window.objectName() != "F_RoteirizadosDetalhes")
+        // Only the pages the company's layout shows are pictured.
+        if (showOrderPage(0))
+            save(m_console, "01-pendentes");
+        if (showOrderPage(2))
+            save(m_console, "02-enviados");
+        if (showOrderPage(3))
+            returnsPictures();
+        if (showOrderPage(1)) {
+            expect("06-impressao");
+            press("SpeedButton3", [this](QWidget& window) {
+                if (!qobject_cast<QPrintPreviewDialog*>(&window))
                     return false;
                 fit(&window);
-                save(&window, "04-detalhes");
+                save(&window, "06-impressao");
                 return true;
             });
         }
-        showOrderPage(1);
-        expect("06-impressao");
-        press("SpeedButton3", [this](QWidget& window) {
-            if (!qobject_cast<QPrintPreviewDialog*>(&window))
-                return false;
-            fit(&window);
-            save(&window, "06-impressao");
-            return true;
-        });
         // The tax check runs before an export: tick one pending order, and decline the export.
         showOrderPage(0);
         if (auto* pending = m_console->findChild<QTableView*>("cxGridPedidos");
@@ -148,6 +126,7 @@ public:
                 return true;
             });
         }
+        initialLoadPicture();
         // The Ravex company fetches its routes through the trip-monitoring window, whose log
         // the user reads at the end.
         if (selectCompany(kRavexCompany)) {
@@ -166,6 +145,52 @@ public:
 
 private:
     static constexpr int kRavexCompany = 4;
+
+    // "Roteirizados": the demo's return file, imported first, gives the returns list its rows;
+    // a second import of the same file is refused and shows the inconsistency window.
+    void returnsPictures() {
+        if (!m_returnFile.isEmpty()) {
+            press(
+                "B_ProcessarRetorno", [](QWidget&) { return true; }, QMessageBox::Yes);
+            expect("05-inconsistencias");
+            press("B_ProcessarRetorno", dialogPicture("05-inconsistencias", "F_Importacao"),
+                  QMessageBox::Yes);
+        }
+        // The return imported last stands selected: its manifests hold orders.
+        auto* routes = m_console->findChild<QTableView*>("cxGridRetorno");
+        const bool withRoutes = routes && routes->model()->rowCount() > 0;
+        if (withRoutes)
+            routes->setCurrentIndex(routes->model()->index(routes->model()->rowCount() - 1, 0));
+        save(m_console, "03-roteirizados");
+        if (withRoutes) {
+            expect("04-detalhes");
+            press("btnDetalhesRota", [this](QWidget& window) {
+                if (window.objectName() != "F_RoteirizadosDetalhes")
+                    return false;
+                // A return without manifests (one still in progress) has nothing to show.
+                auto* manifests = window.findChild<QTableView*>();
+                if (manifests && manifests->model() && manifests->model()->rowCount() == 0) {
+                    m_expected.removeAll("04-detalhes");
+                    return true;
+                }
+                fit(&window);
+                save(&window, "04-detalhes");
+                return true;
+            });
+        }
+    }
+
+    // "Carga Inicial", on its first page, when the company's layout has it.
+    void initialLoadPicture() {
+        auto* principal = m_console->findChild<QTabWidget*>("pgPrincipal");
+        auto* carga = m_console->findChild<QWidget*>("tbCargaInicial");
+        const int index = principal && carga ? principal->indexOf(carga) : -1;
+        if (index < 0 || !principal->isTabVisible(index))
+            return;
+        principal->setCurrentIndex(index);
+        save(m_console, "09-carga-inicial");
+        principal->setCurrentIndex(0);
+    }
 
     // A maximised window at the picture's size.
     void fit(QWidget* window) {
@@ -208,12 +233,15 @@ private:
         };
     }
 
-    void showOrderPage(int index) {
-        if (auto* pages = m_console->findChild<QTabWidget*>("pgPedidos")) {
-            pages->setCurrentIndex(index);
-            if (auto* localizar = m_console->findChild<QPushButton*>("B_Localizar"))
-                localizar->click();
-        }
+    // False when the company's layout hides that page.
+    bool showOrderPage(int index) {
+        auto* pages = m_console->findChild<QTabWidget*>("pgPedidos");
+        if (!pages || !pages->isTabVisible(index))
+            return false;
+        pages->setCurrentIndex(index);
+        if (auto* localizar = m_console->findChild<QPushButton*>("B_Localizar"))
+            localizar->click();
+        return true;
     }
 
     bool selectCompany(int company) {
