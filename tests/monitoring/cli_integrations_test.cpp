@@ -29,12 +29,11 @@ protected:
         recentSuccess = row(417, successAt.format("dd/mm/yyyy hh:nn:ss"),
                             "Confirmação de Envio do Pedido Concluído INCLUSÃO", "PED-4005",
                             "Integração Concluida", 0);
-        recentRefusal = row(417, refusalAt.format("dd/mm/yyyy hh:nn:ss"),
-                            "Envio de Pedido Pendente INCLUSÃO", "4006",
-                            "Integração Pendente (Cliente)", 1,
-                            std::string(R"({"numero":"4006","senha":")") + kPlantedPassword +
-                                "\"}",
-                            R"({"success":false,"message":"Unidade inválida"})");
+        recentRefusal =
+            row(417, refusalAt.format("dd/mm/yyyy hh:nn:ss"), "Envio de Pedido Pendente INCLUSÃO",
+                "4006", "Integração Pendente (Cliente)", 1,
+                std::string(R"({"numero":"4006","senha":")") + kPlantedPassword + "\"}",
+                R"({"success":false,"message":"Unidade inválida"})");
     }
     zenta::test::RoutingRun routing(const std::string& arguments) {
         return zenta::test::runRouting(database, "--company 4 " + arguments);
@@ -68,8 +67,7 @@ TEST_F(IntegrationCommands, HealthSaysWhatAwaitsAttentionAndExitsThreeUntilItIsD
 
     const auto resolved = routing("resolve-log " + id(refused) + "," + id(recentRefusal));
     EXPECT_EQ(resolved.status, 0) << resolved.err;
-    EXPECT_EQ(resolved.out,
-              "summary: 2 registro(s) de integração marcado(s) como resolvido(s)\n");
+    EXPECT_EQ(resolved.out, "summary: 2 registro(s) de integração marcado(s) como resolvido(s)\n");
 
     const auto calm = routing("health");
     EXPECT_EQ(calm.status, 0) << calm.err;
@@ -159,8 +157,8 @@ TEST_P(ResolveLog, MarksTheCompanysRowsAndSaysWhatItCouldNot) {
     std::string expectedOut = c.out;
     std::string expectedErr = c.err;
     for (auto* text : {&expectedOut, &expectedErr}) {
-        for (const auto& [name, value] : {std::pair{"{settled}", id(settled)},
-                                          std::pair{"{trafegus}", id(trafegus)}}) {
+        for (const auto& [name, value] :
+             {std::pair{"{settled}", id(settled)}, std::pair{"{trafegus}", id(trafegus)}}) {
             const auto at = text->find(name);
             if (at != std::string::npos)
                 text->replace(at, std::string(name).size(), value);
@@ -181,18 +179,27 @@ TEST_P(ResolveLog, MarksTheCompanysRowsAndSaysWhatItCouldNot) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, ResolveLog,
     ::testing::Values(
-        ResolveCase{"AllAwaiting", {"refused", "recent"}, 0,
-                    "summary: 2 registro(s) de integração marcado(s) como resolvido(s)\n", ""},
-        ResolveCase{"OneOfAnotherCompany", {"refused", "trafegus"}, 4,
+        ResolveCase{"AllAwaiting",
+                    {"refused", "recent"},
+                    0,
+                    "summary: 2 registro(s) de integração marcado(s) como resolvido(s)\n",
+                    ""},
+        ResolveCase{"OneOfAnotherCompany",
+                    {"refused", "trafegus"},
+                    4,
                     "summary: 1 registro(s) de integração marcado(s) como resolvido(s); feito "
                     "em parte: registro(s) {trafegus} não encontrado(s) no log de integração da "
                     "empresa 4\n",
                     "zenta-routing: registro(s) {trafegus} não encontrado(s) no log de "
                     "integração da empresa 4\n"},
-        ResolveCase{"AlreadyResolved", {"settled"}, 3,
+        ResolveCase{"AlreadyResolved",
+                    {"settled"},
+                    3,
                     "summary: nada foi feito: registro(s) {settled} já resolvido(s)\n",
                     "zenta-routing: registro(s) {settled} já resolvido(s)\n"},
-        ResolveCase{"Unknown", {"987654"}, 3,
+        ResolveCase{"Unknown",
+                    {"987654"},
+                    3,
                     "summary: nada foi feito: registro(s) 987654 não encontrado(s) no log de "
                     "integração da empresa 4\n",
                     "zenta-routing: registro(s) 987654 não encontrado(s) no log de integração "

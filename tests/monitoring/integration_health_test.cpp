@@ -52,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                    ResendTarget{Operation::EnviaCarga, 16, "o veículo 16"}},
         TargetCase{"RavexInvoicedTrip", Platform::Ravex, "enviarViagemFaturada", "9401",
                    ResendTarget{Operation::Envia, 9401, "o romaneio 9401"}},
-        TargetCase{"TrafegusVehicleOfATrip", Platform::Trafegus, "EnviarVeiculo",
-                   "Romaneio: 9501", ResendTarget{Operation::Envia, 9501, "o romaneio 9501"}},
+        TargetCase{"TrafegusVehicleOfATrip", Platform::Trafegus, "EnviarVeiculo", "Romaneio: 9501",
+                   ResendTarget{Operation::Envia, 9501, "o romaneio 9501"}},
         TargetCase{"TrafegusStatus", Platform::Trafegus, "AtualizarViagem", "9501",
                    ResendTarget{Operation::Resolve, 9501, "o romaneio 9501"}},
         TargetCase{"PathFindRelease", Platform::PathFind, "liberarViagem", "9301",
@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                    ResendTarget{Operation::Resolve, 9301, "o romaneio 9301"}},
         TargetCase{"ACancellationIsNotSentAgain", Platform::Trafegus, "cancelarViagem", "9501",
                    std::nullopt},
-        TargetCase{"ARevertIsNotSentAgain", Platform::PathFind, "reverterliberacaoViagem",
-                   "9301", std::nullopt},
+        TargetCase{"ARevertIsNotSentAgain", Platform::PathFind, "reverterliberacaoViagem", "9301",
+                   std::nullopt},
         TargetCase{"ALoginNamesNoRecord", Platform::Ravex, "Authenticate", "4001", std::nullopt},
         TargetCase{"ARouteRetrievalNamesNoRecord", Platform::Ravex, "obterRotas", "77",
                    std::nullopt},
@@ -96,15 +96,14 @@ TEST_P(HealthColours, RedAwaitingAmberStaleGreenOtherwise) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, HealthColours,
-    ::testing::Values(
-        ColourCase{"AwaitingIsRedEvenWhenRecent", 1, kNow, HealthColour::Red},
-        ColourCase{"AwaitingIsRedWhenStale", 2, std::nullopt, HealthColour::Red},
-        ColourCase{"NeverExchangedIsAmber", 0, std::nullopt, HealthColour::Amber},
-        ColourCase{"OneSecondPastTheSettingIsAmber", 0, kNow.addSeconds(-24 * 3600 - 1),
-                   HealthColour::Amber},
-        ColourCase{"ExactlyTheSettingIsGreen", 0, kNow.addSeconds(-24 * 3600),
-                   HealthColour::Green},
-        ColourCase{"RecentIsGreen", 0, kNow.addSeconds(-60), HealthColour::Green}),
+    ::testing::Values(ColourCase{"AwaitingIsRedEvenWhenRecent", 1, kNow, HealthColour::Red},
+                      ColourCase{"AwaitingIsRedWhenStale", 2, std::nullopt, HealthColour::Red},
+                      ColourCase{"NeverExchangedIsAmber", 0, std::nullopt, HealthColour::Amber},
+                      ColourCase{"OneSecondPastTheSettingIsAmber", 0,
+                                 kNow.addSeconds(-24 * 3600 - 1), HealthColour::Amber},
+                      ColourCase{"ExactlyTheSettingIsGreen", 0, kNow.addSeconds(-24 * 3600),
+                                 HealthColour::Green},
+                      ColourCase{"RecentIsGreen", 0, kNow.addSeconds(-60), HealthColour::Green}),
     zenta::test::RowName());
 
 TEST(HowLongAgo, InMinutesHoursAndDays) {
@@ -162,9 +161,9 @@ class ExchangeFilters : public IntegrationLogFixture,
                         public ::testing::WithParamInterface<FilterCase> {
 protected:
     double id(const std::string& name) const {
-        return name == "december" ? december
-               : name == "login"  ? login
-               : name == "settled" ? settled
+        return name == "december"   ? december
+               : name == "login"    ? login
+               : name == "settled"  ? settled
                : name == "customer" ? customer
                                     : refused;
     }
@@ -192,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FilterCase{"All", {}, {"refused", "customer", "settled", "login", "december"}},
         FilterCase{"OnlyAwaiting", filter([](auto& f) { f.onlyAwaiting = true; }), {"refused"}},
-        FilterCase{"ResourceInAnyCase", filter([](auto& f) { f.resource = "ENVIARPEDIDO"; }),
+        FilterCase{"ResourceInAnyCase",
+                   filter([](auto& f) { f.resource = "ENVIARPEDIDO"; }),
                    {"settled", "december"}},
         FilterCase{"Key", filter([](auto& f) { f.key = "4001"; }), {"settled"}},
         FilterCase{"FromADayByMomentNotText",
@@ -201,12 +201,14 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"ToADayIncludesThatDay",
                    filter([](auto& f) { f.to = DateTime::fromParts(2026, 3, 8); }),
                    {"login", "december"}},
-        FilterCase{"Period", filter([](auto& f) {
+        FilterCase{"Period",
+                   filter([](auto& f) {
                        f.from = DateTime::fromParts(2026, 1, 1);
                        f.to = DateTime::fromParts(2026, 3, 9);
                    }),
                    {"settled", "login"}},
-        FilterCase{"PlatformOfTheCompany", filter([](auto& f) { f.platform = Platform::Ravex; }),
+        FilterCase{"PlatformOfTheCompany",
+                   filter([](auto& f) { f.platform = Platform::Ravex; }),
                    {"refused", "customer", "settled", "login", "december"}},
         FilterCase{"PlatformTheCompanyHasNot",
                    filter([](auto& f) { f.platform = Platform::Trafegus; }),
@@ -352,9 +354,9 @@ protected:
 };
 
 TEST_F(ResendThroughStandIn, ARefusedOrderSentAgainIsTakenAndItsRowDealtWith) {
-    zenta::test::ravex::script(platforms,
-                               {zenta::test::ravex::answer(
-                                   "POST", "/pedidos", R"({"success":false,"message":"x"})")});
+    zenta::test::ravex::script(
+        platforms,
+        {zenta::test::ravex::answer("POST", "/pedidos", R"({"success":false,"message":"x"})")});
     ASSERT_EQ(sendOrderOnce(), PressOutcome::Stopped);
 
     IntegrationLog integrations(database.db(), 4);
@@ -366,8 +368,7 @@ TEST_F(ResendThroughStandIn, ARefusedOrderSentAgainIsTakenAndItsRowDealtWith) {
     ASSERT_TRUE(target);
     EXPECT_EQ(*target, (ResendTarget{Operation::EnviaPedido, 4001, "o pedido 4001"}));
 
-    zenta::test::ravex::script(platforms,
-                               {zenta::test::ravex::ok("POST", "/pedidos", "PED-4001")});
+    zenta::test::ravex::script(platforms, {zenta::test::ravex::ok("POST", "/pedidos", "PED-4001")});
     MonitoringForm form(MonitoringServices{database.db(), http, clock, settings, log});
     EXPECT_EQ(integrations.resend(rows.front(), *target, form), PressOutcome::Done);
     EXPECT_EQ(text("SELECT id_integracao_ravex FROM zenta_ven.pedido"

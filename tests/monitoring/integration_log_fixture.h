@@ -22,31 +22,29 @@ protected:
     void SetUp() override {
         clock.setLocalNow(now);
         clock.setServerNow(now);
-        database.db().execute("UPDATE zenta_mat.integracao_api SET senha = :SENHA, token = :TOKEN"
-                              " WHERE id_integracao_api = 41",
-                              {{"SENHA", std::string(kPlantedPassword)},
-                               {"TOKEN", std::string(kPlantedToken)}});
+        database.db().execute(
+            "UPDATE zenta_mat.integracao_api SET senha = :SENHA, token = :TOKEN"
+            " WHERE id_integracao_api = 41",
+            {{"SENHA", std::string(kPlantedPassword)}, {"TOKEN", std::string(kPlantedToken)}});
         december = row(417, "31/12/2025 23:00:00", "Envio de Pedido Pendente INCLUSÃO", "4003",
                        "Integração Pendente (Servidor)", 0);
-        login = row(411, "08/03/2026 09:00:00", "Atualização Token INCLUSÃO", "0",
-                    "Integração Concluida", 0,
-                    std::string(R"({"username":"zenta.demo","password":")") + kPlantedPassword +
-                        "\"}",
-                    std::string(R"({"access_token":")") + kPlantedToken + "\"}");
+        login = row(
+            411, "08/03/2026 09:00:00", "Atualização Token INCLUSÃO", "0", "Integração Concluida",
+            0, std::string(R"({"username":"zenta.demo","password":")") + kPlantedPassword + "\"}",
+            std::string(R"({"access_token":")") + kPlantedToken + "\"}");
         settled = row(417, "09/03/2026 08:00:00", "Envio de Pedido Pendente INCLUSÃO", "4001",
                       "Integração Pendente (Cliente)", 0);
-        customer = row(415, "10/03/2026 08:30:00",
-                       "Envio de Ponto de Referência Concluído INCLUSÃO", "PR-101",
-                       "Integração Concluida", 0, R"({"codigo":"101"})",
-                       R"({"success":true,"data":"PR-101"})");
-        refused = row(415, "10/03/2026 09:15:00",
-                      "Envio de Ponto de Referência Pendente INCLUSÃO", "4002",
-                      "Integração Pendente (Cliente)", 1, R"({"codigo":"102","nome":"X"})",
+        customer =
+            row(415, "10/03/2026 08:30:00", "Envio de Ponto de Referência Concluído INCLUSÃO",
+                "PR-101", "Integração Concluida", 0, R"({"codigo":"101"})",
+                R"({"success":true,"data":"PR-101"})");
+        refused = row(415, "10/03/2026 09:15:00", "Envio de Ponto de Referência Pendente INCLUSÃO",
+                      "4002", "Integração Pendente (Cliente)", 1, R"({"codigo":"102","nome":"X"})",
                       R"({"success":false,"message":"CNPJ inválido"})");
-        trafegus = row(513, "07/03/2026 10:00:00", "EnviarVeiculo Placa: GHI9J01 INCLUSÃO",
-                       "9501", "Integração Concluida", 0);
-        pathfind = row(312, "10/03/2026 09:30:00", "Confirmação de Careregamento Concluído",
-                       "9301", "Integração Concluida", 0);
+        trafegus = row(513, "07/03/2026 10:00:00", "EnviarVeiculo Placa: GHI9J01 INCLUSÃO", "9501",
+                       "Integração Concluida", 0);
+        pathfind = row(312, "10/03/2026 09:30:00", "Confirmação de Careregamento Concluído", "9301",
+                       "Integração Concluida", 0);
     }
 
     // One log row; returns its id.
