@@ -143,10 +143,9 @@ void openConsole(bool modal) {
     attachRouteReturns(*console);
     console->actions().integracoes = [c = console.get()] {
         RoutingConsole& state = c->state();
-        const Services services = state.services();
-        monitoring::TF_Integracoes window(services.db, services.http, services.clock,
-                                          services.settings, state.selectedCompany().value_or(0),
-                                          c);
+        const Services own = state.services();
+        monitoring::TF_Integracoes window(own.db, own.http, own.clock, own.settings,
+                                          state.selectedCompany().value_or(0), c);
         window.showModal();
     };
 

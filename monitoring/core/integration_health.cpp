@@ -40,53 +40,53 @@ const char* const kCompanyApis =
 
 // Per resource: its newest row, newest success, newest failure, failures since :DESDE and rows
 // awaiting attention, each read from an index of the log.
-const std::string kHealth = std::string(
-                                "SELECT R.ID_INTEGRACAO_API, R.NOME_RECURSO,\n"
-                                "       U.TIMESTAMP_LOG ULTIMO_MOMENTO,\n"
-                                "       S.TIMESTAMP_LOG SUCESSO_MOMENTO,\n"
-                                "       F.ID_INTEGRACAO_LOG FALHA_ID,\n"
-                                "       F.TIMESTAMP_LOG FALHA_MOMENTO,\n"
-                                "       F.SITUACAO FALHA_SITUACAO,\n"
-                                "       F.IDENTIFICADOR FALHA_IDENTIFICADOR,\n"
-                                "       (SELECT COUNT(*) FROM ZENTA_MAT.INTEGRACAO_LOG C\n"
-                                "         WHERE C.ID_INTEGRACAO_RECURSO = "
-                                "R.ID_INTEGRACAO_RECURSO\n"
-                                "           AND C.SITUACAO IS DISTINCT FROM 'Integração "
-                                "Concluida'\n"
-                                "           AND ZENTA_MAT.MOMENTO_INTEGRACAO_LOG(C.TIMESTAMP_LOG)"
-                                " >= :DESDE) FALHAS_JANELA,\n"
-                                "       (SELECT COUNT(*) FROM ZENTA_MAT.INTEGRACAO_LOG C\n"
-                                "         WHERE C.ID_INTEGRACAO_RECURSO = "
-                                "R.ID_INTEGRACAO_RECURSO\n"
-                                "           AND C.RESOLVE_INTEGRACAO = 1) PENDENTES\n"
-                                "  FROM ZENTA_MAT.INTEGRACAO_RECURSO R\n"
-                                "  LEFT JOIN LATERAL (SELECT L.ID_INTEGRACAO_LOG, "
-                                "L.TIMESTAMP_LOG\n"
-                                "                       FROM ZENTA_MAT.INTEGRACAO_LOG L\n"
-                                "                      WHERE L.ID_INTEGRACAO_RECURSO = "
-                                "R.ID_INTEGRACAO_RECURSO\n"
-                                "                      ORDER BY L.ID_INTEGRACAO_LOG DESC LIMIT "
-                                "1) U ON TRUE\n"
-                                "  LEFT JOIN LATERAL (SELECT L.TIMESTAMP_LOG\n"
-                                "                       FROM ZENTA_MAT.INTEGRACAO_LOG L\n"
-                                "                      WHERE L.ID_INTEGRACAO_RECURSO = "
-                                "R.ID_INTEGRACAO_RECURSO\n"
-                                "                        AND L.SITUACAO = 'Integração "
-                                "Concluida'\n"
-                                "                      ORDER BY L.ID_INTEGRACAO_LOG DESC LIMIT "
-                                "1) S ON TRUE\n"
-                                "  LEFT JOIN LATERAL (SELECT L.ID_INTEGRACAO_LOG, "
-                                "L.TIMESTAMP_LOG, L.SITUACAO,\n"
-                                "                            L.IDENTIFICADOR\n"
-                                "                       FROM ZENTA_MAT.INTEGRACAO_LOG L\n"
-                                "                      WHERE L.ID_INTEGRACAO_RECURSO = "
-                                "R.ID_INTEGRACAO_RECURSO\n"
-                                "                        AND L.SITUACAO IS DISTINCT FROM "
-                                "'Integração Concluida'\n"
-                                "                      ORDER BY L.ID_INTEGRACAO_LOG DESC LIMIT "
-                                "1) F ON TRUE\n"
-                                " WHERE R.ID_INTEGRACAO_API IN (") +
-                            kCompanyApis + ")";
+const std::string kHealth =
+    std::string("SELECT R.ID_INTEGRACAO_API, R.NOME_RECURSO,\n"
+                "       U.TIMESTAMP_LOG ULTIMO_MOMENTO,\n"
+                "       S.TIMESTAMP_LOG SUCESSO_MOMENTO,\n"
+                "       F.ID_INTEGRACAO_LOG FALHA_ID,\n"
+                "       F.TIMESTAMP_LOG FALHA_MOMENTO,\n"
+                "       F.SITUACAO FALHA_SITUACAO,\n"
+                "       F.IDENTIFICADOR FALHA_IDENTIFICADOR,\n"
+                "       (SELECT COUNT(*) FROM ZENTA_MAT.INTEGRACAO_LOG C\n"
+                "         WHERE C.ID_INTEGRACAO_RECURSO = "
+                "R.ID_INTEGRACAO_RECURSO\n"
+                "           AND C.SITUACAO IS DISTINCT FROM 'Integração "
+                "Concluida'\n"
+                "           AND ZENTA_MAT.MOMENTO_INTEGRACAO_LOG(C.TIMESTAMP_LOG)"
+                " >= :DESDE) FALHAS_JANELA,\n"
+                "       (SELECT COUNT(*) FROM ZENTA_MAT.INTEGRACAO_LOG C\n"
+                "         WHERE C.ID_INTEGRACAO_RECURSO = "
+                "R.ID_INTEGRACAO_RECURSO\n"
+                "           AND C.RESOLVE_INTEGRACAO = 1) PENDENTES\n"
+                "  FROM ZENTA_MAT.INTEGRACAO_RECURSO R\n"
+                "  LEFT JOIN LATERAL (SELECT L.ID_INTEGRACAO_LOG, "
+                "L.TIMESTAMP_LOG\n"
+                "                       FROM ZENTA_MAT.INTEGRACAO_LOG L\n"
+                "                      WHERE L.ID_INTEGRACAO_RECURSO = "
+                "R.ID_INTEGRACAO_RECURSO\n"
+                "                      ORDER BY L.ID_INTEGRACAO_LOG DESC LIMIT "
+                "1) U ON TRUE\n"
+                "  LEFT JOIN LATERAL (SELECT L.TIMESTAMP_LOG\n"
+                "                       FROM ZENTA_MAT.INTEGRACAO_LOG L\n"
+                "                      WHERE L.ID_INTEGRACAO_RECURSO = "
+                "R.ID_INTEGRACAO_RECURSO\n"
+                "                        AND L.SITUACAO = 'Integração "
+                "Concluida'\n"
+                "                      ORDER BY L.ID_INTEGRACAO_LOG DESC LIMIT "
+                "1) S ON TRUE\n"
+                "  LEFT JOIN LATERAL (SELECT L.ID_INTEGRACAO_LOG, "
+                "L.TIMESTAMP_LOG, L.SITUACAO,\n"
+                "                            L.IDENTIFICADOR\n"
+                "                       FROM ZENTA_MAT.INTEGRACAO_LOG L\n"
+                "                      WHERE L.ID_INTEGRACAO_RECURSO = "
+                "R.ID_INTEGRACAO_RECURSO\n"
+                "                        AND L.SITUACAO IS DISTINCT FROM "
+                "'Integração Concluida'\n"
+                "                      ORDER BY L.ID_INTEGRACAO_LOG DESC LIMIT "
+                "1) F ON TRUE\n"
+                " WHERE R.ID_INTEGRACAO_API IN (") +
+    kCompanyApis + ")";
 
 const std::string kExchanges =
     std::string("SELECT L.ID_INTEGRACAO_LOG, L.TIMESTAMP_LOG, R.ID_INTEGRACAO_API,\n"
@@ -162,9 +162,8 @@ Chain chainOf(Platform platform, const std::string& upper) {
         if (upper == name)
             return Chain::None;
     if (platform == Platform::Ravex) {
-        static const std::array kOrder{"ENVIARGRUPOREFERENCIA", "OBTERESTADO",
-                                       "OBTERCIDADE",           "ENVIARPONTOREFERENCIA",
-                                       "ENVIARPRODUTOS",        "ENVIARPEDIDO",
+        static const std::array kOrder{"ENVIARGRUPOREFERENCIA", "OBTERESTADO",    "OBTERCIDADE",
+                                       "ENVIARPONTOREFERENCIA", "ENVIARPRODUTOS", "ENVIARPEDIDO",
                                        "ENVIARITENSPEDIDO"};
         static const std::array kVehicle{"ENVIARTIPOVEICULO", "LOCALIZARTRANSPORTADORA",
                                          "ENVIARVEICULO"};
@@ -203,8 +202,9 @@ const char* platformName(Platform platform) {
 
 std::optional<Platform> platformFromName(std::string_view name) {
     for (const Platform platform : {Platform::PathFind, Platform::Trafegus, Platform::Ravex}) {
-        const std::string code =
-            platform == Platform::PathFind ? "P" : platform == Platform::Trafegus ? "T" : "X";
+        const std::string code = platform == Platform::PathFind   ? "P"
+                                 : platform == Platform::Trafegus ? "T"
+                                                                  : "X";
         if (iequals(name, platformName(platform)) || iequals(name, code))
             return platform;
     }
@@ -329,8 +329,7 @@ std::vector<ApiHealth> IntegrationLog::health(const DateTime& now,
         out.back().api = api;
     }
     const DateTime since = now.addSeconds(-std::int64_t{options.windowHours} * 3600);
-    const Result rows =
-        m_db.query(kHealth, {{"DESDE", since}, {"CODIGO_EMPRESA", m_company}});
+    const Result rows = m_db.query(kHealth, {{"DESDE", since}, {"CODIGO_EMPRESA", m_company}});
     // The newest failure of the API row is the one with the highest id over its resources.
     std::map<double, double> newestFailure;
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -371,16 +370,15 @@ std::vector<LoggedExchange> IntegrationLog::exchanges(const ExchangeFilter& filt
             return {};
         idApi = *api;
     }
-    const Result rows = m_db.query(
-        kExchanges,
-        {{"CODIGO_EMPRESA", m_company},
-         {"ID_API", idApi},
-         {"RECURSO", textOrNull(trim(filter.resource))},
-         {"DESDE", filter.from ? Value(filter.from->date()) : Value()},
-         {"ATE", filter.to ? Value(filter.to->date().addDays(1)) : Value()},
-         {"CHAVE", textOrNull(trim(filter.key))},
-         {"PENDENTES", filter.onlyAwaiting ? 1 : 0},
-         {"LIMITE", filter.limit > 0 ? Value(filter.limit) : Value()}});
+    const Result rows =
+        m_db.query(kExchanges, {{"CODIGO_EMPRESA", m_company},
+                                {"ID_API", idApi},
+                                {"RECURSO", textOrNull(trim(filter.resource))},
+                                {"DESDE", filter.from ? Value(filter.from->date()) : Value()},
+                                {"ATE", filter.to ? Value(filter.to->date().addDays(1)) : Value()},
+                                {"CHAVE", textOrNull(trim(filter.key))},
+                                {"PENDENTES", filter.onlyAwaiting ? 1 : 0},
+                                {"LIMITE", filter.limit > 0 ? Value(filter.limit) : Value()}});
     std::vector<LoggedExchange> out;
     out.reserve(static_cast<std::size_t>(rows.rowCount()));
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -425,7 +423,8 @@ ResolveOutcome IntegrationLog::resolve(const std::vector<double>& ids) {
     for (double id : ids)
         items.emplace_back(id);
     Transaction unit(m_db, TransactionMode::Nested);
-    const Result rows = m_db.query(kLockRows, {{"IDS", arrayOf(items)}, {"CODIGO_EMPRESA", m_company}});
+    const Result rows =
+        m_db.query(kLockRows, {{"IDS", arrayOf(items)}, {"CODIGO_EMPRESA", m_company}});
     std::map<double, bool> awaiting;
     for (int r = 0; r < rows.rowCount(); ++r)
         awaiting[rows.value(r, "ID_INTEGRACAO_LOG").toDouble()] =
@@ -476,11 +475,11 @@ std::optional<ResendTarget> IntegrationLog::resendTarget(const LoggedExchange& r
                             {{"CODIGO_EQUIPAMENTO", target->record}});
         break;
     default:
-        count = m_db.scalar("SELECT COUNT(*) FROM ZENTA_VEN.ROMANEIO\n"
-                            " WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
-                            "   AND CODIGO_EMPRESA = :CODIGO_EMPRESA",
-                            {{"SEQUENCIAL_ROMANEIO", target->record},
-                             {"CODIGO_EMPRESA", m_company}});
+        count =
+            m_db.scalar("SELECT COUNT(*) FROM ZENTA_VEN.ROMANEIO\n"
+                        " WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
+                        "   AND CODIGO_EMPRESA = :CODIGO_EMPRESA",
+                        {{"SEQUENCIAL_ROMANEIO", target->record}, {"CODIGO_EMPRESA", m_company}});
         break;
     }
     if (count.toInt() == 0)
@@ -513,9 +512,9 @@ PressOutcome IntegrationLog::resend(const LoggedExchange& row, const ResendTarge
 }
 
 std::vector<TaxAnswer> IntegrationLog::taxAnswers(const DateTime& from, const DateTime& to) const {
-    const Result rows = m_db.query(kTaxAnswers, {{"DE", from.date()},
-                                                 {"ATE", to.date().addDays(1)},
-                                                 {"CODIGO_EMPRESA", m_company}});
+    const Result rows = m_db.query(
+        kTaxAnswers,
+        {{"DE", from.date()}, {"ATE", to.date().addDays(1)}, {"CODIGO_EMPRESA", m_company}});
     std::vector<TaxAnswer> out;
     for (int r = 0; r < rows.rowCount(); ++r) {
         TaxAnswer answer;

@@ -64,7 +64,7 @@ std::string momentText(const std::optional<DateTime>& moment);
 
 struct ExchangeFilter {
     std::optional<Platform> platform;
-    std::string resource; // a resource name, any case; empty for all
+    std::string resource;         // a resource name, any case; empty for all
     std::optional<DateTime> from; // days, both included
     std::optional<DateTime> to;
     std::string key; // the row's key exactly; empty for all

@@ -119,11 +119,11 @@ TF_Integracoes::TF_Integracoes(Database& db, HttpClient& http, Clock& clock,
     auto* trocas = new QWidget(pages);
     trocas->setObjectName("tabTrocas");
     auto* trocasLayout = new QVBoxLayout(trocas);
-    m_gridTrocas = grid(trocas, "gridTrocas",
-                        {QStringLiteral("Id"), QStringLiteral("Momento"),
-                         QString::fromUtf8("Integração"), QStringLiteral("Recurso"),
-                         QString::fromUtf8("Descrição"), QStringLiteral("Chave"),
-                         QString::fromUtf8("Situação"), QStringLiteral("Resolvido por")});
+    m_gridTrocas =
+        grid(trocas, "gridTrocas",
+             {QStringLiteral("Id"), QStringLiteral("Momento"), QString::fromUtf8("Integração"),
+              QStringLiteral("Recurso"), QString::fromUtf8("Descrição"), QStringLiteral("Chave"),
+              QString::fromUtf8("Situação"), QStringLiteral("Resolvido por")});
     m_gridTrocas->setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(m_gridTrocas, &QTableWidget::itemSelectionChanged, this, [this] { showCurrent(); });
     connect(m_gridTrocas, &QTableWidget::currentCellChanged, this, [this] { showCurrent(); });
@@ -196,15 +196,14 @@ void TF_Integracoes::fillHealth() {
         tile->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; }")
                                 .arg(tile->objectName(), tileColour(h.colour)));
         auto* layout = new QVBoxLayout(tile);
-        std::string text = std::string(platformName(h.api.platform)) + " - " + h.api.nome +
-                           "\n" + h.api.url + "\nÚltimo sucesso: " +
-                           (h.lastSuccess ? momentText(h.lastSuccess) + " (" +
-                                                howLongAgo(h.lastSuccess, now) + ")"
-                                          : "nunca");
+        std::string text =
+            std::string(platformName(h.api.platform)) + " - " + h.api.nome + "\n" + h.api.url +
+            "\nÚltimo sucesso: " +
+            (h.lastSuccess ? momentText(h.lastSuccess) + " (" + howLongAgo(h.lastSuccess, now) + ")"
+                           : "nunca");
         if (h.lastFailure)
-            text += "\nÚltima falha: " + momentText(h.lastFailure) + ", " +
-                    h.lastFailureResource + ", " + h.lastFailureSituacao + ", " +
-                    h.lastFailureIdentificador;
+            text += "\nÚltima falha: " + momentText(h.lastFailure) + ", " + h.lastFailureResource +
+                    ", " + h.lastFailureSituacao + ", " + h.lastFailureIdentificador;
         else
             text += "\nÚltima falha: nenhuma";
         text += "\nFalhas nas últimas horas: " + std::to_string(h.failuresInWindow) +
@@ -245,8 +244,8 @@ void TF_Integracoes::fillExchanges() {
 }
 
 void TF_Integracoes::fillTaxAnswers() {
-    const auto answers = m_log.taxAnswers(fromQDate(m_edtDataInicial->date()),
-                                          fromQDate(m_edtDataFinal->date()));
+    const auto answers =
+        m_log.taxAnswers(fromQDate(m_edtDataInicial->date()), fromQDate(m_edtDataFinal->date()));
     m_gridConsultas->clearContents();
     m_gridConsultas->setRowCount(static_cast<int>(answers.size()));
     for (std::size_t r = 0; r < answers.size(); ++r) {

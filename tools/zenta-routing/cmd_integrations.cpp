@@ -20,8 +20,8 @@ Value momentValue(const std::optional<DateTime>& moment) {
 void writeHealth(Context& context, const std::vector<ApiHealth>& lines, const DateTime& now) {
     RowWriter rows = context.rows();
     rows.header({"API", "INTEGRACAO", "PLATAFORMA", "ENDERECO", "SAUDE", "ULTIMO_SUCESSO",
-                 "SUCESSO_HA", "ULTIMA_FALHA", "RECURSO_FALHA", "SITUACAO_FALHA",
-                 "DESCRICAO_FALHA", "FALHAS_JANELA", "AGUARDANDO_ATENCAO"});
+                 "SUCESSO_HA", "ULTIMA_FALHA", "RECURSO_FALHA", "SITUACAO_FALHA", "DESCRICAO_FALHA",
+                 "FALHAS_JANELA", "AGUARDANDO_ATENCAO"});
     for (const ApiHealth& h : lines)
         rows.row({h.api.idApi, h.api.nome, platformName(h.api.platform), h.api.url,
                   healthColourName(h.colour), momentValue(h.lastSuccess),
@@ -41,9 +41,9 @@ std::string attentionReason(const std::vector<ApiHealth>& lines, long& awaiting)
         apis += fmt::format("{}{} {} ({})", apis.empty() ? "" : ", ", h.awaiting, h.api.nome,
                             formatNumber(h.api.idApi));
     }
-    return apis.empty() ? ""
-                        : fmt::format("{} registro(s) de integração aguardando atenção: {}",
-                                      awaiting, apis);
+    return apis.empty()
+               ? ""
+               : fmt::format("{} registro(s) de integração aguardando atenção: {}", awaiting, apis);
 }
 
 int health(Context& context, std::vector<std::string> args) {
