@@ -38,8 +38,8 @@ protected:
         IntegrationLogFixture::SetUp();
     }
     std::unique_ptr<TF_Integracoes> open(int company) {
-        auto window = std::make_unique<TF_Integracoes>(database.db(), http, clock, settings,
-                                                       company);
+        auto window =
+            std::make_unique<TF_Integracoes>(database.db(), http, clock, settings, company);
         // The fixture's days.
         zenta::test::control<QDateEdit>(*window, "edtDataInicial")->setDate(QDate(2025, 12, 1));
         zenta::test::control<QDateEdit>(*window, "edtDataFinal")->setDate(QDate(2026, 3, 10));
@@ -60,11 +60,10 @@ protected:
         grid->clearSelection();
         for (int r : rows)
             grid->selectionModel()->select(grid->model()->index(r, 0),
-                                           QItemSelectionModel::Select |
-                                               QItemSelectionModel::Rows);
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
         if (!rows.empty())
-            grid->setCurrentCell(rows.front(), 0, QItemSelectionModel::Select |
-                                                      QItemSelectionModel::Rows);
+            grid->setCurrentCell(rows.front(), 0,
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     // Every text the window shows.
     static std::string allText(const QWidget& window) {
@@ -107,19 +106,18 @@ TEST_F(IntegracoesWindow, OneTilePerApiRowInItsColour) {
         EXPECT_EQ(tiles.front()->objectName().toStdString(), t.name);
         EXPECT_EQ(tiles.front()->property("saude").toString().toStdString(), t.colour);
         if (t.text) {
-            EXPECT_EQ(zenta::test::control<QLabel>(*tiles.front(), "lblSaude")
-                          ->text()
-                          .toStdString(),
-                      t.text);
+            EXPECT_EQ(
+                zenta::test::control<QLabel>(*tiles.front(), "lblSaude")->text().toStdString(),
+                t.text);
         }
     }
 }
 
 TEST_F(IntegracoesWindow, FiltersNarrowTheExchanges) {
     const auto window = open(4);
-    EXPECT_EQ(column(*window, 0), (std::vector<std::string>{idText(refused), idText(customer),
-                                                            idText(settled), idText(login),
-                                                            idText(december)}));
+    EXPECT_EQ(column(*window, 0),
+              (std::vector<std::string>{idText(refused), idText(customer), idText(settled),
+                                        idText(login), idText(december)}));
     zenta::test::control<QCheckBox>(*window, "chkAguardando")->setChecked(true);
     window->B_LocalizarClick();
     EXPECT_EQ(column(*window, 0), std::vector<std::string>{idText(refused)});
@@ -127,8 +125,7 @@ TEST_F(IntegracoesWindow, FiltersNarrowTheExchanges) {
     zenta::test::control<QCheckBox>(*window, "chkAguardando")->setChecked(false);
     zenta::test::control<QLineEdit>(*window, "edtRecurso")->setText("enviarpedido");
     window->B_LocalizarClick();
-    EXPECT_EQ(column(*window, 0),
-              (std::vector<std::string>{idText(settled), idText(december)}));
+    EXPECT_EQ(column(*window, 0), (std::vector<std::string>{idText(settled), idText(december)}));
 
     zenta::test::control<QLineEdit>(*window, "edtChave")->setText("4001");
     window->B_LocalizarClick();
@@ -138,8 +135,8 @@ TEST_F(IntegracoesWindow, FiltersNarrowTheExchanges) {
     zenta::test::control<QLineEdit>(*window, "edtChave")->clear();
     zenta::test::control<QDateEdit>(*window, "edtDataInicial")->setDate(QDate(2026, 3, 9));
     window->B_LocalizarClick();
-    EXPECT_EQ(column(*window, 0), (std::vector<std::string>{idText(refused), idText(customer),
-                                                            idText(settled)}));
+    EXPECT_EQ(column(*window, 0),
+              (std::vector<std::string>{idText(refused), idText(customer), idText(settled)}));
 
     auto* platform = zenta::test::control<QComboBox>(*window, "cmbPlataforma");
     ASSERT_EQ(platform->count(), 2);
@@ -149,10 +146,9 @@ TEST_F(IntegracoesWindow, FiltersNarrowTheExchanges) {
 TEST_F(IntegracoesWindow, TheSelectedRowsRequestAndAnswerShowIndented) {
     const auto window = open(4);
     select(*window, {0});
-    EXPECT_EQ(zenta::test::control<QPlainTextEdit>(*window, "memoRetorno")
-                  ->toPlainText()
-                  .toStdString(),
-              "{\n  \"success\": false,\n  \"message\": \"CNPJ inválido\"\n}");
+    EXPECT_EQ(
+        zenta::test::control<QPlainTextEdit>(*window, "memoRetorno")->toPlainText().toStdString(),
+        "{\n  \"success\": false,\n  \"message\": \"CNPJ inválido\"\n}");
     EXPECT_TRUE(zenta::test::control<QPushButton>(*window, "btnReenviar")->isEnabled());
     select(*window, {1});
     EXPECT_FALSE(zenta::test::control<QPushButton>(*window, "btnReenviar")->isEnabled());
@@ -198,8 +194,7 @@ TEST_F(IntegracoesWindow, ReenviarSendsARefusedOrderThroughAStandInThatNowTakesI
         "UPDATE zenta_mat.integracao_log SET resolve_integracao = 1, chave = '4001'"
         " WHERE chave = '4002';\n"
         "UPDATE zenta_mat.integracao_api SET senha = 'demo-ravex' WHERE id_integracao_api = 41");
-    zenta::test::ravex::script(platforms,
-                               {zenta::test::ravex::ok("POST", "/pedidos", "PED-4001")});
+    zenta::test::ravex::script(platforms, {zenta::test::ravex::ok("POST", "/pedidos", "PED-4001")});
     const auto window = open(4);
     select(*window, {0});
     auto* reenviar = zenta::test::control<QPushButton>(*window, "btnReenviar");
@@ -208,10 +203,9 @@ TEST_F(IntegracoesWindow, ReenviarSendsARefusedOrderThroughAStandInThatNowTakesI
     EXPECT_EQ(text("SELECT id_integracao_ravex FROM zenta_ven.pedido"
                    " WHERE sequencial_pedido = 4001"),
               "PED-4001");
-    EXPECT_THAT(zenta::test::control<QTextEdit>(*window, "memoReenvio")
-                    ->toPlainText()
-                    .toStdString(),
-                HasSubstr("Pedido 4001 integrado com sucesso..."));
+    EXPECT_THAT(
+        zenta::test::control<QTextEdit>(*window, "memoReenvio")->toPlainText().toStdString(),
+        HasSubstr("Pedido 4001 integrado com sucesso..."));
     EXPECT_EQ(window->findChild<QFrame*>("tileApi41")->property("saude").toString().toStdString(),
               "verde");
 }
