@@ -7,9 +7,12 @@
 -- The moment of a log row. The host writes TIMESTAMP_LOG as text ('dd/mm/yyyy hh24:mi:ss'),
 -- which sorts by day before month: periods are compared on this value instead. A text the host
 -- wrote in another form has no moment rather than failing the row's insert. Immutable (it reads
--- nothing but its argument), so that an index can hold it.
+-- nothing but its argument), so that an index can hold it. Its cost is declared at a few
+-- operators rather than a procedural function's default: the exchanges' page (the newest 500 of
+-- a period) walks the log newest first checking each row's moment, and at the default the
+-- planner spreads that walk over parallel workers whose start costs more than the page itself.
 CREATE FUNCTION zenta_mat.momento_integracao_log(texto varchar) RETURNS timestamp
-LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE COST 5 AS $$
 DECLARE
     ano int;
     mes int;

@@ -298,8 +298,40 @@ std::optional<ResendTarget> resendTargetOf(Platform platform, std::string_view r
     return std::nullopt;
 }
 
+Reading IntegrationLog::apisReading(int company) { return {kApis, {{"CODIGO_EMPRESA", company}}}; }
+
+Reading IntegrationLog::healthReading(const DateTime& now, const HealthOptions& options) const {
+    const DateTime since = now.addSeconds(-std::int64_t{options.windowHours} * 3600);
+    return {kHealth, {{"DESDE", since}, {"CODIGO_EMPRESA", m_company}}};
+}
+
+std::optional<Reading> IntegrationLog::exchangesReading(const ExchangeFilter& filter) const {
+    Value idApi;
+    if (filter.platform) {
+        const auto api = apiOf(*filter.platform);
+        if (!api)
+            return std::nullopt;
+        idApi = *api;
+    }
+    return Reading{kExchanges,
+                   {{"CODIGO_EMPRESA", m_company},
+                    {"ID_API", idApi},
+                    {"RECURSO", textOrNull(trim(filter.resource))},
+                    {"DESDE", filter.from ? Value(filter.from->date()) : Value()},
+                    {"ATE", filter.to ? Value(filter.to->date().addDays(1)) : Value()},
+                    {"CHAVE", textOrNull(trim(filter.key))},
+                    {"PENDENTES", filter.onlyAwaiting ? 1 : 0},
+                    {"LIMITE", filter.limit > 0 ? Value(filter.limit) : Value()}}};
+}
+
+Reading IntegrationLog::taxAnswersReading(const DateTime& from, const DateTime& to) const {
+    return {kTaxAnswers,
+            {{"DE", from.date()}, {"ATE", to.date().addDays(1)}, {"CODIGO_EMPRESA", m_company}}};
+}
+
 IntegrationLog::IntegrationLog(Database& db, int company) : m_db(db), m_company(company) {
-    const Result rows = m_db.query(kApis, {{"CODIGO_EMPRESA", company}});
+    const Reading apis = apisReading(company);
+    const Result rows = m_db.query(apis.statement, apis.params);
     for (int r = 0; r < rows.rowCount(); ++r) {
         IntegrationApi api;
         api.idApi = rows.value(r, "ID_INTEGRACAO_API").toDouble();
@@ -328,8 +360,8 @@ std::vector<ApiHealth> IntegrationLog::health(const DateTime& now,
         out.push_back({});
         out.back().api = api;
     }
-    const DateTime since = now.addSeconds(-std::int64_t{options.windowHours} * 3600);
-    const Result rows = m_db.query(kHealth, {{"DESDE", since}, {"CODIGO_EMPRESA", m_company}});
+    const Reading reading = healthReading(now, options);
+    const Result rows = m_db.query(reading.statement, reading.params);
     // The newest failure of the API row is the one with the highest id over its resources.
     std::map<double, double> newestFailure;
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -363,22 +395,10 @@ std::vector<ApiHealth> IntegrationLog::health(const DateTime& now,
 }
 
 std::vector<LoggedExchange> IntegrationLog::exchanges(const ExchangeFilter& filter) const {
-    Value idApi;
-    if (filter.platform) {
-        const auto api = apiOf(*filter.platform);
-        if (!api)
-            return {};
-        idApi = *api;
-    }
-    const Result rows =
-        m_db.query(kExchanges, {{"CODIGO_EMPRESA", m_company},
-                                {"ID_API", idApi},
-                                {"RECURSO", textOrNull(trim(filter.resource))},
-                                {"DESDE", filter.from ? Value(filter.from->date()) : Value()},
-                                {"ATE", filter.to ? Value(filter.to->date().addDays(1)) : Value()},
-                                {"CHAVE", textOrNull(trim(filter.key))},
-                                {"PENDENTES", filter.onlyAwaiting ? 1 : 0},
-                                {"LIMITE", filter.limit > 0 ? Value(filter.limit) : Value()}});
+    const auto reading = exchangesReading(filter);
+    if (!reading)
+        return {};
+    const Result rows = m_db.query(reading->statement, reading->params);
     std::vector<LoggedExchange> out;
     out.reserve(static_cast<std::size_t>(rows.rowCount()));
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -512,9 +532,8 @@ PressOutcome IntegrationLog::resend(const LoggedExchange& row, const ResendTarge
 }
 
 std::vector<TaxAnswer> IntegrationLog::taxAnswers(const DateTime& from, const DateTime& to) const {
-    const Result rows = m_db.query(
-        kTaxAnswers,
-        {{"DE", from.date()}, {"ATE", to.date().addDays(1)}, {"CODIGO_EMPRESA", m_company}});
+    const Reading reading = taxAnswersReading(from, to);
+    const Result rows = m_db.query(reading.statement, reading.params);
     std::vector<TaxAnswer> out;
     for (int r = 0; r < rows.rowCount(); ++r) {
         TaxAnswer answer;

@@ -62,6 +62,11 @@ std::string howLongAgo(const std::optional<DateTime>& then, const DateTime& now)
 // "dd/mm/yyyy hh:mm:ss", or "" without a moment.
 std::string momentText(const std::optional<DateTime>& moment);
 
+// The window opens on the exchanges of the last days, the newest of them at most; the filters
+// narrow them down.
+inline constexpr int kDaysShown = 7;
+inline constexpr int kExchangesShown = 500;
+
 struct ExchangeFilter {
     std::optional<Platform> platform;
     std::string resource;         // a resource name, any case; empty for all
@@ -117,9 +122,23 @@ struct TaxAnswer {
     std::string motivo;
 };
 
+// A statement the log reads with and the values it binds: what the window and the commands
+// send, which the benchmark also gives the server to time on its own.
+struct Reading {
+    std::string_view statement;
+    Params params;
+};
+
 class IntegrationLog {
 public:
     IntegrationLog(Database& db, int company);
+
+    // The company's API rows (the first read of the window and of every command).
+    static Reading apisReading(int company);
+    Reading healthReading(const DateTime& now, const HealthOptions& options) const;
+    // Nothing when the filter's platform has no API row in the company.
+    std::optional<Reading> exchangesReading(const ExchangeFilter& filter) const;
+    Reading taxAnswersReading(const DateTime& from, const DateTime& to) const;
 
     int company() const { return m_company; }
     const std::vector<IntegrationApi>& apis() const { return m_apis; }

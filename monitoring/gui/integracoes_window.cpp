@@ -23,9 +23,6 @@ namespace zenta::monitoring {
 
 namespace {
 
-// The newest exchanges the window reads at a time; the filters narrow them down.
-constexpr int kRowsShown = 500;
-
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QDate qdate(const DateTime& date) { return QDate(date.year(), date.month(), date.day()); }
@@ -93,7 +90,7 @@ TF_Integracoes::TF_Integracoes(Database& db, HttpClient& http, Clock& clock,
     filterLayout->addWidget(m_edtRecurso);
     label("Período:");
     const DateTime today = clock.localNow().date();
-    m_edtDataInicial = new QDateEdit(qdate(today.addDays(-7)), filters);
+    m_edtDataInicial = new QDateEdit(qdate(today.addDays(-kDaysShown)), filters);
     m_edtDataInicial->setObjectName("edtDataInicial");
     m_edtDataInicial->setCalendarPopup(true);
     filterLayout->addWidget(m_edtDataInicial);
@@ -226,7 +223,7 @@ void TF_Integracoes::fillExchanges() {
     filter.to = fromQDate(m_edtDataFinal->date());
     filter.key = m_edtChave->text().toStdString();
     filter.onlyAwaiting = m_chkAguardando->isChecked();
-    filter.limit = kRowsShown;
+    filter.limit = kExchangesShown;
     m_exchanges = m_log.exchanges(filter);
     m_gridTrocas->clearContents();
     m_gridTrocas->setRowCount(static_cast<int>(m_exchanges.size()));
