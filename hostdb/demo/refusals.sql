@@ -3,11 +3,13 @@
 -- refused the customer of order 4001 of company 4 and Trafegus the vehicle of manifest 9501 of
 -- company 5; each API row also concluded an exchange earlier on. The "Integrações" window of
 -- either company opens with its tile red.
+-- The chains write the workstation's local time, which scripts/demo passes as :agora; the
+-- server's clock runs in the cluster's own time zone and would put the rows hours off.
 INSERT INTO zenta_mat.integracao_log
     (id_integracao_log, id_integracao_recurso, timestamp_log, identificador, chave, situacao,
      json_envio, json_retorno, mensagem_retorno, resolve_integracao)
 SELECT nextval('zenta_mat.sq_integracao_log'), r.recurso,
-       to_char(localtimestamp(0) - r.antes, 'DD/MM/YYYY HH24:MI:SS'), r.identificador, r.chave,
+       to_char(CAST(:'agora' AS timestamp) - r.antes, 'DD/MM/YYYY HH24:MI:SS'), r.identificador, r.chave,
        r.situacao, r.envio, r.retorno, r.retorno, r.resolve
   FROM (VALUES
     (411, interval '3 hours', 'Atualização Token INCLUSÃO', '0', 'Integração Concluida',
