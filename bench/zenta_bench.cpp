@@ -11,6 +11,8 @@
 //   list N             the pending list of a database of N orders (five items each)
 //   cli-list N         the same list printed by "zenta-routing list pending", a process of its
 //                      own, start-up included
+//   health N           the "Integrações" window's opening reads on an integration log of N
+//                      rows, and "zenta-routing health" on it, start-up included
 //
 // Floors: round trips are the statements and commands the operation sent, each costing one
 // prepared round trip as timed here (statements that go out together share theirs, so this
@@ -27,6 +29,7 @@
 #include "export/core/statements.h"
 #include "host/core/helpers.h"
 #include "host/core/session.h"
+#include "monitoring/core/integration_health.h"
 #include "returns/core/pathfind_import.h"
 #include "tests/export/export_fixture.h"
 #include "tests/returns/returns_fixture.h"
@@ -537,6 +540,51 @@ void fillListDatabase(test::HostDatabase& database, long orders) {
     database.run("VACUUM ANALYZE");
 }
 
+// Something the plug-in opens, in this process: a first opening warms the cache for both
+// measurements and counts what it sends; the timed openings go untraced (tracing the rows would
+// cost more than reading them), each followed by the server's own time for the same SELECTs
+// (`server`). The median opening.
+Measure openingMeasure(test::HostDatabase& database, const char* operation, long size,
+                       const char* unit, const std::function<void()>& open,
+                       const std::function<double()>& server) {
+    test::TempDir dir;
+    const auto traceFile = dir.path() / "trace.txt";
+    Timing counted(database.hostConnection(), &traceFile);
+    open();
+    counted.stop();
+    constexpr int kRuns = 3;
+    std::vector<double> times;
+    std::vector<double> serverTimes;
+    std::vector<Cpu> cpu;
+    std::vector<double> serverCpu;
+    for (int run = 0; run < kRuns; ++run) {
+        Timing timing(database.hostConnection(), nullptr);
+        open();
+        timing.stop();
+        times.push_back(timing.seconds());
+        cpu.push_back(timing.cpu());
+        Timing alone(database.hostConnection(), nullptr);
+        serverTimes.push_back(server());
+        alone.stop();
+        serverCpu.push_back(alone.cpu().server);
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(serverTimes.begin(), serverTimes.end());
+    std::sort(cpu.begin(), cpu.end(),
+              [](const Cpu& a, const Cpu& b) { return a.client + a.server < b.client + b.server; });
+    std::sort(serverCpu.begin(), serverCpu.end());
+    return {operation,
+            size,
+            unit,
+            times[kRuns / 2],
+            0,
+            {{"server", serverTimes[kRuns / 2]}},
+            serverCpu[kRuns / 2],
+            counted.counts(),
+            1,
+            cpu[kRuns / 2]};
+}
+
 Measure pendingList(long orders) {
     test::HostDatabase database;
     fillListDatabase(database, orders);
@@ -553,46 +601,12 @@ Measure pendingList(long orders) {
                            {"DATA_INICIAL", console.dataInicial()},
                            {"DATA_FINAL", console.dataFinal()}};
 
-    // A first run warms the cache for both measurements and counts what the list sends; the
-    // timed runs go untraced, since tracing its rows would cost more than reading them.
-    test::TempDir dir;
-    const auto traceFile = dir.path() / "trace.txt";
-    Timing counted(database.hostConnection(), &traceFile);
-    console.openList(OrderPage::Pendentes);
-    counted.stop();
-    constexpr int kRuns = 3;
-    std::vector<double> times;
-    std::vector<double> server;
-    std::vector<Cpu> cpu;
-    std::vector<double> serverCpu;
-    for (int run = 0; run < kRuns; ++run) {
-        Timing timing(database.hostConnection(), nullptr);
-        console.openList(OrderPage::Pendentes);
-        timing.stop();
-        times.push_back(timing.seconds());
-        cpu.push_back(timing.cpu());
-        Timing alone(database.hostConnection(), nullptr);
-        server.push_back(serverSeconds(db, listStatement(OrderPage::Pendentes), params));
-        alone.stop();
-        serverCpu.push_back(alone.cpu().server);
-    }
-    std::sort(times.begin(), times.end());
-    std::sort(server.begin(), server.end());
-    std::sort(cpu.begin(), cpu.end(),
-              [](const Cpu& a, const Cpu& b) { return a.client + a.server < b.client + b.server; });
-    std::sort(serverCpu.begin(), serverCpu.end());
+    Measure measure = openingMeasure(
+        database, "pending-list", orders, "list", [&] { console.openList(OrderPage::Pendentes); },
+        [&] { return serverSeconds(db, listStatement(OrderPage::Pendentes), params); });
     const long shown = console.list(OrderPage::Pendentes).rows().rowCount();
     std::cout << fmt::format("(list of {} orders: {} shown)\n", orders, shown);
-    return {"pending-list",
-            orders,
-            "list",
-            times[kRuns / 2],
-            0,
-            {{"server", server[kRuns / 2]}},
-            serverCpu[kRuns / 2],
-            counted.counts(),
-            1,
-            cpu[kRuns / 2]};
+    return measure;
 }
 
 // --- Pending list from the command line -------------------------------------------------
@@ -629,9 +643,9 @@ int parentOf(int pid) {
 }
 
 // Runs the headless host with `args` on `database`, its standard output into
-// `output`, and waits for it and for its session on the server to end.
+// `output`, and waits for it (ending with `status`) and for its session on the server to end.
 ProgramRun runRouting(test::HostDatabase& database, const std::vector<std::string>& args,
-                      const std::filesystem::path& output) {
+                      const std::filesystem::path& output, int expected = 0) {
     Database& db = database.db();
     const int postmaster = parentOf(PQbackendPID(database.hostConnection()));
     const double serverBefore = endedSessionsSeconds(postmaster);
@@ -657,7 +671,7 @@ ProgramRun runRouting(test::HostDatabase& database, const std::vector<std::strin
     wait4(pid, &status, 0, &usage);
     ProgramRun run;
     run.seconds = secondsSince(start);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != expected)
         throw std::runtime_error(
             fmt::format("zenta-routing {} ended with status {}", fmt::join(args, " "), status));
     run.cpu.client = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
@@ -680,38 +694,31 @@ ProgramRun runRouting(test::HostDatabase& database, const std::vector<std::strin
     return run;
 }
 
-// "zenta-routing list pending" as a script runs it (process start, login, session rows, the
-// console opened on the company, the list read and printed) beside the server's own planning
-// and execution of the list's SELECT, which the program plans once; the start-up alone is the
-// same program's "info".
-Measure commandLineList(long orders) {
-    test::HostDatabase database;
-    fillListDatabase(database, orders);
-    Database& db = database.db();
+// A command of the headless host as a script runs it: a first run warms the server's cache,
+// then each timed run is followed by the server's own time for the command's SELECTs
+// (`server`, which also gives that session's processor time) and by the same program's start-up
+// alone ("info"). The median run, with the printed lines (less the header) in its note.
+Measure programMeasure(test::HostDatabase& database, const char* operation, long size,
+                       const char* unit, const std::vector<std::string>& options,
+                       const std::vector<std::string>& command, int expected,
+                       const std::function<double()>& server, const char* printedRows) {
     test::TempDir dir;
-    const std::vector<std::string> options = {"--db",      database.conninfo(),
-                                              "--company", "1",
-                                              "--from",    kQuarterStart.format("dd/mm/yyyy"),
-                                              "--to",      kQuarterEnd.format("dd/mm/yyyy")};
-    auto with = [&](std::initializer_list<std::string> command) {
+    auto with = [&](const std::vector<std::string>& words) {
         std::vector<std::string> args = options;
-        args.insert(args.end(), command);
+        args.insert(args.end(), words.begin(), words.end());
         return args;
     };
-    const auto output = dir.path() / "list.txt";
-    const Params params = {
-        {"CODIGO_EMPRESA", 1.0}, {"DATA_INICIAL", kQuarterStart}, {"DATA_FINAL", kQuarterEnd}};
-
-    runRouting(database, with({"list", "pending"}), output); // warms the server's cache
+    const auto output = dir.path() / "output.txt";
+    runRouting(database, with(command), output, expected);
     constexpr int kRuns = 3;
     std::vector<ProgramRun> runs;
-    std::vector<double> server;
+    std::vector<double> serverTimes;
     std::vector<double> serverCpu;
     std::vector<double> startUp;
     for (int run = 0; run < kRuns; ++run) {
-        runs.push_back(runRouting(database, with({"list", "pending"}), output));
+        runs.push_back(runRouting(database, with(command), output, expected));
         Timing alone(database.hostConnection(), nullptr);
-        server.push_back(serverSeconds(db, listStatement(OrderPage::Pendentes), params, true));
+        serverTimes.push_back(server());
         alone.stop();
         serverCpu.push_back(alone.cpu().server);
         startUp.push_back(runRouting(database, with({"info"}), dir.path() / "info.txt").seconds);
@@ -721,22 +728,185 @@ Measure commandLineList(long orders) {
     std::vector<double> runCpu;
     for (const ProgramRun& run : runs)
         runCpu.push_back(run.cpu.client + run.cpu.server);
-    for (auto* values : {&server, &serverCpu, &startUp, &runCpu})
+    for (auto* values : {&serverTimes, &serverCpu, &startUp, &runCpu})
         std::sort(values->begin(), values->end());
     std::ifstream printed(output);
     long lines = 0;
     for (std::string line; std::getline(printed, line);)
         ++lines;
     const ProgramRun& median = runs[kRuns / 2];
-    Measure measure{
-        "cli-list",           orders, "list", median.seconds, 0, {{"server", server[kRuns / 2]}},
-        serverCpu[kRuns / 2], {},     1,      median.cpu};
+    Measure measure{operation,
+                    size,
+                    unit,
+                    median.seconds,
+                    0,
+                    {{"server", serverTimes[kRuns / 2]}},
+                    serverCpu[kRuns / 2],
+                    {},
+                    1,
+                    median.cpu};
     measure.ownProcess = true;
     measure.cpuRatio = runCpu[kRuns / 2] / serverCpu[kRuns / 2];
     measure.peakMebibytes = median.peakMebibytes;
-    measure.note = fmt::format("start-up (info) {:.2f} s  {} rows printed", startUp[kRuns / 2],
-                               std::max(0L, lines - 1));
+    measure.note = fmt::format("start-up (info) {:.2f} s  beyond it {:.2f} s  {} {} printed",
+                               startUp[kRuns / 2], median.seconds - startUp[kRuns / 2],
+                               std::max(0L, lines - 1), printedRows);
     return measure;
+}
+
+// "zenta-routing list pending" as a script runs it (process start, login, session rows, the
+// console opened on the company, the list read and printed) beside the server's own planning
+// and execution of the list's SELECT, which the program plans once.
+Measure commandLineList(long orders) {
+    test::HostDatabase database;
+    fillListDatabase(database, orders);
+    const std::vector<std::string> options = {"--db",      database.conninfo(),
+                                              "--company", "1",
+                                              "--from",    kQuarterStart.format("dd/mm/yyyy"),
+                                              "--to",      kQuarterEnd.format("dd/mm/yyyy")};
+    const Params params = {
+        {"CODIGO_EMPRESA", 1.0}, {"DATA_INICIAL", kQuarterStart}, {"DATA_FINAL", kQuarterEnd}};
+    return programMeasure(
+        database, "cli-list", orders, "list", options, {"list", "pending"}, 0,
+        [&] {
+            return serverSeconds(database.db(), listStatement(OrderPage::Pendentes), params, true);
+        },
+        "rows");
+}
+
+// --- Integration health ------------------------------------------------------------------
+
+// A host's integration log of `rows` rows over the last 90 days, the newest written a minute
+// ago by the workstation's clock: company 1 names a PathFind, a Trafegus and a Ravex API row
+// (the demo's resources), company 2 a Ravex row of its own. Three exchanges in a hundred
+// failed; those of the last two days and one in ten of the older ones await attention, the
+// rest were marked as dealt with.
+void fillIntegrationLog(test::HostDatabase& database, long rows) {
+    database.run(R"SQL(
+INSERT INTO zenta_fis.empresa (codigo_empresa, razao_social) VALUES
+    (1, 'Distribuidora Benchmark Ltda'), (2, 'Outra Empresa Ltda');
+INSERT INTO zenta.usuario_empresa VALUES ('*', 1), ('*', 2);
+INSERT INTO zenta_mat.integracao_api (id_integracao_api, nome, usuario, senha, token, url) VALUES
+    (31, 'PATHFIND MONITORAMENTO', 'zenta.bench', 'senha-pathfind', NULL,
+     'http://127.0.0.1:18090/pathfind'),
+    (41, 'RAVEX 2.0', 'zenta.bench', 'senha-ravex', 'token-ravex', 'http://127.0.0.1:18090/ravex'),
+    (51, 'TRAFEGUS', 'zenta.bench', 'senha-trafegus', NULL, 'http://127.0.0.1:18090/trafegus'),
+    (61, 'RAVEX 2.0 FILIAL', 'zenta.filial', 'senha-filial', NULL,
+     'http://127.0.0.1:18090/ravex');
+INSERT INTO zenta_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso)
+SELECT r.id, CASE WHEN r.id < 400 THEN 31 WHEN r.id < 500 THEN 41 ELSE 51 END, r.nome
+  FROM (VALUES (311, 'Authenticate'), (312, 'confirmarCarregamento'),
+               (313, 'consultarliberacaoViagem'), (314, 'liberarViagem'),
+               (315, 'consultaliberacaoViagem'), (316, 'reverterliberacaoViagem'),
+               (411, 'Authenticate'), (412, 'enviarGrupoReferencia'), (413, 'obterEstado'),
+               (414, 'obterCidade'), (415, 'enviarPontoReferencia'), (416, 'enviarProdutos'),
+               (417, 'enviarPedido'), (418, 'enviarItensPedido'), (419, 'enviarTipoVeiculo'),
+               (420, 'localizarTransportadora'), (421, 'enviarVeiculo'), (422, 'obterRotas'),
+               (423, 'obterItensRota'), (511, 'Authenticate'), (512, 'BuscarVeiculo'),
+               (513, 'EnviarVeiculo'), (514, 'BuscarMotorista'), (515, 'EnviarMotorista'),
+               (516, 'BuscarAjudante'), (517, 'EnviarAjudante'), (518, 'BuscarTransportador'),
+               (519, 'EnviarTransportador'), (520, 'InserirViagem'), (521, 'AtualizarViagem'),
+               (522, 'cancelarViagem')) AS r(id, nome);
+INSERT INTO zenta_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso)
+SELECT id_integracao_recurso + 200, 61, nome_recurso
+  FROM zenta_mat.integracao_recurso WHERE id_integracao_api = 41;
+INSERT INTO zenta_ven.parametros (codigo_empresa, id_api_carga_pathfind, id_api_carga_trafegus,
+                                  id_api_ravex)
+VALUES (1, 31, 51, 41), (2, NULL, NULL, 61);
+)SQL");
+    database.db().execute(
+        R"SQL(
+INSERT INTO zenta_mat.integracao_log
+    (id_integracao_log, id_integracao_recurso, timestamp_log, identificador, chave, situacao,
+     json_envio, json_retorno, mensagem_retorno, resolve_integracao)
+SELECT n, recurso[1 + (n * 7919) % array_length(recurso, 1)],
+       to_char(CAST(:AGORA AS timestamp) - interval '1 minute'
+               - (:LINHAS - n) * (interval '90 days' / :LINHAS), 'DD/MM/YYYY HH24:MI:SS'),
+       CASE WHEN falha THEN 'Envio Pendente INCLUSÃO' ELSE 'Envio Concluído INCLUSÃO' END,
+       n::text,
+       CASE WHEN NOT falha THEN 'Integração Concluida'
+            WHEN n % 3 = 0 THEN 'Integração Pendente (Cliente)'
+            WHEN n % 3 = 1 THEN 'Integração Pendente (Servidor)'
+            ELSE 'Integração Pendente (Falha)' END,
+       '{"codigo":"' || n || '","nome":"CLIENTE ' || n || '","cnpj":"11.222.333/0001-81"}',
+       CASE WHEN falha THEN '{"success":false,"message":"CNPJ inválido"}'
+            ELSE '{"success":true,"data":"' || n || '"}' END,
+       CASE WHEN falha THEN '{"success":false,"message":"CNPJ inválido"}'
+            ELSE '{"success":true,"data":"' || n || '"}' END,
+       CASE WHEN falha AND (n > :LINHAS - :LINHAS / 45 OR n % 1000 < 3) THEN 1 ELSE 0 END
+  FROM generate_series(1, CAST(:LINHAS AS bigint)) n,
+       LATERAL (SELECT n % 100 < 3 AS falha) f,
+       (SELECT array_agg(id_integracao_recurso ORDER BY id_integracao_recurso) recurso
+          FROM zenta_mat.integracao_recurso) r)SQL",
+        {{"AGORA", DateTime::localNow()}, {"LINHAS", static_cast<double>(rows)}});
+    database.run(R"SQL(
+SELECT setval('zenta_mat.sq_integracao_log', max(id_integracao_log)::bigint)
+  FROM zenta_mat.integracao_log;
+INSERT INTO zenta_mat.integracao_log_resolucao (id_integracao_log, usuario, data_resolucao)
+SELECT id_integracao_log, 'OPERADOR', localtimestamp(0)
+  FROM zenta_mat.integracao_log
+ WHERE situacao <> 'Integração Concluida' AND resolve_integracao = 0;
+)SQL");
+    database.run("VACUUM ANALYZE");
+}
+
+// The window's opening reads through the Qt-free core (the company's API rows, the health of
+// each, the exchanges of the last days and the registration checks), each run on a plug-in
+// instance of its own (its statements prepared afresh), beside the server's own planning and
+// execution of the same SELECTs and their round trips; and "zenta-routing health" as a cron
+// runs it, start-up included, beside the server's time for its two SELECTs.
+std::vector<Measure> integrationHealth(long rows) {
+    test::HostDatabase database;
+    fillIntegrationLog(database, rows);
+    Database& db = database.db();
+    const DateTime now = DateTime::localNow();
+    const DateTime today = now.date();
+    const monitoring::HealthOptions options;
+    monitoring::ExchangeFilter filter;
+    filter.from = today.addDays(-monitoring::kDaysShown);
+    filter.to = today;
+    filter.limit = monitoring::kExchangesShown;
+
+    struct Opened {
+        std::size_t tiles = 0;
+        std::size_t exchanges = 0;
+    };
+    auto openWindow = [&] {
+        Database plugIn;
+        plugIn.adopt(database.hostConnection());
+        const monitoring::IntegrationLog log(plugIn, 1);
+        Opened opened{log.health(now, options).size(), log.exchanges(filter).size()};
+        log.taxAnswers(*filter.from, *filter.to);
+        plugIn.release();
+        return opened;
+    };
+    const monitoring::IntegrationLog reader(db, 1);
+    std::vector<monitoring::Reading> readings = {
+        monitoring::IntegrationLog::apisReading(1), reader.healthReading(now, options),
+        *reader.exchangesReading(filter), reader.taxAnswersReading(*filter.from, *filter.to)};
+    auto serverOf = [&](std::size_t count) {
+        double seconds = 0;
+        for (std::size_t n = 0; n < count; ++n)
+            seconds +=
+                serverSeconds(db, std::string(readings[n].statement), readings[n].params, true);
+        return seconds;
+    };
+
+    // The window, on a plug-in instance of its own each time.
+    Opened opened;
+    Measure window = openingMeasure(
+        database, "health-window", rows, "open", [&] { opened = openWindow(); },
+        [&] { return serverOf(readings.size()); });
+    window.roundTrip = roundTripSeconds(db);
+    window.tripsInFirstFloor = true;
+    std::cout << fmt::format("(log of {} rows: {} tiles, {} exchanges shown)\n", rows, opened.tiles,
+                             opened.exchanges);
+
+    // The command line: rows await attention, so it ends with status 3.
+    const Measure command = programMeasure(
+        database, "cli-health", rows, "run", {"--db", database.conninfo(), "--company", "1"},
+        {"health"}, 3, [&] { return serverOf(2); }, "lines");
+    return {window, command};
 }
 
 } // namespace
@@ -745,8 +915,9 @@ Measure commandLineList(long orders) {
 int main(int argc, char** argv) {
     using namespace zenta;
     if (argc != 3) {
-        std::cerr << "usage: zenta-bench "
-                     "import|pathfind-export|generic-export|visilog-export|list|cli-list SIZE\n";
+        std::cerr
+            << "usage: zenta-bench "
+               "import|pathfind-export|generic-export|visilog-export|list|cli-list|health SIZE\n";
         return 2;
     }
     const std::string operation = argv[1];
@@ -771,6 +942,9 @@ int main(int argc, char** argv) {
             print(pendingList(size));
         } else if (operation == "cli-list") {
             print(commandLineList(size));
+        } else if (operation == "health") {
+            for (const Measure& measure : integrationHealth(size))
+                print(measure);
         } else {
             std::cerr << "zenta-bench: unknown operation " << operation << '\n';
             return 2;

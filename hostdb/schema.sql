@@ -13,4 +13,5 @@ SET client_min_messages = warning;
 \ir schema/57_fiscal.sql
 \ir schema/58_trafegus.sql
 \ir schema/60_taxcheck.sql
+\ir schema/70_integration_health.sql
 \ir schema/99_grants.sql

@@ -12,6 +12,7 @@
 #include "host/gui/qt_translations.h"
 #include "host/gui/qt_ui.h"
 #include "monitoring/gui/envio_carga_window.h"
+#include "monitoring/gui/integracoes_window.h"
 #include "returns/gui/returns_console.h"
 
 #include <QApplication>
@@ -140,6 +141,13 @@ void openConsole(bool modal) {
     conectaGerar(*console);
     conectaCargaInicial(*console, monitoring::envioCargaJanela(services, console.get()));
     attachRouteReturns(*console);
+    console->actions().integracoes = [c = console.get()] {
+        RoutingConsole& state = c->state();
+        const Services own = state.services();
+        monitoring::TF_Integracoes window(own.db, own.http, own.clock, own.settings,
+                                          state.selectedCompany().value_or(0), c);
+        window.showModal();
+    };
 
     if (!modal) {
         console->FormShow();

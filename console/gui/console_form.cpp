@@ -41,6 +41,14 @@ TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(const Service
     m_pgPrincipal->setObjectName("pgPrincipal");
     m_pgPrincipal->addTab(buildPedidosPage(), QStringLiteral("Pedidos"));
     m_pgPrincipal->addTab(buildCargaInicialPage(), QStringLiteral("Carga Inicial"));
+    // Beside the page tabs, so that it stays in reach whatever the layout shows.
+    auto* integracoes = new QPushButton(QString::fromUtf8("Integrações"), m_pgPrincipal);
+    integracoes->setObjectName("btnIntegracoes");
+    m_pgPrincipal->setCornerWidget(integracoes, Qt::TopRightCorner);
+    connect(integracoes, &QPushButton::clicked, this, [this] {
+        if (m_actions.integracoes)
+            m_actions.integracoes();
+    });
     body()->addWidget(m_pgPrincipal, 1);
     body()->addWidget(buildProgressPanel());
     connectHandlers();

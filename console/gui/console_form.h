@@ -43,6 +43,8 @@ struct ConsoleActions {
     std::function<void()> abrirProdutos;
     std::function<bool()> veiculosAberto;
     std::function<void()> abrirVeiculos;
+    // The "Integrações" window of the console's company.
+    std::function<void()> integracoes;
 };
 
 class TF_IntegracaoPedidosRoteirizacao : public TF_Single_Form5,

@@ -12,6 +12,7 @@
 #include "host/core/settings.h"
 #include "monitoring/core/integration.h"
 #include "monitoring/core/monitoring_types.h"
+#include "monitoring/core/secret_mask.h"
 
 #include <cstddef>
 #include <functional>
@@ -141,7 +142,7 @@ private:
     double m_idApi = 0;
     std::size_t m_logAnswerBytes = kDefaultLogAnswerBytes;
     std::map<std::pair<double, std::string>, std::optional<IntegrationResource>> m_resources;
-    std::vector<std::string> m_secrets;
+    SecretMask m_secrets;
     struct NoAuth {};
     struct Token {
         std::string value;

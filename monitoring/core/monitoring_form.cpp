@@ -263,8 +263,10 @@ void MonitoringForm::report(const std::string& message) {
     exibirLog(message, LogColour::Black);
     const std::string resource =
         m_operation == Operation::Envia ? m_context.resource : m_lastResource;
+    // Keyed by the record the operation sends (the order, the vehicle, the manifest), so that
+    // the row names what to send again.
     LogEntry entry = logEntry(resource, 0, m_context.description, m_context.answer,
-                              m_context.request, romaneioKey(), m_context.statusCode);
+                              m_context.request, failureKey(), m_context.statusCode);
     entry.failure = true;
     m_exchange.record(entry);
 }

@@ -1,5 +1,7 @@
 #include "monitoring/gui/monitoring_window.h"
 
+#include "monitoring/gui/integracoes_window.h"
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -129,9 +131,20 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(Database& d
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     progressLayout->addWidget(m_memo);
 
+    auto* integracoes = new QPushButton(QString::fromUtf8("Integrações"), this);
+    integracoes->setObjectName("btnIntegracoes");
+    connect(integracoes, &QPushButton::clicked, this, [this, &db, &http, &clock, &settings] {
+        TF_Integracoes window(db, http, clock, settings, m_form->vCodigoEmpresa, this);
+        window.showModal();
+    });
+    auto* footer = new QHBoxLayout();
+    footer->addStretch();
+    footer->addWidget(integracoes);
+
     body()->addWidget(m_header);
     body()->addWidget(m_operations);
     body()->addWidget(progress, 1);
+    body()->addLayout(footer);
     resize(760, 520);
 
     m_memoLog = std::make_unique<MemoLog>(m_memo);

@@ -63,6 +63,14 @@ void RecordCustomerBlock(Database& db, double customer) {
     db.execute(kBlock, {{"CODIGO_CLIENTE", customer}});
 }
 
+void RecordOrderCheck(Database& db, double order, const std::string& situacao,
+                      const std::string& motivo) {
+    db.execute("INSERT INTO ZENTA_FIN.CONSULTA_CADASTRO_PEDIDO\n"
+               "  (SEQUENCIAL_OCORRENCIA_CLIENTE, SEQUENCIAL_PEDIDO, SITUACAO, MOTIVO)\n"
+               "VALUES (currval('ZENTA_FIN.SQ_OCORRENCIA_CLIENTE'), :PEDIDO, :SITUACAO, :MOTIVO)",
+               {{"PEDIDO", order}, {"SITUACAO", situacao}, {"MOTIVO", textOrNull(motivo)}});
+}
+
 void SetOrderTaxStatus(Database& db, const std::string& situacao, double order) {
     db.execute(kOrderStatus, {{"SITUACAO", situacao}, {"PEDIDO", order}});
 }

@@ -24,5 +24,10 @@ void RecordCustomerOccurrence(Database& db, const std::string& cnpj, const std::
                               const DateTime& localDate);
 void RecordCustomerBlock(Database& db, double customer);
 void SetOrderTaxStatus(Database& db, const std::string& situacao, double order);
+// The order's check beside the occurrence just recorded in this session: its result line's
+// situation and, when the authority could not be asked, why (the line's MOTIVO), so that the
+// integration window can show the checks of a period.
+void RecordOrderCheck(Database& db, double order, const std::string& situacao,
+                      const std::string& motivo);
 
 } // namespace zenta

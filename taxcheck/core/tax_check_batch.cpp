@@ -170,6 +170,7 @@ void TaxCheckBatch::checkOrder(int row) {
             colour = kRed;
             reason = m_query.motivoFalha();
         }
+        RecordOrderCheck(m_db, order, situation, reason);
         work.commit();
         addLine(order, customerText, situation, colour, blocked ? kSim : kNao, reason);
         if (blocked)

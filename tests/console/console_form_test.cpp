@@ -93,6 +93,14 @@ TEST_P(Layouts, PagesButtonsAndCaptions) {
     EXPECT_EQ(control<QTabWidget>("pgPrincipal")->currentWidget()->objectName(), "tabPedidos");
     EXPECT_EQ(control<QTabWidget>("pgPedidos")->currentIndex(), 0);
     EXPECT_TRUE(control<QWidget>("pnlProgressBar")->isHidden());
+    // "Integrações" beside the page tabs on every layout, on whichever page.
+    EXPECT_TRUE(shownOnScreen("btnIntegracoes"));
+    EXPECT_EQ(control<QTabWidget>("pgPrincipal")->cornerWidget(Qt::TopRightCorner),
+              control<QWidget>("btnIntegracoes"));
+    int integracoes = 0;
+    m_form->actions().integracoes = [&] { ++integracoes; };
+    control<QPushButton>("btnIntegracoes")->click();
+    EXPECT_EQ(integracoes, 1);
 
     // The user enters "Carga Inicial".
     control<QTabWidget>("pgPrincipal")->setCurrentWidget(control<QWidget>("tbCargaInicial"));

@@ -290,9 +290,10 @@ TEST_F(OrderSend, CustomerFailureAbortsAndTheHandlerLogsIt) {
                                        "black: Operation aborted"));
     const std::vector<std::string> rows = logRows();
     ASSERT_EQ(rows.size(), 1u);
+    // Keyed by the order it was sending, so that the row names what to send again.
     EXPECT_THAT(rows[0], ::testing::StartsWith(
                              "enviarPontoReferencia|Envio de Ponto de Referência Pendente "
-                             "INCLUSÃO|0|Integração Pendente (Servidor)|{\"codigo\":\"101\""));
+                             "INCLUSÃO|4001|Integração Pendente (Servidor)|{\"codigo\":\"101\""));
 }
 
 TEST_F(OrderSend, ItemRefusedEndsQuietlyAndStateIsNotRecorded) {

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -136,6 +137,7 @@ public:
                   dialogPicture("08-monitoramento", "TF_IntegracaoMonitoramentoViagens"),
                   QMessageBox::Yes);
         }
+        integracoesPicture();
         for (const QString& name : m_expected) {
             std::cerr << "zenta-host: no picture of " << name.toStdString() << '\n';
             m_failed = true;
@@ -190,6 +192,31 @@ private:
         principal->setCurrentIndex(index);
         save(m_console, "09-carga-inicial");
         principal->setCurrentIndex(0);
+    }
+
+    // The "Integrações" window of the Ravex company, whose tile the demo's refused customer
+    // turns red, with the newest row awaiting attention (shown in red) selected so that its
+    // request, its answer and "Reenviar" show.
+    void integracoesPicture() {
+        if (!selectCompany(kRavexCompany))
+            return;
+        expect("11-integracoes");
+        press("btnIntegracoes", [this](QWidget& window) {
+            if (window.objectName() != "TF_Integracoes")
+                return false;
+            fit(&window);
+            if (auto* exchanges = window.findChild<QTableWidget*>("gridTrocas")) {
+                for (int row = 0; row < exchanges->rowCount(); ++row) {
+                    const QTableWidgetItem* item = exchanges->item(row, 0);
+                    if (item && item->foreground().color() == Qt::red) {
+                        exchanges->selectRow(row);
+                        break;
+                    }
+                }
+            }
+            save(&window, "11-integracoes");
+            return true;
+        });
     }
 
     // A maximised window at the picture's size.
