@@ -11,6 +11,9 @@
 //   list N             the pending list of a database of N orders (five items each)
 //   cli-list N         the same list printed by "zenta-routing list pending", a process of its
 //                      own, start-up included
+//   ravex-send N       "Enviar" of N orders of the Ravex company through the monitoring form,
+//                      "zenta-routing export" against an in-process Ravex stand-in
+//   ravex-vehicles N   "zenta-routing initial-load vehicles" of N vehicles, the same way
 //
 // Floors: round trips are the statements and commands the operation sent, each costing one
 // prepared round trip as timed here (statements that go out together share theirs, so this
@@ -19,22 +22,27 @@
 // the exports' floor is the server's time of their reading statements and of their statement
 // writing the states, the statements and commands they sent × one round trip and the writing of
 // their file bytes (Visilog's also its customers' states read and written, one statement each);
-// the lists' is the server's own execution of the same statement.
+// the lists' is the server's own execution of the same statement; the platform operations' is
+// the requests × one kept-alive HTTP round trip + the stand-in's own time + the ids stored × one
+// commit's flush + the statements and commands × one round trip, each measured in the same run.
 
 #include "console/bench/list_fill.h"
 #include "console/core/routing_console.h"
 #include "export/core/export_run.h"
 #include "export/core/statements.h"
+#include "host/core/curl_http.h"
 #include "host/core/helpers.h"
 #include "host/core/session.h"
 #include "returns/core/pathfind_import.h"
 #include "tests/export/export_fixture.h"
 #include "tests/returns/returns_fixture.h"
+#include "tests/support/fake_ravex.h"
 #include "tests/support/protocol_trace.h"
 #include "tests/support/test_services.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -43,6 +51,7 @@
 #include <iostream>
 #include <iterator>
 #include <libpq-fe.h>
+#include <memory>
 #include <optional>
 #include <spawn.h>
 #include <sstream>
@@ -629,10 +638,14 @@ int parentOf(int pid) {
 }
 
 // Runs the headless host with `args` on `database`, its standard output into
-// `output`, and waits for it and for its session on the server to end.
+// `output`, and waits for it and for its session on the server to end, watching from `watch`
+// (by default the database's own connection; one to another database leaves the counters of
+// this one to the program alone).
 ProgramRun runRouting(test::HostDatabase& database, const std::vector<std::string>& args,
-                      const std::filesystem::path& output) {
-    Database& db = database.db();
+                      const std::filesystem::path& output, Database* watch = nullptr) {
+    Database& db = watch ? *watch : database.db();
+    const std::string name = PQdb(database.hostConnection());
+    const double hostPid = PQbackendPID(database.hostConnection());
     const int postmaster = parentOf(PQbackendPID(database.hostConnection()));
     const double serverBefore = endedSessionsSeconds(postmaster);
     std::vector<std::string> words = {ZENTA_ROUTING_PROGRAM};
@@ -665,7 +678,8 @@ ProgramRun runRouting(test::HostDatabase& database, const std::vector<std::strin
     run.peakMebibytes = usage.ru_maxrss / 1024;
     // Its session's processor time counts once the server has reaped it.
     while (db.scalar("SELECT count(*) FROM pg_stat_activity"
-                     " WHERE datname = current_database() AND pid <> pg_backend_pid()")
+                     " WHERE datname = :DATNAME AND pid <> :PID",
+                     {{"DATNAME", Value(name)}, {"PID", Value(hostPid)}})
                .toInt() > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     double server = endedSessionsSeconds(postmaster);
@@ -739,6 +753,240 @@ Measure commandLineList(long orders) {
     return measure;
 }
 
+// --- Platform chains ----------------------------------------------------------------------
+
+// A connection to the cluster's own database: the server's counters are read from there, so
+// that the bench's database sees nothing but the program under measure while it runs.
+class ClusterConnection {
+public:
+    ClusterConnection() {
+        const char* conninfo = std::getenv("ZENTA_TEST_PG");
+        m_connection.reset(PQconnectdb(conninfo ? conninfo : ""));
+        if (PQstatus(m_connection.get()) != CONNECTION_OK)
+            throw std::runtime_error(std::string("cannot connect to the cluster: ") +
+                                     PQerrorMessage(m_connection.get()));
+        m_db.adopt(m_connection.get());
+    }
+    ~ClusterConnection() { m_db.release(); }
+    ClusterConnection(const ClusterConnection&) = delete;
+    ClusterConnection& operator=(const ClusterConnection&) = delete;
+    Database& db() { return m_db; }
+
+private:
+    struct Finish {
+        void operator()(pg_conn* c) const { PQfinish(c); }
+    };
+    std::unique_ptr<pg_conn, Finish> m_connection;
+    Database m_db;
+};
+
+// What the server counted: the statements and commands run in one database (every top-level
+// one, from pg_stat_statements), its transactions committed (read-only ones included, as the
+// server counts them), and the cluster's WAL flushes (zero with fsync off).
+struct ServerCounts {
+    long statements = 0;
+    long commits = 0;
+    long flushes = 0;
+};
+
+ServerCounts serverCounts(Database& cluster, const std::string& database) {
+    // A transaction of its own each time, so that the statistics are read afresh.
+    const Result row = cluster.query(
+        "SELECT (SELECT COALESCE(SUM(S.CALLS), 0) FROM PG_STAT_STATEMENTS S\n"
+        "          JOIN PG_DATABASE D ON D.OID = S.DBID WHERE D.DATNAME = :DATNAME) STATEMENTS,\n"
+        "       (SELECT XACT_COMMIT FROM PG_STAT_DATABASE WHERE DATNAME = :DATNAME) COMMITS,\n"
+        "       (SELECT WAL_SYNC FROM PG_STAT_WAL) FLUSHES",
+        {{"DATNAME", Value(database)}});
+    return {static_cast<long>(row.value(0, "STATEMENTS").toInt()),
+            static_cast<long>(row.value(0, "COMMITS").toInt()),
+            static_cast<long>(row.value(0, "FLUSHES").toInt())};
+}
+
+// One kept-alive HTTP round trip to the stand-in through the product's own client, the mean of
+// many after a warm-up (a control endpoint: neither recorded nor counted).
+double httpRoundTripSeconds(const fake::FakePlatforms& platforms) {
+    CurlHttpClient client;
+    HttpRequest request;
+    request.url = platforms.baseUrl() + "/_health";
+    for (int i = 0; i < 100; ++i)
+        client.send(request);
+    constexpr int kTrips = 1000;
+    const auto start = Clock::now();
+    for (int i = 0; i < kTrips; ++i)
+        client.send(request);
+    return secondsSince(start) / kTrips;
+}
+
+// One tiny insert committed on its own, the mean of many after a warm-up: a round trip and a
+// commit's WAL flush.
+double committedInsertSeconds(Database& db) {
+    db.execute("CREATE TABLE bench_flush (n integer)");
+    for (int i = 0; i < 20; ++i)
+        db.execute("INSERT INTO bench_flush VALUES (:N)", {{"N", Value(i)}});
+    constexpr int kInserts = 200;
+    const auto start = Clock::now();
+    for (int i = 0; i < kInserts; ++i)
+        db.execute("INSERT INTO bench_flush VALUES (:N)", {{"N", Value(i)}});
+    return secondsSince(start) / kInserts;
+}
+
+// A platform operation as a user runs it: "zenta-routing" on a demo host database whose Ravex API
+// points at the in-process stand-in. `ids` counts the ids the platform gave that are stored.
+struct PlatformOperation {
+    const char* name;
+    const char* unit;
+    std::string fill;                   // SQL that makes the records
+    nlohmann::json answers;             // the stand-in's scripted answers
+    std::vector<std::string> arguments; // after --db
+    std::string ids;                    // SELECT of the ids stored
+    std::string expected;               // SELECT of how many ids a complete run stores
+};
+
+Measure platformRun(const PlatformOperation& operation, long size) {
+    test::HostDatabase database(test::HostDatabase::Content::Demo);
+    fake::FakePlatforms platforms;
+    test::ravex::useFakeRavex(platforms, database);
+    database.run(operation.fill);
+    database.run("VACUUM ANALYZE");
+    test::ravex::script(platforms, operation.answers);
+    Database& db = database.db();
+    ClusterConnection cluster;
+    const std::string name = PQdb(database.hostConnection());
+    test::TempDir dir;
+    std::vector<std::string> args = {"--db", database.conninfo()};
+    args.insert(args.end(), operation.arguments.begin(), operation.arguments.end());
+
+    // The floor's unit costs, on the same server and stand-in, before the run.
+    const double dbTrip = roundTripSeconds(db);
+    const double flush = std::max(0.0, committedInsertSeconds(db) - dbTrip);
+    const double httpTrip = httpRoundTripSeconds(platforms);
+    const double startUp =
+        runRouting(database, {"--db", database.conninfo(), "--company", "4", "info"},
+                   dir.path() / "info.txt", &cluster.db())
+            .seconds;
+
+    const long expected = static_cast<long>(db.scalar(operation.expected).toInt());
+    const long idsBefore = static_cast<long>(db.scalar(operation.ids).toInt());
+    // The host connection's own counts go to the server now, not during the run.
+    db.scalar("SELECT pg_stat_force_next_flush()");
+    platforms.clearRequests();
+    const ServerCounts before = serverCounts(cluster.db(), name);
+    const ProgramRun run = runRouting(database, args, dir.path() / "out.txt", &cluster.db());
+    const ServerCounts after = serverCounts(cluster.db(), name);
+    const fake::ServerStats stand = platforms.stats();
+    const long ids = static_cast<long>(db.scalar(operation.ids).toInt()) - idsBefore;
+    if (ids != expected)
+        throw std::runtime_error(
+            fmt::format("{} stored {} ids instead of {}", operation.name, ids, expected));
+
+    const long statements = after.statements - before.statements;
+    const double floor = static_cast<double>(stand.requests) * httpTrip + stand.handlerSeconds +
+                         static_cast<double>(ids) * flush +
+                         static_cast<double>(statements) * dbTrip;
+    const auto perUnit = [&](long n) { return static_cast<double>(n) / static_cast<double>(size); };
+    Measure measure{operation.name, size, operation.unit, run.seconds, 0, {{"platform", floor}},
+                    std::nullopt,   {},   size,           run.cpu};
+    measure.ownProcess = true;
+    measure.peakMebibytes = run.peakMebibytes;
+    measure.note = fmt::format(
+        "{} connection(s)  per {}: {:.2f} requests {:.2f} ids {:.2f} statements {:.2f} commits "
+        "{:.2f} flushes  (http trip {:.3f} ms, stand-in {:.3f} ms/request, flush {:.2f} ms, "
+        "db trip {:.3f} ms, start-up {:.2f} s)",
+        stand.connections, operation.unit, perUnit(stand.requests), perUnit(ids),
+        perUnit(statements), perUnit(after.commits - before.commits),
+        perUnit(after.flushes - before.flushes), httpTrip * 1000,
+        stand.requests ? stand.handlerSeconds * 1000 / static_cast<double>(stand.requests) : 0.0,
+        flush * 1000, dbTrip * 1000, startUp);
+    return measure;
+}
+
+std::string numberList(long first, long count) {
+    std::string list;
+    for (long n = 0; n < count; ++n)
+        list += (n ? "," : "") + std::to_string(first + n);
+    return list;
+}
+
+constexpr long kFirstBenchOrder = 400001;
+constexpr long kFirstBenchVehicle = 100001;
+
+// "Enviar" of a Ravex company: N pending orders of company 4, each a copy of one of the demo's
+// six pending orders with its items (1.83 items an order), sent through the monitoring form.
+// Their customers, delivery places and products are at Ravex already, as on a working day.
+PlatformOperation ravexSend(long orders) {
+    using test::ravex::ok;
+    return {
+        "ravex-send",
+        "order",
+        fmt::format(
+            R"SQL(
+UPDATE zenta_fin.tipo_cliente SET id_integracao_ravex = 'GR';
+UPDATE zenta_fin.cliente SET id_integracao_ravex = 'PR-' || codigo_cliente, id_uf_ravex = 'UF',
+       id_cidade_ravex = 'CID';
+UPDATE zenta_fin.local_entrega SET id_uf_ravex = 'UF', id_cidade_ravex = 'CID';
+UPDATE zenta_ven.produto SET id_integracao_ravex = 'PROD-' || sequencial_produto;
+INSERT INTO zenta_ven.pedido
+SELECT (jsonb_populate_record(NULL::zenta_ven.pedido,
+            to_jsonb(p) || jsonb_build_object('sequencial_pedido', {first} + n,
+                                              'numero_pedido', {first} + n))).*
+  FROM generate_series(0, {orders} - 1) n
+  JOIN zenta_ven.pedido p ON p.sequencial_pedido = 4001 + n % 6;
+INSERT INTO zenta_ven.item_pedido
+SELECT (jsonb_populate_record(NULL::zenta_ven.item_pedido,
+            to_jsonb(i) || jsonb_build_object('sequencial_item_pedido',
+                                              nextval('zenta_ven.sq_item_pedido'),
+                                              'sequencial_pedido', {first} + n))).*
+  FROM generate_series(0, {orders} - 1) n
+  JOIN zenta_ven.item_pedido i ON i.sequencial_pedido = 4001 + n % 6
+ ORDER BY n, i.sequencial_item_pedido)SQL",
+            fmt::arg("first", kFirstBenchOrder), fmt::arg("orders", orders)),
+        nlohmann::json::array(
+            {ok("POST", "/pedidos", "PED-X"), ok("POST", "/pedidos/PED-X/itens", "IT-X")}),
+        {"--company", "4", "export", "--orders", numberList(kFirstBenchOrder, orders)},
+        fmt::format("SELECT (SELECT count(*) FROM zenta_ven.pedido"
+                    "         WHERE id_integracao_ravex IS NOT NULL AND sequencial_pedido >= {0})"
+                    "     + (SELECT count(*) FROM zenta_ven.item_pedido"
+                    "         WHERE id_integracao_ravex IS NOT NULL AND sequencial_pedido >= {0})",
+                    kFirstBenchOrder),
+        fmt::format("SELECT (SELECT count(*) FROM zenta_ven.pedido WHERE sequencial_pedido >= {0})"
+                    "     + (SELECT count(*) FROM zenta_ven.item_pedido"
+                    "         WHERE sequencial_pedido >= {0})",
+                    kFirstBenchOrder)};
+}
+
+// The initial load of N vehicles of the two demo fleet types, which go first (with the first
+// vehicle of each); no owner has a tax id, so no carrier is looked up.
+PlatformOperation ravexVehicles(long vehicles) {
+    using test::ravex::ok;
+    return {"ravex-vehicles",
+            "vehicle",
+            fmt::format(
+                R"SQL(
+INSERT INTO zenta_fro.equipamento
+    (codigo_equipamento, numero_placa, uf_placa, ativo_inativo, codigo_modelo,
+     codigo_denominacao, codigo_proprietario, capacidade_carga, capacidade_m3, codigo_tipo,
+     frota, tara, tipo_rodado)
+SELECT {first} + n, 'BEN' || lpad(n::text, 4, '0'), 'MG', 'A', 1, 1, 1 + n % 2, 12000, 45.5,
+       1 + n % 2, 'F-' || ({first} + n), 4800 + n % 7 * 100,
+       CASE WHEN n % 3 = 0 THEN '02' ELSE '01' END
+  FROM generate_series(0, {vehicles} - 1) n)SQL",
+                fmt::arg("first", kFirstBenchVehicle), fmt::arg("vehicles", vehicles)),
+            nlohmann::json::array({ok("POST", "/tipos-veiculo", "TV-1"),
+                                   ok("POST", "/tipos-veiculo", "TV-2"),
+                                   ok("POST", "/veiculos", "VE-X")}),
+            {"--company", "4", "--yes", "initial-load", "vehicles", "--vehicles",
+             numberList(kFirstBenchVehicle, vehicles)},
+            fmt::format("SELECT (SELECT count(*) FROM zenta_fro.equipamento"
+                        "         WHERE id_integracao_ravex IS NOT NULL"
+                        "           AND codigo_equipamento >= {})"
+                        "     + (SELECT count(*) FROM zenta_fro.tipo_frota"
+                        "         WHERE id_integracao_ravex IS NOT NULL)",
+                        kFirstBenchVehicle),
+            fmt::format("SELECT count(*) + 2 FROM zenta_fro.equipamento"
+                        " WHERE codigo_equipamento >= {}",
+                        kFirstBenchVehicle)};
+}
+
 } // namespace
 } // namespace zenta
 
@@ -746,7 +994,8 @@ int main(int argc, char** argv) {
     using namespace zenta;
     if (argc != 3) {
         std::cerr << "usage: zenta-bench "
-                     "import|pathfind-export|generic-export|visilog-export|list|cli-list SIZE\n";
+                     "import|pathfind-export|generic-export|visilog-export|list|cli-list|"
+                     "ravex-send|ravex-vehicles SIZE\n";
         return 2;
     }
     const std::string operation = argv[1];
@@ -771,6 +1020,10 @@ int main(int argc, char** argv) {
             print(pendingList(size));
         } else if (operation == "cli-list") {
             print(commandLineList(size));
+        } else if (operation == "ravex-send") {
+            print(platformRun(ravexSend(size), size));
+        } else if (operation == "ravex-vehicles") {
+            print(platformRun(ravexVehicles(size), size));
         } else {
             std::cerr << "zenta-bench: unknown operation " << operation << '\n';
             return 2;
