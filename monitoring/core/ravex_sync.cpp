@@ -250,7 +250,8 @@ struct Sent {
 // green line and the log row. A database error there counts as a failed send, which the caller
 // reports with the exchange.
 Sent sendRecord(Chain& chain, const std::string& recurso, const std::string& address,
-                const Json& body, const Acceptance& acceptance) {
+                const Json& body, const Acceptance& acceptance,
+                const std::function<void()>& alsoWrites = {}) {
     Sent sent;
     sent.request = body.dump();
     sent.exchange = chain.form.send({HttpMethod::Post, address, sent.request});
@@ -259,7 +260,7 @@ Sent sendRecord(Chain& chain, const std::string& recurso, const std::string& add
     try {
         recordAcceptance(chain.form, recurso, acceptance,
                          getCamposJsonString(sent.exchange.answer, "data"), sent.request,
-                         sent.exchange);
+                         sent.exchange, alsoWrites);
         sent.stored = true;
     } catch (const DatabaseError&) {
         // Reported by the caller as a failed send.
@@ -490,7 +491,9 @@ bool enviarPedido(Chain& chain, const std::string& recurso) {
                                   ", verique no console de integração"));
 }
 
-bool enviarItensPedido(Chain& chain, int row, const std::string& recurso) {
+// `completesOrder`: every other item of the order has its id, so that the order's integration
+// state goes in the same unit as this item's id instead of a commit of its own.
+bool enviarItensPedido(Chain& chain, int row, const std::string& recurso, bool completesOrder) {
     MonitoringForm& form = chain.form;
     const Result& itens = chain.itens;
     const std::string item = itens.text(row, "SEQUENCIAL_ITEM_PEDIDO");
@@ -502,12 +505,16 @@ bool enviarItensPedido(Chain& chain, int row, const std::string& recurso) {
     body["quantidade"] = numberText(itens.value(row, "QUANTIDADE"), chain.regional);
     body["valorUnitario"] = pointText(itens.value(row, "VALOR_UNITARIO"), chain.regional);
     body["produtoId"] = itens.text(row, "PROD_INTEGRACAO_RAVEX");
-    const Sent sent = sendRecord(chain, recurso, address, body,
-                                 {"UPDATE ZENTA_VEN.ITEM_PEDIDO SET ID_INTEGRACAO_RAVEX = :ID\n"
-                                  " WHERE SEQUENCIAL_ITEM_PEDIDO = :CHAVE",
-                                  chain.vSequencialItemPedido,
-                                  "Itens do Pedido: " + item + " enviado com sucesso...",
-                                  "Confirmação de Envio de Itens do Pedido Concluído", item});
+    const Sent sent = sendRecord(
+        chain, recurso, address, body,
+        {"UPDATE ZENTA_VEN.ITEM_PEDIDO SET ID_INTEGRACAO_RAVEX = :ID\n"
+         " WHERE SEQUENCIAL_ITEM_PEDIDO = :CHAVE",
+         chain.vSequencialItemPedido, "Itens do Pedido: " + item + " enviado com sucesso...",
+         "Confirmação de Envio de Itens do Pedido Concluído", item},
+        [&] {
+            if (completesOrder)
+                gravaPedidoIntegradoApi(chain.db(), form.vSequencialPedido);
+        });
     if (sent.stored)
         return true;
     // An answer that is not a success ends the order without a line of its own.
@@ -596,18 +603,24 @@ bool enviaPedido(Chain& chain) {
     if (chain.pedido.isNull("PED_INTEGRACAO_RAVEX") && !enviarPedido(chain, "enviarPedido"))
         return false;
     chain.openItens();
+    // The last item still to send completes the order when it is stored.
+    int lastToSend = -1;
+    for (int r = 0; r < chain.itens.rowCount(); ++r)
+        if (chain.itens.isNull(r, "ITEM_INTEGRACAO_RAVEX"))
+            lastToSend = r;
     int count = 0;
     for (int r = 0; r < chain.itens.rowCount(); ++r) {
         chain.vSequencialItemPedido = chain.itens.value(r, "SEQUENCIAL_ITEM_PEDIDO").toDouble();
         if (chain.itens.isNull(r, "ITEM_INTEGRACAO_RAVEX") &&
-            !enviarItensPedido(chain, r, "enviarItensPedido"))
+            !enviarItensPedido(chain, r, "enviarItensPedido", r == lastToSend))
             return false;
         ++count;
     }
     const int total =
         chain.itens.empty() ? 0 : static_cast<int>(chain.itens.value(0, "TOTAL_REGISTRO").toInt());
     if (count == total) {
-        gravaPedidoIntegradoApi(chain.db(), form.vSequencialPedido);
+        if (lastToSend < 0)
+            gravaPedidoIntegradoApi(chain.db(), form.vSequencialPedido);
         form.exibirLog("Pedido " + numero + " integrado com sucesso...", LogColour::Green);
     }
     form.exibirLog(std::string(36, '.'), LogColour::Black);
