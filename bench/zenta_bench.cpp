@@ -14,6 +14,7 @@
 //   ravex-send N       "Enviar" of N orders of the Ravex company through the monitoring form,
 //                      "zenta-routing export" against an in-process Ravex stand-in
 //   ravex-vehicles N   "zenta-routing initial-load vehicles" of N vehicles, the same way
+//   ravex-routes N     "zenta-routing import-return" of N orders in routes of ten, the same way
 //
 // Floors: round trips are the statements and commands the operation sent, each costing one
 // prepared round trip as timed here (statements that go out together share theirs, so this
@@ -910,16 +911,12 @@ std::string numberList(long first, long count) {
 constexpr long kFirstBenchOrder = 400001;
 constexpr long kFirstBenchVehicle = 100001;
 
-// "Enviar" of a Ravex company: N pending orders of company 4, each a copy of one of the demo's
-// six pending orders with its items (1.83 items an order), sent through the monitoring form.
-// Their customers, delivery places and products are at Ravex already, as on a working day.
-PlatformOperation ravexSend(long orders) {
-    using test::ravex::ok;
-    return {
-        "ravex-send",
-        "order",
-        fmt::format(
-            R"SQL(
+// N pending orders of company 4, each a copy of one of the demo's six pending orders with its
+// items (1.83 items an order), for customers, delivery places and products that are at Ravex
+// already.
+std::string benchOrders(long orders) {
+    return fmt::format(
+        R"SQL(
 UPDATE zenta_fin.tipo_cliente SET id_integracao_ravex = 'GR';
 UPDATE zenta_fin.cliente SET id_integracao_ravex = 'PR-' || codigo_cliente, id_uf_ravex = 'UF',
        id_cidade_ravex = 'CID';
@@ -939,7 +936,17 @@ SELECT (jsonb_populate_record(NULL::zenta_ven.item_pedido,
   FROM generate_series(0, {orders} - 1) n
   JOIN zenta_ven.item_pedido i ON i.sequencial_pedido = 4001 + n % 6
  ORDER BY n, i.sequencial_item_pedido)SQL",
-            fmt::arg("first", kFirstBenchOrder), fmt::arg("orders", orders)),
+        fmt::arg("first", kFirstBenchOrder), fmt::arg("orders", orders));
+}
+
+// "Enviar" of a Ravex company: the orders sent through the monitoring form, as on a working day
+// (their customers and products known to Ravex).
+PlatformOperation ravexSend(long orders) {
+    using test::ravex::ok;
+    return {
+        "ravex-send",
+        "order",
+        benchOrders(orders),
         nlohmann::json::array(
             {ok("POST", "/pedidos", "PED-X"), ok("POST", "/pedidos/PED-X/itens", "IT-X")}),
         {"--company", "4", "export", "--orders", numberList(kFirstBenchOrder, orders)},
@@ -952,6 +959,39 @@ SELECT (jsonb_populate_record(NULL::zenta_ven.item_pedido,
                     "     + (SELECT count(*) FROM zenta_ven.item_pedido"
                     "         WHERE sequencial_pedido >= {0})",
                     kFirstBenchOrder)};
+}
+
+constexpr long kOrdersPerRoute = 10;
+
+// The route retrieval ("import-return") of N of those orders in routes of ten: each route a
+// manifest of its own, which keeps the route's id.
+PlatformOperation ravexRoutes(long orders) {
+    using test::ravex::ok;
+    nlohmann::json routes = nlohmann::json::array();
+    nlohmann::json answers = nlohmann::json::array();
+    for (long r = 0; r < orders / kOrdersPerRoute; ++r) {
+        const std::string id = fmt::format("R-{}", r + 1);
+        routes.push_back({{"id", id},
+                          {"veiculo", {{"Placa", "DEF5678"}, {"modelo", "TOCO"}}},
+                          {"distanciaAjustadaemMetros", 1000 + r}});
+        nlohmann::json items = nlohmann::json::array();
+        for (long i = 0; i < kOrdersPerRoute; ++i) {
+            const long order = kFirstBenchOrder + r * kOrdersPerRoute + i;
+            items.push_back({{"id", fmt::format("ITEM-{}", order)},
+                             {"pedido", {{"numero", order}, {"ordemCarregamento", i + 1}}}});
+        }
+        answers.push_back(ok("GET", "/rotas/" + id + "/itens", std::move(items)));
+    }
+    answers.push_back(ok("GET", "/rotas", std::move(routes)));
+    return {"ravex-routes",
+            "order",
+            benchOrders(orders),
+            std::move(answers),
+            {"--company", "4", "--yes", "import-return"},
+            "SELECT count(*) FROM zenta_ven.romaneio"
+            " WHERE codigo_empresa = 4 AND id_integracao_ravex IS NOT NULL",
+            fmt::format("SELECT count(*) / {} FROM zenta_ven.pedido WHERE sequencial_pedido >= {}",
+                        kOrdersPerRoute, kFirstBenchOrder)};
 }
 
 // The initial load of N vehicles of the two demo fleet types, which go first (with the first
@@ -995,7 +1035,7 @@ int main(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: zenta-bench "
                      "import|pathfind-export|generic-export|visilog-export|list|cli-list|"
-                     "ravex-send|ravex-vehicles SIZE\n";
+                     "ravex-send|ravex-vehicles|ravex-routes SIZE\n";
         return 2;
     }
     const std::string operation = argv[1];
@@ -1024,6 +1064,8 @@ int main(int argc, char** argv) {
             print(platformRun(ravexSend(size), size));
         } else if (operation == "ravex-vehicles") {
             print(platformRun(ravexVehicles(size), size));
+        } else if (operation == "ravex-routes") {
+            print(platformRun(ravexRoutes(size), size));
         } else {
             std::cerr << "zenta-bench: unknown operation " << operation << '\n';
             return 2;

@@ -9,10 +9,12 @@
 #include "monitoring/core/ravex_exchange.h"
 
 #include <cstdint>
+#include <exception>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace zenta::monitoring::ravex {
 
@@ -197,7 +199,8 @@ struct Chain {
     Record tipoVeiculo;
     Record veiculo;
     bool existeTransportadora = false;
-    std::string estadoEncontrado; // the state id the state lookup has just stored
+    std::string estadoEncontrado;      // the state id the state lookup has just stored
+    std::exception_ptr estadoRecusado; // the order's state write that its last item's unit refused
 
     Database& db() { return form.db(); }
     double idApi() const { return form.vIdApi(); }
@@ -491,6 +494,22 @@ bool enviarPedido(Chain& chain, const std::string& recurso) {
                                   ", verique no console de integração"));
 }
 
+// The order's integration state inside the unit that stores its last item's id, as a savepoint:
+// a refusal of the state leaves the id and its log row to be committed (Ravex has the item, a
+// rerun must not send it again) and is raised once they are, where the state is written.
+void gravaEstadoPedido(Chain& chain) {
+    // A refusal of the id's own update is the unit's, not the state's.
+    chain.db().flush();
+    Transaction state(chain.db(), TransactionMode::Nested);
+    try {
+        gravaPedidoIntegradoApi(chain.db(), chain.form.vSequencialPedido);
+        state.commit();
+    } catch (const DatabaseError&) {
+        state.rollback();
+        chain.estadoRecusado = std::current_exception();
+    }
+}
+
 // `completesOrder`: every other item of the order has its id, so that the order's integration
 // state goes in the same unit as this item's id instead of a commit of its own.
 bool enviarItensPedido(Chain& chain, int row, const std::string& recurso, bool completesOrder) {
@@ -505,16 +524,16 @@ bool enviarItensPedido(Chain& chain, int row, const std::string& recurso, bool c
     body["quantidade"] = numberText(itens.value(row, "QUANTIDADE"), chain.regional);
     body["valorUnitario"] = pointText(itens.value(row, "VALOR_UNITARIO"), chain.regional);
     body["produtoId"] = itens.text(row, "PROD_INTEGRACAO_RAVEX");
-    const Sent sent = sendRecord(
-        chain, recurso, address, body,
-        {"UPDATE ZENTA_VEN.ITEM_PEDIDO SET ID_INTEGRACAO_RAVEX = :ID\n"
-         " WHERE SEQUENCIAL_ITEM_PEDIDO = :CHAVE",
-         chain.vSequencialItemPedido, "Itens do Pedido: " + item + " enviado com sucesso...",
-         "Confirmação de Envio de Itens do Pedido Concluído", item},
-        [&] {
-            if (completesOrder)
-                gravaPedidoIntegradoApi(chain.db(), form.vSequencialPedido);
-        });
+    const Sent sent = sendRecord(chain, recurso, address, body,
+                                 {"UPDATE ZENTA_VEN.ITEM_PEDIDO SET ID_INTEGRACAO_RAVEX = :ID\n"
+                                  " WHERE SEQUENCIAL_ITEM_PEDIDO = :CHAVE",
+                                  chain.vSequencialItemPedido,
+                                  "Itens do Pedido: " + item + " enviado com sucesso...",
+                                  "Confirmação de Envio de Itens do Pedido Concluído", item},
+                                 [&] {
+                                     if (completesOrder)
+                                         gravaEstadoPedido(chain);
+                                 });
     if (sent.stored)
         return true;
     // An answer that is not a success ends the order without a line of its own.
@@ -621,6 +640,8 @@ bool enviaPedido(Chain& chain) {
     if (count == total) {
         if (lastToSend < 0)
             gravaPedidoIntegradoApi(chain.db(), form.vSequencialPedido);
+        if (chain.estadoRecusado)
+            std::rethrow_exception(std::exchange(chain.estadoRecusado, nullptr));
         form.exibirLog("Pedido " + numero + " integrado com sucesso...", LogColour::Green);
     }
     form.exibirLog(std::string(36, '.'), LogColour::Black);
