@@ -818,10 +818,9 @@ double httpRoundTripSeconds(const fake::FakePlatforms& platforms) {
     return secondsSince(start) / kTrips;
 }
 
-// One tiny insert committed on its own, the mean of many after a warm-up: a round trip and a
-// commit's WAL flush.
+// One tiny insert into the table bench_flush committed on its own, the mean of many after a
+// warm-up: a round trip and a commit's WAL flush.
 double committedInsertSeconds(Database& db) {
-    db.execute("CREATE TABLE bench_flush (n integer)");
     for (int i = 0; i < 20; ++i)
         db.execute("INSERT INTO bench_flush VALUES (:N)", {{"N", Value(i)}});
     constexpr int kInserts = 200;
@@ -857,9 +856,11 @@ Measure platformRun(const PlatformOperation& operation, long size) {
     std::vector<std::string> args = {"--db", database.conninfo()};
     args.insert(args.end(), operation.arguments.begin(), operation.arguments.end());
 
-    // The floor's unit costs, on the same server and stand-in, before the run.
+    // The floor's unit costs, on the same server and stand-in, before the run; a flush's cost
+    // on a disk that others write to drifts, so it is also taken after the run.
     const double dbTrip = roundTripSeconds(db);
-    const double flush = std::max(0.0, committedInsertSeconds(db) - dbTrip);
+    db.execute("CREATE TABLE bench_flush (n integer)");
+    const double insertBefore = committedInsertSeconds(db);
     const double httpTrip = httpRoundTripSeconds(platforms);
     const double startUp =
         runRouting(database, {"--db", database.conninfo(), "--company", "4", "info"},
@@ -876,6 +877,7 @@ Measure platformRun(const PlatformOperation& operation, long size) {
     const ServerCounts after = serverCounts(cluster.db(), name);
     const fake::ServerStats stand = platforms.stats();
     const long ids = static_cast<long>(db.scalar(operation.ids).toInt()) - idsBefore;
+    const double flush = std::max(0.0, (insertBefore + committedInsertSeconds(db)) / 2 - dbTrip);
     if (ids != expected)
         throw std::runtime_error(
             fmt::format("{} stored {} ids instead of {}", operation.name, ids, expected));
@@ -964,7 +966,8 @@ PlatformOperation ravexSend(long orders) {
 constexpr long kOrdersPerRoute = 10;
 
 // The route retrieval ("import-return") of N of those orders in routes of ten: each route a
-// manifest of its own, which keeps the route's id.
+// manifest of its own, which keeps the route's id. What it stores is each order's link to its
+// route, committed order by order with its log row: a failure keeps the orders before it.
 PlatformOperation ravexRoutes(long orders) {
     using test::ravex::ok;
     nlohmann::json routes = nlohmann::json::array();
@@ -988,10 +991,9 @@ PlatformOperation ravexRoutes(long orders) {
             benchOrders(orders),
             std::move(answers),
             {"--company", "4", "--yes", "import-return"},
-            "SELECT count(*) FROM zenta_ven.romaneio"
-            " WHERE codigo_empresa = 4 AND id_integracao_ravex IS NOT NULL",
-            fmt::format("SELECT count(*) / {} FROM zenta_ven.pedido WHERE sequencial_pedido >= {}",
-                        kOrdersPerRoute, kFirstBenchOrder)};
+            "SELECT count(*) FROM zenta_ven.retorno_roteirizador_pedido WHERE codigo_empresa = 4",
+            fmt::format("SELECT count(*) FROM zenta_ven.pedido WHERE sequencial_pedido >= {}",
+                        kFirstBenchOrder)};
 }
 
 // The initial load of N vehicles of the two demo fleet types, which go first (with the first
