@@ -239,12 +239,13 @@ int CargaInicial::preparaCargaVeiculos() {
     const ConsoleList& veiculos = lista(ListaCarga::Veiculos);
     if (!veiculos.isOpen() || veiculos.rows().empty())
         return 0;
-    int marcados = 0;
-    for (int r : veiculos.rows().tickedRows()) {
-        AddInClauseValue(db, staging::kVehicles, veiculos.rows().value(r, "CODIGO"));
-        ++marcados;
-    }
-    return marcados;
+    // One statement for the whole selection: each vehicle staged on its own would cost a
+    // commit of its own, as much as sending it.
+    std::vector<long long> codigos;
+    for (int r : veiculos.rows().tickedRows())
+        codigos.push_back(veiculos.rows().value(r, "CODIGO").toInt());
+    AddInClauseNumbers(db, staging::kVehicles, codigos);
+    return static_cast<int>(codigos.size());
 }
 
 void CargaInicial::atualizaCargaClientes() {

@@ -143,11 +143,14 @@ void ExchangePath::writeRow(const LogEntry& entry) {
         queueLogRow(m_services.db, m_services.clock, *found, masked);
 }
 
-void ExchangePath::record(const LogEntry& entry, const StoredId* stored) {
+void ExchangePath::record(const LogEntry& entry, const StoredId* stored,
+                          const std::function<void()>& alsoWrites) {
     record(entry, [&] {
         if (stored)
             m_services.db.queue(stored->update,
                                 {{"ID", textOrNull(stored->id)}, {"CHAVE", stored->key}});
+        if (alsoWrites)
+            alsoWrites();
     });
 }
 

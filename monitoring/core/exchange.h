@@ -122,7 +122,8 @@ public:
 
     // One log row, the resource's pointer and, when given, the id the platform gave (or the
     // record's own writes), committed together.
-    void record(const LogEntry& entry, const StoredId* stored = nullptr);
+    void record(const LogEntry& entry, const StoredId* stored = nullptr,
+                const std::function<void()>& alsoWrites = {});
     void record(const LogEntry& entry, const std::function<void()>& writes);
 
     // A step that failed after its exchange: unless a row for that exchange is written first

@@ -192,6 +192,11 @@ void MonitoringForm::gravarLog(const LogEntry& entry, const StoredId& stored) {
     m_exchange.record(entry, &stored);
 }
 
+void MonitoringForm::gravarLog(const LogEntry& entry, const StoredId& stored,
+                               const std::function<void()>& alsoWrites) {
+    m_exchange.record(entry, &stored, alsoWrites);
+}
+
 void MonitoringForm::gravarLog(const LogEntry& entry, const std::function<void()>& writes) {
     m_exchange.record(entry, writes);
 }

@@ -126,6 +126,9 @@ public:
     // The same row together with what the platform's answer makes the host keep (the id it gave,
     // a status): both are committed at once or not at all.
     void gravarLog(const LogEntry& entry, const StoredId& stored);
+    // The same with further writes in the unit.
+    void gravarLog(const LogEntry& entry, const StoredId& stored,
+                   const std::function<void()>& alsoWrites);
     void gravarLog(const LogEntry& entry, const std::function<void()>& writes);
     // A log row of this form's API row.
     LogEntry logEntry(const std::string& resourceName, int tipo, const std::string& description,

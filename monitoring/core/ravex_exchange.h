@@ -4,6 +4,7 @@
 
 #include "host/core/value.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,10 +30,12 @@ struct Acceptance {
 };
 
 // Stores the id (an empty id as null, as on the host's database) and writes the log row of the
-// exchange in one unit, then the green line.
+// exchange in one unit, with `alsoWrites` when given (what the record's acceptance completes),
+// then the green line.
 void recordAcceptance(MonitoringForm& form, const std::string& recurso,
                       const Acceptance& acceptance, const std::string& id,
-                      const std::string& request, const Exchange& exchange);
+                      const std::string& request, const Exchange& exchange,
+                      const std::function<void()>& alsoWrites = {});
 
 } // namespace ravex
 } // namespace zenta::monitoring

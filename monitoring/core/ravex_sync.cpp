@@ -9,10 +9,12 @@
 #include "monitoring/core/ravex_exchange.h"
 
 #include <cstdint>
+#include <exception>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace zenta::monitoring::ravex {
 
@@ -197,7 +199,8 @@ struct Chain {
     Record tipoVeiculo;
     Record veiculo;
     bool existeTransportadora = false;
-    std::string estadoEncontrado; // the state id the state lookup has just stored
+    std::string estadoEncontrado;      // the state id the state lookup has just stored
+    std::exception_ptr estadoRecusado; // the order's state write that its last item's unit refused
 
     Database& db() { return form.db(); }
     double idApi() const { return form.vIdApi(); }
@@ -250,7 +253,8 @@ struct Sent {
 // green line and the log row. A database error there counts as a failed send, which the caller
 // reports with the exchange.
 Sent sendRecord(Chain& chain, const std::string& recurso, const std::string& address,
-                const Json& body, const Acceptance& acceptance) {
+                const Json& body, const Acceptance& acceptance,
+                const std::function<void()>& alsoWrites = {}) {
     Sent sent;
     sent.request = body.dump();
     sent.exchange = chain.form.send({HttpMethod::Post, address, sent.request});
@@ -259,7 +263,7 @@ Sent sendRecord(Chain& chain, const std::string& recurso, const std::string& add
     try {
         recordAcceptance(chain.form, recurso, acceptance,
                          getCamposJsonString(sent.exchange.answer, "data"), sent.request,
-                         sent.exchange);
+                         sent.exchange, alsoWrites);
         sent.stored = true;
     } catch (const DatabaseError&) {
         // Reported by the caller as a failed send.
@@ -490,7 +494,25 @@ bool enviarPedido(Chain& chain, const std::string& recurso) {
                                   ", verique no console de integração"));
 }
 
-bool enviarItensPedido(Chain& chain, int row, const std::string& recurso) {
+// The order's integration state inside the unit that stores its last item's id, as a savepoint:
+// a refusal of the state leaves the id and its log row to be committed (Ravex has the item, a
+// rerun must not send it again) and is raised once they are, where the state is written.
+void gravaEstadoPedido(Chain& chain) {
+    // A refusal of the id's own update is the unit's, not the state's.
+    chain.db().flush();
+    Transaction state(chain.db(), TransactionMode::Nested);
+    try {
+        gravaPedidoIntegradoApi(chain.db(), chain.form.vSequencialPedido);
+        state.commit();
+    } catch (const DatabaseError&) {
+        state.rollback();
+        chain.estadoRecusado = std::current_exception();
+    }
+}
+
+// `completesOrder`: every other item of the order has its id, so that the order's integration
+// state goes in the same unit as this item's id instead of a commit of its own.
+bool enviarItensPedido(Chain& chain, int row, const std::string& recurso, bool completesOrder) {
     MonitoringForm& form = chain.form;
     const Result& itens = chain.itens;
     const std::string item = itens.text(row, "SEQUENCIAL_ITEM_PEDIDO");
@@ -507,7 +529,11 @@ bool enviarItensPedido(Chain& chain, int row, const std::string& recurso) {
                                   " WHERE SEQUENCIAL_ITEM_PEDIDO = :CHAVE",
                                   chain.vSequencialItemPedido,
                                   "Itens do Pedido: " + item + " enviado com sucesso...",
-                                  "Confirmação de Envio de Itens do Pedido Concluído", item});
+                                  "Confirmação de Envio de Itens do Pedido Concluído", item},
+                                 [&] {
+                                     if (completesOrder)
+                                         gravaEstadoPedido(chain);
+                                 });
     if (sent.stored)
         return true;
     // An answer that is not a success ends the order without a line of its own.
@@ -596,18 +622,26 @@ bool enviaPedido(Chain& chain) {
     if (chain.pedido.isNull("PED_INTEGRACAO_RAVEX") && !enviarPedido(chain, "enviarPedido"))
         return false;
     chain.openItens();
+    // The last item still to send completes the order when it is stored.
+    int lastToSend = -1;
+    for (int r = 0; r < chain.itens.rowCount(); ++r)
+        if (chain.itens.isNull(r, "ITEM_INTEGRACAO_RAVEX"))
+            lastToSend = r;
     int count = 0;
     for (int r = 0; r < chain.itens.rowCount(); ++r) {
         chain.vSequencialItemPedido = chain.itens.value(r, "SEQUENCIAL_ITEM_PEDIDO").toDouble();
         if (chain.itens.isNull(r, "ITEM_INTEGRACAO_RAVEX") &&
-            !enviarItensPedido(chain, r, "enviarItensPedido"))
+            !enviarItensPedido(chain, r, "enviarItensPedido", r == lastToSend))
             return false;
         ++count;
     }
     const int total =
         chain.itens.empty() ? 0 : static_cast<int>(chain.itens.value(0, "TOTAL_REGISTRO").toInt());
     if (count == total) {
-        gravaPedidoIntegradoApi(chain.db(), form.vSequencialPedido);
+        if (lastToSend < 0)
+            gravaPedidoIntegradoApi(chain.db(), form.vSequencialPedido);
+        if (chain.estadoRecusado)
+            std::rethrow_exception(std::exchange(chain.estadoRecusado, nullptr));
         form.exibirLog("Pedido " + numero + " integrado com sucesso...", LogColour::Green);
     }
     form.exibirLog(std::string(36, '.'), LogColour::Black);

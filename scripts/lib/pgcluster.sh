@@ -1,6 +1,8 @@
 # A private PostgreSQL cluster for tests and the demo: its own folder, Unix socket only, run by
 # an unprivileged user (postgres when started as root). Source this file, then:
-#   pg_start DIR      starts (creating when needed) the cluster in DIR; exports PG_CONNINFO
+#   pg_start DIR      starts (creating when needed) the cluster in DIR; exports PG_CONNINFO.
+#                     It trades durability for speed (no fsync) unless PG_DURABLE is set;
+#                     PG_PRELOAD names libraries to preload (pg_stat_statements)
 #   pg_stop           stops it
 #   pg_conninfo NAME  the connection string of database NAME in the cluster
 # The cluster ignores the caller's libpq settings (PGHOST, PGPORT, PGDATABASE, PGUSER, ...): its
@@ -39,9 +41,16 @@ pg_start() {
         pg_as_owner "$PG_BIN/initdb" -D "$PG_DIR/data" -U postgres -A trust -E UTF8 \
             --locale=C.UTF-8 >"$PG_DIR/initdb.log"
     fi
+    local options="-p $PG_PORT -c listen_addresses='' -k $PG_DIR"
+    if [[ -z "${PG_DURABLE:-}" ]]; then
+        options+=" -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+    fi
+    options+=" -c max_connections=200 -c timezone=America/Sao_Paulo"
+    if [[ -n "${PG_PRELOAD:-}" ]]; then
+        options+=" -c shared_preload_libraries=$PG_PRELOAD"
+    fi
     pg_as_owner "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w -t 60 \
-        -o "-p $PG_PORT -c listen_addresses='' -k $PG_DIR -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c timezone=America/Sao_Paulo" \
-        start >/dev/null
+        -o "$options" start >/dev/null
     PG_CONNINFO=$(pg_conninfo postgres)
     export PG_CONNINFO
 }

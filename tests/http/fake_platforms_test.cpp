@@ -157,6 +157,31 @@ TEST_F(FakeManager, ControlEndpointsShowAndForgetTheRequests) {
     EXPECT_EQ(get("/_health").body, "ok");
 }
 
+// The counts a bench reads beside its timings: requests on a kept-alive connection count one
+// connection, a client of its own another, a request no service answers counts too, the control
+// endpoints never; forgetting the requests forgets the counts.
+TEST_F(FakeManager, StatsCountTheRequestsAndTheConnectionsTheyCameOn) {
+    m_fake.loadScript(managerScript(json::array()));
+    for (int i = 0; i < 7; ++i) // more than httplib's default of five per connection
+        EXPECT_EQ(m_client.send(conscad("1")).status, 200);
+    EXPECT_EQ(get("/nenhum").status, 404);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(CurlHttpClient().send(conscad("1")).status, 200);
+    EXPECT_EQ(get("/_health").body, "ok");
+
+    const fake::ServerStats stats = m_fake.stats();
+    EXPECT_EQ(stats.requests, 10);
+    EXPECT_EQ(stats.connections, 3);
+    EXPECT_GT(stats.handlerSeconds, 0);
+    const json listed = json::parse(get("/_stats").body);
+    EXPECT_EQ(listed["requests"], 10);
+    EXPECT_EQ(listed["connections"], 3);
+    EXPECT_EQ(listed["handler_seconds"], stats.handlerSeconds);
+
+    m_fake.clearRequests();
+    EXPECT_EQ(get("/_stats").body, R"({"requests":0,"connections":0,"handler_seconds":0.0})");
+}
+
 TEST(FakePlatformsScript, SectionsItCannotReadAreRefused) {
     FakePlatforms fake;
     EXPECT_THROW(fake.loadScript(json::array()), std::invalid_argument);

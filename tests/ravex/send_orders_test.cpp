@@ -92,13 +92,17 @@ TEST_F(EnviarDispatch, TickedOrdersAreStagedAndSentThroughTheForm) {
                                     "released", "localizar"));
 }
 
+// The customers' types, the customers with their state and city, and the products are at Ravex.
+const char* const kKnownAtRavex =
+    "UPDATE zenta_fin.tipo_cliente SET id_integracao_ravex = 'GR';"
+    "UPDATE zenta_fin.cliente SET id_integracao_ravex = 'PR-' || codigo_cliente,"
+    " id_uf_ravex = 'UF', id_cidade_ravex = 'CID';"
+    "UPDATE zenta_ven.produto SET id_integracao_ravex = 'PROD-' || sequencial_produto;";
+
 class ExportCommand : public RavexFixture {};
 
 TEST_F(ExportCommand, SendsTheTickedOrdersThroughTheMonitoringForm) {
-    database.run("UPDATE zenta_fin.tipo_cliente SET id_integracao_ravex = 'GR';"
-                 "UPDATE zenta_fin.cliente SET id_integracao_ravex = 'PR-' || codigo_cliente,"
-                 " id_uf_ravex = 'UF', id_cidade_ravex = 'CID';"
-                 "UPDATE zenta_ven.produto SET id_integracao_ravex = 'PROD-' || sequencial_produto;"
+    database.run(std::string(kKnownAtRavex) +
                  "UPDATE zenta_ven.pedido SET data_emissao = '2026-03-02 10:30:00',"
                  " data_entrega = '2026-03-03', valor = 88.5, observacao = NULL"
                  " WHERE sequencial_pedido = 4003");
@@ -148,11 +152,7 @@ TEST_F(ExportCommand, FailedSendEndsWithTheStopStatus) {
 // Ravex takes the first order and refuses the second: the first stays sent, and the run ends as
 // done in part, naming the order a rerun would send.
 TEST_F(ExportCommand, OrderRefusedAfterAnotherWasTakenEndsAsDoneInPart) {
-    database.run(
-        "UPDATE zenta_fin.tipo_cliente SET id_integracao_ravex = 'GR';"
-        "UPDATE zenta_fin.cliente SET id_integracao_ravex = 'PR-' || codigo_cliente,"
-        " id_uf_ravex = 'UF', id_cidade_ravex = 'CID';"
-        "UPDATE zenta_ven.produto SET id_integracao_ravex = 'PROD-' || sequencial_produto");
+    database.run(kKnownAtRavex);
     script({ok("POST", "/pedidos", "PED-4003"), answer("POST", "/pedidos", "recusado", 422),
             ok("POST", "/pedidos/PED-4003/itens", "IT-1")});
     const auto run = zenta::test::runRouting(database, "--company 4 export --orders 4003,4004");
@@ -165,6 +165,33 @@ TEST_F(ExportCommand, OrderRefusedAfterAnotherWasTakenEndsAsDoneInPart) {
                    "'-'), ',' ORDER BY sequencial_pedido) FROM zenta_ven.pedido"
                    " WHERE sequencial_pedido IN (4003, 4004)"),
               "4003=PED-4003,4004=-");
+}
+
+// The order's state goes with its last item's id; when the database refuses the state, the id
+// Ravex gave the item and its log row stay (a rerun must not send the item again) and the run
+// stops on the refusal without calling the order integrated.
+TEST_F(ExportCommand, RefusedOrderStateKeepsTheLastItemsId) {
+    database.run(std::string(kKnownAtRavex) +
+                 "CREATE FUNCTION zenta_ven.recusa_estado() RETURNS trigger LANGUAGE plpgsql AS"
+                 " $$BEGIN RAISE EXCEPTION 'estado recusado'; END$$;"
+                 "CREATE TRIGGER recusa_estado BEFORE INSERT ON zenta_ven.pedido_integracao"
+                 " FOR EACH ROW EXECUTE FUNCTION zenta_ven.recusa_estado()");
+    script({ok("POST", "/pedidos", "PED-4003"), ok("POST", "/pedidos/PED-4003/itens", "IT-1")});
+    const auto run = zenta::test::runRouting(database, "--company 4 export --orders 4003");
+    EXPECT_NE(run.status, 0) << run.out;
+    EXPECT_THAT(run.out, ::testing::HasSubstr("estado recusado"));
+    EXPECT_THAT(run.out, ::testing::Not(::testing::HasSubstr("integrado com sucesso")));
+    EXPECT_EQ(text("SELECT p.id_integracao_ravex || '/' || i.id_integracao_ravex"
+                   "  FROM zenta_ven.pedido p JOIN zenta_ven.item_pedido i"
+                   "    ON i.sequencial_pedido = p.sequencial_pedido"
+                   " WHERE p.sequencial_pedido = 4003"),
+              "PED-4003/IT-1");
+    EXPECT_EQ(text("SELECT count(*) FROM zenta_ven.pedido_integracao"
+                   " WHERE sequencial_pedido = 4003"),
+              "0");
+    EXPECT_THAT(logRows(), ::testing::Contains(::testing::StartsWith(
+                               "enviarItensPedido|Confirmação de Envio de Itens do Pedido "
+                               "Concluído")));
 }
 
 // The headless host as a child whose standard output is read line by line: `onLine` sees each
@@ -211,11 +238,7 @@ runWatched(const std::string& conninfo, const std::vector<std::string>& argument
 // SIGINT while the third of five orders is on its way: the command stops before the next
 // request, says so, exits 3, and a second run sends only the orders that are missing.
 TEST_F(ExportCommand, InterruptedSendStopsAtTheNextRequestAndARerunCompletesIt) {
-    database.run(
-        "UPDATE zenta_fin.tipo_cliente SET id_integracao_ravex = 'GR';"
-        "UPDATE zenta_fin.cliente SET id_integracao_ravex = 'PR-' || codigo_cliente,"
-        " id_uf_ravex = 'UF', id_cidade_ravex = 'CID';"
-        "UPDATE zenta_ven.produto SET id_integracao_ravex = 'PROD-' || sequencial_produto");
+    database.run(kKnownAtRavex);
     nlohmann::json slowOrder = ok("POST", "/pedidos", "PED-X");
     slowOrder["delay_ms"] = 300;
     script({slowOrder, ok("POST", "/pedidos/PED-X/itens", "IT-X")});

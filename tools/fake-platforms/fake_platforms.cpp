@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <httplib.h>
+#include <set>
 #include <stdexcept>
 
 namespace zenta::fake {
@@ -107,6 +108,14 @@ nlohmann::ordered_json RecordedRequest::toJson() const {
     return item;
 }
 
+nlohmann::ordered_json ServerStats::toJson() const {
+    nlohmann::ordered_json item;
+    item["requests"] = requests;
+    item["connections"] = connections;
+    item["handler_seconds"] = handlerSeconds;
+    return item;
+}
+
 FakePlatforms::FakePlatforms() : FakePlatforms(makeServices()) {}
 
 FakePlatforms::FakePlatforms(std::vector<std::unique_ptr<FakeService>> services)
@@ -123,6 +132,15 @@ int FakePlatforms::start(const std::string& host, int port) {
         std::lock_guard lock(m_mutex);
         m_stopping = false;
     }
+
+    // A platform's web server serves a client many requests on one kept-alive connection;
+    // httplib's own limit of five would close it every fifth request, and a client that keeps
+    // its connection would look as if it did not.
+    server.set_keep_alive_max_count(1000000);
+    // httplib writes an answer's head and body apart: without this, the body would wait for the
+    // client's delayed acknowledgement of the head (some 40 ms) on every kept-alive request, as
+    // no platform's web server makes its clients wait.
+    server.set_tcp_nodelay(true);
 
     // Requests that reach no service's handler (unknown paths) are recorded after routing.
     server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
@@ -141,6 +159,9 @@ int FakePlatforms::start(const std::string& host, int port) {
         for (const auto& request : requests())
             list.push_back(request.toJson());
         res.set_content(list.dump(), "application/json");
+    });
+    server.Get("/_stats", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(stats().toJson().dump(), "application/json");
     });
     server.Delete("/_requests", [this](const httplib::Request&, httplib::Response& res) {
         clearRequests();
@@ -219,17 +240,34 @@ std::vector<RecordedRequest> FakePlatforms::requests() const {
     return m_requests;
 }
 
+ServerStats FakePlatforms::stats() const {
+    std::lock_guard lock(m_mutex);
+    ServerStats stats;
+    stats.requests = static_cast<long>(m_requests.size());
+    std::set<std::pair<std::string, int>> connections;
+    for (const auto& request : m_requests)
+        connections.emplace(request.clientAddress, request.clientPort);
+    stats.connections = static_cast<long>(connections.size());
+    stats.handlerSeconds = m_handlerSeconds;
+    return stats;
+}
+
 void FakePlatforms::clearRequests() {
     std::lock_guard lock(m_mutex);
     m_requests.clear();
+    m_handlerSeconds = 0;
 }
 
 ServiceContext::Handler FakePlatforms::recorded(Handler handler) {
     return
         [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+            const auto start = std::chrono::steady_clock::now();
             record(req);
             t_recorded = true;
             handler(req, res);
+            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+            std::lock_guard lock(m_mutex);
+            m_handlerSeconds += spent.count();
         };
 }
 
@@ -259,6 +297,7 @@ void FakePlatforms::record(const httplib::Request& req) {
         if (!isConnectionDetail(name))
             request.headers.emplace_back(name, value);
     request.body = req.body;
+    request.clientAddress = req.remote_addr;
     request.clientPort = req.remote_port;
     std::lock_guard lock(m_mutex);
     m_requests.push_back(std::move(request));

@@ -5,7 +5,10 @@
 //
 // Control endpoints (never recorded):
 //   GET /_requests     every recorded request as a JSON array, oldest first
-//   DELETE /_requests  forgets them
+//   DELETE /_requests  forgets them, and the counts of GET /_stats
+//   GET /_stats        {"requests": N, "connections": N, "handler_seconds": S}: the requests
+//                      recorded, the connections they came on, and the time the server spent
+//                      handling them (recording included, writing the answer out not)
 //   POST /_script      a JSON object with one section per service name; each section replaces
 //                      that service's script
 //   GET /_health       "ok"
@@ -38,10 +41,21 @@ struct RecordedRequest {
     NameValues query;   // decoded, in the order sent
     NameValues headers; // names as the client wrote them, sorted by name
     std::string body;
-    int clientPort = 0; // the client's end of the connection (not in toJson)
+    std::string clientAddress; // the client's end of the connection (neither in toJson)
+    int clientPort = 0;
 
     // The first header of that name (case-insensitive), or "".
     std::string header(const std::string& name) const;
+    nlohmann::ordered_json toJson() const;
+};
+
+// What a run cost the server, since it started or its requests were last forgotten.
+struct ServerStats {
+    long requests = 0;
+    // A request's connection is its client's address and port: a client that keeps its
+    // connection alive sends every request from the same port.
+    long connections = 0;
+    double handlerSeconds = 0;
     nlohmann::ordered_json toJson() const;
 };
 
@@ -105,6 +119,7 @@ public:
     void loadScript(const nlohmann::json& script);
 
     std::vector<RecordedRequest> requests() const;
+    ServerStats stats() const;
     void clearRequests();
 
 private:
@@ -126,6 +141,7 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false;
     std::vector<RecordedRequest> m_requests;
+    double m_handlerSeconds = 0;
 };
 
 } // namespace zenta::fake
