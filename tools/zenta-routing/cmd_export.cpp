@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 #include <map>
+#include <set>
 
 namespace zenta::cli {
 namespace {
@@ -40,12 +41,17 @@ std::map<double, std::string> states(Database& db, const std::vector<double>& or
     return found;
 }
 
-// Ravex took the order when it gave it an id.
-bool acceptedByRavex(Database& db, double order) {
-    return !db.scalar("SELECT ID_INTEGRACAO_RAVEX FROM ZENTA_VEN.PEDIDO"
-                      " WHERE SEQUENCIAL_PEDIDO = :PEDIDO",
-                      {{"PEDIDO", order}})
-                .isNull();
+// The orders Ravex took: those it gave an id, read in one statement for the run.
+std::set<double> acceptedByRavex(Database& db, const std::vector<double>& orders) {
+    const Result rows =
+        db.query("SELECT SEQUENCIAL_PEDIDO FROM ZENTA_VEN.PEDIDO"
+                 " WHERE SEQUENCIAL_PEDIDO = ANY (CAST(:PEDIDOS AS NUMERIC[]))"
+                 "   AND ID_INTEGRACAO_RAVEX IS NOT NULL",
+                 {{"PEDIDOS", arrayOf(std::vector<Value>(orders.begin(), orders.end()))}});
+    std::set<double> accepted;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        accepted.insert(rows.value(r, "SEQUENCIAL_PEDIDO").toDouble());
+    return accepted;
 }
 
 std::string numberList(const std::vector<double>& numbers) {
@@ -109,8 +115,9 @@ int gerar(Context& context, const std::vector<std::string>& args, OrderPage page
         // The chain stops at the first order Ravex refuses: what it took before stays taken.
         std::vector<double> taken;
         std::vector<double> missing;
+        const std::set<double> accepted = acceptedByRavex(context.db, orders);
         for (const double order : orders)
-            (acceptedByRavex(context.db, order) ? taken : missing).push_back(order);
+            (accepted.count(order) ? taken : missing).push_back(order);
         report.add("records", taken.size());
         report.add("orders", numbersJson(taken));
         report.add("refused", numbersJson(missing));
