@@ -22,6 +22,11 @@ using Lines = std::vector<std::string>;
 
 const std::string kAsk = std::string("confirmation: ") + msg::kConfirmaGeracao;
 
+// pg_locks shows the locks of every database of the server, and the tests running beside this
+// one use the same keys in theirs.
+const std::string kThisDatabase =
+    "(SELECT oid FROM pg_database WHERE datname = current_database())";
+
 class RunConsistency : public testing::Test {
 protected:
     void SetUp() override {
@@ -68,7 +73,9 @@ TEST_F(RunConsistency, SecondRunWaitsForTheFirstAndLeavesOutWhatItSent) {
     for (int i = 0; i < 200 && !waiting; ++i) {
         waiting = first
                       .scalar("SELECT count(*) FROM pg_locks"
-                              " WHERE locktype = 'advisory' AND NOT granted")
+                              " WHERE locktype = 'advisory' AND NOT granted"
+                              " AND database = " +
+                              kThisDatabase)
                       .toInt() > 0;
         if (!waiting)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -159,7 +166,8 @@ TEST_P(RecordingCutOff, FileStaysOnlyWhenTheConnectionIsLost) {
         for (int i = 0; i < 200 && waiting.isNull(); ++i) {
             waiting = admin.scalar("SELECT pid FROM pg_locks WHERE locktype = 'advisory'"
                                    " AND classid = 0 AND objid = CAST(:CHAVE AS BIGINT)"
-                                   " AND NOT granted",
+                                   " AND NOT granted AND database = " +
+                                       kThisDatabase,
                                    lock);
             if (waiting.isNull())
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -174,6 +182,11 @@ TEST_P(RecordingCutOff, FileStaysOnlyWhenTheConnectionIsLost) {
                               {{"PID", waiting}})
                       .toInt(),
                   1);
+        // Had the wrong session been ended, the run would wait on the lock for ever.
+        const bool ended = run.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        if (!ended)
+            admin.execute("SELECT pg_advisory_unlock_all()");
+        EXPECT_TRUE(ended);
         EXPECT_THROW(run.get(), SilentCancel);
     } else {
         EXPECT_THROW(run.get(), DatabaseError);

@@ -626,6 +626,8 @@ TEST_F(HeldByTheCommandLine, OtherSessionIsToldTheProgramAndMachine) {
     for (int tries = 0; tries < 400 && !held; ++tries) {
         held = database.db()
                    .scalar("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'"
+                           " AND database = (SELECT oid FROM pg_database"
+                           "                  WHERE datname = current_database())"
                            " AND granted AND classid = CAST(:CLASSE AS OID)"
                            " AND objid = CAST(:OBJETO AS OID) AND objsubid = 1",
                            parts)
