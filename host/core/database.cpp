@@ -213,21 +213,26 @@ pg_conn* Database::requireConnection() const {
     return m_conn;
 }
 
-const Database::Prepared& Database::prepare(std::string_view statement) {
+Database::Prepared& Database::prepared(std::string_view statement) {
     // The bind names of a statement are read once; the cache is keyed by the text as written.
-    const std::string key(statement);
+    std::string key(statement);
     if (const auto found = m_prepared.find(key); found != m_prepared.end())
         return found->second;
     sql::Translated translated = sql::translateBinds(statement);
+    Prepared made{m_statementPrefix + std::to_string(++m_statementCount),
+                  std::move(translated.text), std::move(translated.names)};
+    return m_prepared.emplace(std::move(key), std::move(made)).first->second;
+}
+
+void Database::prepareNow(Prepared& prepared) {
     // Preparing waits for the server: what is queued goes first.
     collect(true);
     PGconn* conn = requireConnection();
-    const std::string name = m_statementPrefix + std::to_string(m_prepared.size() + 1);
     std::unique_ptr<PGresult, decltype(&PQclear)> prep(
-        PQprepare(conn, name.c_str(), translated.text.c_str(), 0, nullptr), &PQclear);
+        PQprepare(conn, prepared.name.c_str(), prepared.text.c_str(), 0, nullptr), &PQclear);
     if (PQresultStatus(prep.get()) != PGRES_COMMAND_OK)
         throw DatabaseError(serverMessage(prep.get(), conn), sqlStateOf(prep.get()));
-    return m_prepared.emplace(key, Prepared{name, std::move(translated.names)}).first->second;
+    prepared.sent = true;
 }
 
 Database::Bound Database::bind(const Prepared& prepared, const Params& params) {
@@ -260,21 +265,31 @@ Database::Bound Database::bind(const Prepared& prepared, const Params& params) {
 Result Database::run(std::string_view statement, const Params& params) {
     PGconn* conn = requireConnection();
     releasePendingLocks();
-    const Prepared& prepared = prepare(statement);
+    Prepared& prepared = this->prepared(statement);
     const Bound bound = bind(prepared, params);
-    if (!m_queued.empty()) {
-        // Goes with the queued statements: one round trip for all.
-        send(prepared, bound);
-        return collect(true, true);
-    }
-
     // A transaction the host opened is the host's work: outside the plug-in's own units of
     // work a failed statement of ours undoes only itself, as on the host's own database, and
     // leaves that work usable. Inside a unit a failure ends the unit, unless the caller asked
     // for StatementRollback around the statements it recovers from.
-    const bool guarded = m_units == 0 && PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    const bool guarded =
+        m_queued.empty() && m_units == 0 && PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    if (!guarded && (!m_queued.empty() || !prepared.sent)) {
+        // Goes with the queued statements, or with its own preparation: one round trip.
+        send(prepared, bound, 0);
+        return collect(true, true);
+    }
+
     if (guarded)
         runPlain("SAVEPOINT zenta_statement");
+    if (!prepared.sent) {
+        // A statement the server cannot prepare fails inside the savepoint as well.
+        try {
+            prepareNow(prepared);
+        } catch (const DatabaseError&) {
+            runPlain("ROLLBACK TO SAVEPOINT zenta_statement");
+            throw;
+        }
+    }
     PGresult* raw =
         PQexecPrepared(conn, prepared.name.c_str(), static_cast<int>(bound.values.size()),
                        bound.values.data(), bound.lengths.data(), bound.formats.data(), 0);
@@ -302,8 +317,14 @@ void Database::enterPipeline() {
         throw DatabaseError(serverMessage(nullptr, conn));
 }
 
-void Database::send(const Prepared& prepared, const Bound& bound) {
+void Database::send(Prepared& prepared, const Bound& bound, long tag) {
     enterPipeline();
+    if (!prepared.sent) {
+        if (PQsendPrepare(m_conn, prepared.name.c_str(), prepared.text.c_str(), 0, nullptr) != 1)
+            throw DatabaseError(serverMessage(nullptr, m_conn));
+        prepared.sent = true;
+        m_queued.push_back({tag, &prepared});
+    }
     if (PQsendQueryPrepared(m_conn, prepared.name.c_str(), static_cast<int>(bound.values.size()),
                             bound.values.data(), bound.lengths.data(), bound.formats.data(),
                             0) != 1)
@@ -315,9 +336,9 @@ void Database::queue(std::string_view statement, const Params& params, long tag)
         run(statement, params);
         return;
     }
-    const Prepared& prepared = prepare(statement);
-    send(prepared, bind(prepared, params));
-    m_queued.push_back(tag);
+    Prepared& prepared = this->prepared(statement);
+    send(prepared, bind(prepared, params), tag);
+    m_queued.push_back({tag});
     if (m_queued.size() >= kMostQueued)
         flush();
 }
@@ -330,7 +351,7 @@ void Database::queueCommand(const std::string& command, long tag) {
     enterPipeline();
     if (PQsendQueryParams(m_conn, command.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
         throw DatabaseError(serverMessage(nullptr, m_conn));
-    m_queued.push_back(tag);
+    m_queued.push_back({tag});
 }
 
 void Database::flush() { collect(true); }
@@ -339,8 +360,8 @@ Result Database::collect(bool throwRefused, bool withLast) {
     if (!m_conn || PQpipelineStatus(m_conn) == PQ_PIPELINE_OFF)
         return {};
     PGconn* conn = m_conn;
-    const std::vector<long> tags = std::exchange(m_queued, {});
-    const std::size_t entries = tags.size() + (withLast ? 1 : 0);
+    const std::vector<Queued> queued = std::exchange(m_queued, {});
+    const std::size_t entries = queued.size() + (withLast ? 1 : 0);
     std::optional<QueuedStatementError> refused;
     std::optional<DatabaseError> lastError;
     Result last;
@@ -356,15 +377,20 @@ Result Database::collect(bool throwRefused, bool withLast) {
         const auto status = PQresultStatus(raw);
         if (status == PGRES_PIPELINE_SYNC)
             break;
+        const bool done = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (entry < queued.size() && queued[entry].preparing && !done)
+            queued[entry].preparing->sent = false; // not made: the next run prepares it again
         if (status == PGRES_PIPELINE_ABORTED)
             continue;
-        const bool done = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-        if (entry < tags.size()) {
+        // The preparation of the statement sent last fails as that statement.
+        const bool ofLast = withLast && entry + 1 == queued.size() && queued[entry].preparing;
+        if (entry < queued.size() && !ofLast) {
             if (!done && !refused)
                 refused.emplace(DatabaseError(serverMessage(raw, conn), sqlStateOf(raw)),
-                                tags[entry]);
+                                queued[entry].tag);
         } else if (done) {
-            last = result;
+            if (!ofLast)
+                last = result;
         } else {
             lastError.emplace(serverMessage(raw, conn), sqlStateOf(raw));
         }

@@ -151,10 +151,19 @@ private:
     void releasePendingLocks() noexcept;
 
     // A statement as the caller writes it, prepared on the server under `name` with its
-    // ":NAME" binds, in order, as $1..$n.
+    // ":NAME" binds, in order, as $1..$n. The preparation goes out with the statement's first
+    // run, in the same round trip: `sent` from then on.
     struct Prepared {
         std::string name;
+        std::string text;
         std::vector<std::string> binds;
+        bool sent = false;
+    };
+    // What was sent without waiting: a statement carrying the caller's tag, or the preparation
+    // of the statement after it (`preparing`, to be made again if the server did not make it).
+    struct Queued {
+        long tag = 0;
+        Prepared* preparing = nullptr;
     };
     // The parameter values of one execution, as libpq takes them.
     struct Bound {
@@ -163,11 +172,14 @@ private:
         std::vector<int> lengths;
         std::vector<int> formats;
     };
-    const Prepared& prepare(std::string_view sql);
+    // The statement's prepared form, from the cache or made now; nothing is sent.
+    Prepared& prepared(std::string_view sql);
     static Bound bind(const Prepared& prepared, const Params& params);
+    // Prepares on the server now and waits for it.
+    void prepareNow(Prepared& prepared);
     void enterPipeline();
-    // Sends without waiting (pipeline mode).
-    void send(const Prepared& prepared, const Bound& bound);
+    // Sends without waiting (pipeline mode), the preparation first when it is still to be made.
+    void send(Prepared& prepared, const Bound& bound, long tag);
     // Syncs the queue and reads what it brought: the queued statements' results and, when
     // `withLast`, the result of the statement sent last, which is returned. The first queued
     // statement refused is thrown when `throwRefused`; then the last one's own failure.
@@ -175,8 +187,9 @@ private:
 
     pg_conn* m_conn = nullptr;
     std::unordered_map<std::string, Prepared> m_prepared; // statement text -> its prepared form
-    std::vector<long> m_queued;                           // tags of the statements sent unsynced
+    std::vector<Queued> m_queued;                         // sent unsynced, in order
     std::string m_statementPrefix;
+    unsigned long m_statementCount = 0; // names are never used twice on a connection
     std::vector<std::string> m_parameters;
     int m_units = 0; // open Transaction guards
     std::vector<std::int64_t> m_pendingUnlocks;

@@ -350,6 +350,86 @@ TEST(QueuedStatements, TheFirstRefusedIsThrownWithItsTagAndEndsTheUnit) {
     EXPECT_EQ(db.scalar("select 1"), Value(1));
 }
 
+// A statement's first run carries its preparation: one wait, queued or not.
+TEST(PreparedStatements, AFirstRunWaitsOnceWithItsPreparation) {
+    HostDatabase host;
+    Database& db = host.db();
+    const test::TempDir dir;
+    test::ProtocolTrace trace(host.hostConnection(), dir.path() / "trace.txt");
+    EXPECT_EQ(db.scalar("select 41 + :n", {{"n", 1}}), Value(42));
+    EXPECT_EQ(db.scalar("select 41 + :n", {{"n", 2}}), Value(43));
+    {
+        Transaction unit(db);
+        addCompanyQueued(db, 1);
+        db.queue("update zenta_fis.empresa set razao_social = :r where codigo_empresa = 1",
+                 {{"r", "Um"}});
+        EXPECT_EQ(db.scalar("select razao_social from zenta_fis.empresa where codigo_empresa = 1"),
+                  Value("Um"));
+        unit.commit();
+    }
+    const test::ProtocolCounts counts = trace.stop();
+    EXPECT_EQ(counts.statements, 5);
+    EXPECT_EQ(counts.waits(), 5); // each select, BEGIN, the queue with the read, COMMIT
+}
+
+struct UnpreparedCase {
+    const char* name;
+    bool hostOpensTheTransaction;
+    bool queuedAfterARefusal; // else it cannot be prepared on its own: its table is missing
+};
+
+class UnpreparedStatement : public ::testing::TestWithParam<UnpreparedCase> {};
+
+// A statement the server did not prepare (refused, or left out behind a refused one) fails as
+// itself, undoes only what a failed statement undoes, and is prepared again at its next run.
+TEST_P(UnpreparedStatement, FailsAsItselfAndIsPreparedAgain) {
+    const UnpreparedCase& c = GetParam();
+    HostDatabase host;
+    Database& db = host.db();
+    const char* read = "select count(*) from zenta_fis.tardia";
+    if (c.queuedAfterARefusal) {
+        host.run("create table zenta_fis.tardia (n integer)");
+        Transaction unit(db);
+        db.queue("insert into zenta_fis.empresa (codigo_empresa) values (1)", {}, 1);
+        db.queue("insert into zenta_fis.tardia (n) values (:n)", {{"n", 1}}, 2);
+        try {
+            db.flush();
+            FAIL() << "nothing thrown";
+        } catch (const QueuedStatementError& e) {
+            EXPECT_EQ(e.tag(), 1);
+            EXPECT_EQ(e.sqlState(), "23502");
+        }
+    } else {
+        if (c.hostOpensTheTransaction) {
+            host.run("BEGIN");
+            addCompany(db, 1);
+        }
+        try {
+            db.scalar(read);
+            FAIL() << "nothing thrown";
+        } catch (const QueuedStatementError&) {
+            FAIL() << "told as a queued statement";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.sqlState(), "42P01");
+        }
+        if (c.hostOpensTheTransaction) {
+            addCompany(db, 2); // the host's transaction goes on
+            db.commit();
+            EXPECT_EQ(companies(db), "1;2;");
+        }
+        host.run("create table zenta_fis.tardia (n integer)");
+    }
+    db.execute("insert into zenta_fis.tardia (n) values (:n)", {{"n", 1}});
+    EXPECT_EQ(db.scalar(read), Value(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Database, UnpreparedStatement,
+                         ::testing::Values(UnpreparedCase{"Refused", false, false},
+                                           UnpreparedCase{"RefusedInTheHostsTransaction", true,
+                                                          false},
+                                           UnpreparedCase{"LeftOutBehindARefusal", false, true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // A queued savepoint: the statements it wraps go out with it, and a refusal among them undoes
 // only them, as StatementRollback does.
 TEST(QueuedStatements, UnderAQueuedSavepointARefusalUndoesOnlyThem) {
