@@ -923,176 +923,174 @@ std::vector<Measure> integrationHealth(long rows) {
         database, "cli-health", rows, "run", {"--db", database.conninfo(), "--company", "1"},
         {"health"}, 3, [&] { return serverOf(2); }, "lines");
     return {window, command};
-    // --- Platform chains ----------------------------------------------------------------------
+}
 
-    // A connection to the cluster's own database: the server's counters are read from there, so
-    // that the bench's database sees nothing but the program under measure while it runs.
-    class ClusterConnection {
-    public:
-        ClusterConnection() {
-            const char* conninfo = std::getenv("ZENTA_TEST_PG");
-            m_connection.reset(PQconnectdb(conninfo ? conninfo : ""));
-            if (PQstatus(m_connection.get()) != CONNECTION_OK)
-                throw std::runtime_error(std::string("cannot connect to the cluster: ") +
-                                         PQerrorMessage(m_connection.get()));
-            m_db.adopt(m_connection.get());
-        }
-        ~ClusterConnection() { m_db.release(); }
-        ClusterConnection(const ClusterConnection&) = delete;
-        ClusterConnection& operator=(const ClusterConnection&) = delete;
-        Database& db() { return m_db; }
+// --- Platform chains ----------------------------------------------------------------------
 
-    private:
-        struct Finish {
-            void operator()(pg_conn* c) const { PQfinish(c); }
-        };
-        std::unique_ptr<pg_conn, Finish> m_connection;
-        Database m_db;
+// A connection to the cluster's own database: the server's counters are read from there, so
+// that the bench's database sees nothing but the program under measure while it runs.
+class ClusterConnection {
+public:
+    ClusterConnection() {
+        const char* conninfo = std::getenv("ZENTA_TEST_PG");
+        m_connection.reset(PQconnectdb(conninfo ? conninfo : ""));
+        if (PQstatus(m_connection.get()) != CONNECTION_OK)
+            throw std::runtime_error(std::string("cannot connect to the cluster: ") +
+                                     PQerrorMessage(m_connection.get()));
+        m_db.adopt(m_connection.get());
+    }
+    ~ClusterConnection() { m_db.release(); }
+    ClusterConnection(const ClusterConnection&) = delete;
+    ClusterConnection& operator=(const ClusterConnection&) = delete;
+    Database& db() { return m_db; }
+
+private:
+    struct Finish {
+        void operator()(pg_conn* c) const { PQfinish(c); }
     };
+    std::unique_ptr<pg_conn, Finish> m_connection;
+    Database m_db;
+};
 
-    // What the server counted: the statements and commands run in one database (every top-level
-    // one, from pg_stat_statements), its transactions committed (read-only ones included, as the
-    // server counts them), and the cluster's WAL flushes (zero with fsync off).
-    struct ServerCounts {
-        long statements = 0;
-        long commits = 0;
-        long flushes = 0;
-    };
+// What the server counted: the statements and commands run in one database (every top-level
+// one, from pg_stat_statements), its transactions committed (read-only ones included, as the
+// server counts them), and the cluster's WAL flushes (zero with fsync off).
+struct ServerCounts {
+    long statements = 0;
+    long commits = 0;
+    long flushes = 0;
+};
 
-    ServerCounts serverCounts(Database & cluster, const std::string& database) {
-        // A transaction of its own each time, so that the statistics are read afresh.
-        const Result row = cluster.query(
-            "SELECT (SELECT COALESCE(SUM(S.CALLS), 0) FROM PG_STAT_STATEMENTS S\n"
-            "          JOIN PG_DATABASE D ON D.OID = S.DBID WHERE D.DATNAME = :DATNAME) STATEMENTS,\n"
-            "       (SELECT XACT_COMMIT FROM PG_STAT_DATABASE WHERE DATNAME = :DATNAME) COMMITS,\n"
-            "       (SELECT WAL_SYNC FROM PG_STAT_WAL) FLUSHES",
-            {{"DATNAME", Value(database)}});
-        return {static_cast<long>(row.value(0, "STATEMENTS").toInt()),
-                static_cast<long>(row.value(0, "COMMITS").toInt()),
-                static_cast<long>(row.value(0, "FLUSHES").toInt())};
-    }
+ServerCounts serverCounts(Database& cluster, const std::string& database) {
+    // A transaction of its own each time, so that the statistics are read afresh.
+    const Result row = cluster.query(
+        "SELECT (SELECT COALESCE(SUM(S.CALLS), 0) FROM PG_STAT_STATEMENTS S\n"
+        "          JOIN PG_DATABASE D ON D.OID = S.DBID WHERE D.DATNAME = :DATNAME) STATEMENTS,\n"
+        "       (SELECT XACT_COMMIT FROM PG_STAT_DATABASE WHERE DATNAME = :DATNAME) COMMITS,\n"
+        "       (SELECT WAL_SYNC FROM PG_STAT_WAL) FLUSHES",
+        {{"DATNAME", Value(database)}});
+    return {static_cast<long>(row.value(0, "STATEMENTS").toInt()),
+            static_cast<long>(row.value(0, "COMMITS").toInt()),
+            static_cast<long>(row.value(0, "FLUSHES").toInt())};
+}
 
-    // One kept-alive HTTP round trip to the stand-in through the product's own client, the mean of
-    // many after a warm-up (a control endpoint: neither recorded nor counted).
-    double httpRoundTripSeconds(const fake::FakePlatforms& platforms) {
-        CurlHttpClient client;
-        HttpRequest request;
-        request.url = platforms.baseUrl() + "/_health";
-        for (int i = 0; i < 100; ++i)
-            client.send(request);
-        constexpr int kTrips = 1000;
-        const auto start = Clock::now();
-        for (int i = 0; i < kTrips; ++i)
-            client.send(request);
-        return secondsSince(start) / kTrips;
-    }
+// One kept-alive HTTP round trip to the stand-in through the product's own client, the mean of
+// many after a warm-up (a control endpoint: neither recorded nor counted).
+double httpRoundTripSeconds(const fake::FakePlatforms& platforms) {
+    CurlHttpClient client;
+    HttpRequest request;
+    request.url = platforms.baseUrl() + "/_health";
+    for (int i = 0; i < 100; ++i)
+        client.send(request);
+    constexpr int kTrips = 1000;
+    const auto start = Clock::now();
+    for (int i = 0; i < kTrips; ++i)
+        client.send(request);
+    return secondsSince(start) / kTrips;
+}
 
-    // One tiny insert into the table bench_flush committed on its own, the mean of many after a
-    // warm-up: a round trip and a commit's WAL flush.
-    double committedInsertSeconds(Database & db) {
-        for (int i = 0; i < 20; ++i)
-            db.execute("INSERT INTO bench_flush VALUES (:N)", {{"N", Value(i)}});
-        constexpr int kInserts = 200;
-        const auto start = Clock::now();
-        for (int i = 0; i < kInserts; ++i)
-            db.execute("INSERT INTO bench_flush VALUES (:N)", {{"N", Value(i)}});
-        return secondsSince(start) / kInserts;
-    }
+// One tiny insert into the table bench_flush committed on its own, the mean of many after a
+// warm-up: a round trip and a commit's WAL flush.
+double committedInsertSeconds(Database& db) {
+    for (int i = 0; i < 20; ++i)
+        db.execute("INSERT INTO bench_flush VALUES (:N)", {{"N", Value(i)}});
+    constexpr int kInserts = 200;
+    const auto start = Clock::now();
+    for (int i = 0; i < kInserts; ++i)
+        db.execute("INSERT INTO bench_flush VALUES (:N)", {{"N", Value(i)}});
+    return secondsSince(start) / kInserts;
+}
 
-    // A platform operation as a user runs it: "zenta-routing" on a demo host database whose Ravex
-    // API points at the in-process stand-in. `ids` counts the ids the platform gave that are
-    // stored.
-    struct PlatformOperation {
-        const char* name;
-        const char* unit;
-        std::string fill;                   // SQL that makes the records
-        nlohmann::json answers;             // the stand-in's scripted answers
-        std::vector<std::string> arguments; // after --db
-        std::string ids;                    // SELECT of the ids stored
-        std::string expected;               // SELECT of how many ids a complete run stores
-    };
+// A platform operation as a user runs it: "zenta-routing" on a demo host database whose Ravex
+// API points at the in-process stand-in. `ids` counts the ids the platform gave that are
+// stored.
+struct PlatformOperation {
+    const char* name;
+    const char* unit;
+    std::string fill;                   // SQL that makes the records
+    nlohmann::json answers;             // the stand-in's scripted answers
+    std::vector<std::string> arguments; // after --db
+    std::string ids;                    // SELECT of the ids stored
+    std::string expected;               // SELECT of how many ids a complete run stores
+};
 
-    Measure platformRun(const PlatformOperation& operation, long size) {
-        test::HostDatabase database(test::HostDatabase::Content::Demo);
-        fake::FakePlatforms platforms;
-        test::ravex::useFakeRavex(platforms, database);
-        database.run(operation.fill);
-        database.run("VACUUM ANALYZE");
-        test::ravex::script(platforms, operation.answers);
-        Database& db = database.db();
-        ClusterConnection cluster;
-        const std::string name = PQdb(database.hostConnection());
-        test::TempDir dir;
-        std::vector<std::string> args = {"--db", database.conninfo()};
-        args.insert(args.end(), operation.arguments.begin(), operation.arguments.end());
+Measure platformRun(const PlatformOperation& operation, long size) {
+    test::HostDatabase database(test::HostDatabase::Content::Demo);
+    fake::FakePlatforms platforms;
+    test::ravex::useFakeRavex(platforms, database);
+    database.run(operation.fill);
+    database.run("VACUUM ANALYZE");
+    test::ravex::script(platforms, operation.answers);
+    Database& db = database.db();
+    ClusterConnection cluster;
+    const std::string name = PQdb(database.hostConnection());
+    test::TempDir dir;
+    std::vector<std::string> args = {"--db", database.conninfo()};
+    args.insert(args.end(), operation.arguments.begin(), operation.arguments.end());
 
-        // The floor's unit costs, on the same server and stand-in, before the run; a flush's cost
-        // on a disk that others write to drifts, so it is also taken after the run.
-        const double dbTrip = roundTripSeconds(db);
-        db.execute("CREATE TABLE bench_flush (n integer)");
-        const double insertBefore = committedInsertSeconds(db);
-        const double httpTrip = httpRoundTripSeconds(platforms);
-        const double startUp =
-            runRouting(database, {"--db", database.conninfo(), "--company", "4", "info"},
-                       dir.path() / "info.txt", 0, &cluster.db())
-                .seconds;
+    // The floor's unit costs, on the same server and stand-in, before the run; a flush's cost
+    // on a disk that others write to drifts, so it is also taken after the run.
+    const double dbTrip = roundTripSeconds(db);
+    db.execute("CREATE TABLE bench_flush (n integer)");
+    const double insertBefore = committedInsertSeconds(db);
+    const double httpTrip = httpRoundTripSeconds(platforms);
+    const double startUp =
+        runRouting(database, {"--db", database.conninfo(), "--company", "4", "info"},
+                   dir.path() / "info.txt", 0, &cluster.db())
+            .seconds;
 
-        const long expected = static_cast<long>(db.scalar(operation.expected).toInt());
-        const long idsBefore = static_cast<long>(db.scalar(operation.ids).toInt());
-        // The host connection's own counts go to the server now, not during the run.
-        db.scalar("SELECT pg_stat_force_next_flush()");
-        platforms.clearRequests();
-        const ServerCounts before = serverCounts(cluster.db(), name);
-        const ProgramRun run = runRouting(database, args, dir.path() / "out.txt", 0, &cluster.db());
-        const ServerCounts after = serverCounts(cluster.db(), name);
-        const fake::ServerStats stand = platforms.stats();
-        const long ids = static_cast<long>(db.scalar(operation.ids).toInt()) - idsBefore;
-        const double flush =
-            std::max(0.0, (insertBefore + committedInsertSeconds(db)) / 2 - dbTrip);
-        if (ids != expected)
-            throw std::runtime_error(
-                fmt::format("{} stored {} ids instead of {}", operation.name, ids, expected));
+    const long expected = static_cast<long>(db.scalar(operation.expected).toInt());
+    const long idsBefore = static_cast<long>(db.scalar(operation.ids).toInt());
+    // The host connection's own counts go to the server now, not during the run.
+    db.scalar("SELECT pg_stat_force_next_flush()");
+    platforms.clearRequests();
+    const ServerCounts before = serverCounts(cluster.db(), name);
+    const ProgramRun run = runRouting(database, args, dir.path() / "out.txt", 0, &cluster.db());
+    const ServerCounts after = serverCounts(cluster.db(), name);
+    const fake::ServerStats stand = platforms.stats();
+    const long ids = static_cast<long>(db.scalar(operation.ids).toInt()) - idsBefore;
+    const double flush = std::max(0.0, (insertBefore + committedInsertSeconds(db)) / 2 - dbTrip);
+    if (ids != expected)
+        throw std::runtime_error(
+            fmt::format("{} stored {} ids instead of {}", operation.name, ids, expected));
 
-        const long statements = after.statements - before.statements;
-        const double floor = static_cast<double>(stand.requests) * httpTrip + stand.handlerSeconds +
-                             static_cast<double>(ids) * flush +
-                             static_cast<double>(statements) * dbTrip;
-        const auto perUnit = [&](long n) {
-            return static_cast<double>(n) / static_cast<double>(size);
-        };
-        Measure measure{operation.name, size, operation.unit, run.seconds, 0, {{"platform", floor}},
-                        std::nullopt,   {},   size,           run.cpu};
-        measure.ownProcess = true;
-        measure.peakMebibytes = run.peakMebibytes;
-        measure.note = fmt::format(
-            "{} connection(s)  per {}: {:.2f} requests {:.2f} ids {:.2f} statements {:.2f} commits "
-            "{:.2f} flushes  (http trip {:.3f} ms, stand-in {:.3f} ms/request, flush {:.2f} ms, "
-            "db trip {:.3f} ms, start-up {:.2f} s)",
-            stand.connections, operation.unit, perUnit(stand.requests), perUnit(ids),
-            perUnit(statements), perUnit(after.commits - before.commits),
-            perUnit(after.flushes - before.flushes), httpTrip * 1000,
-            stand.requests ? stand.handlerSeconds * 1000 / static_cast<double>(stand.requests)
-                           : 0.0,
-            flush * 1000, dbTrip * 1000, startUp);
-        return measure;
-    }
+    const long statements = after.statements - before.statements;
+    const double floor = static_cast<double>(stand.requests) * httpTrip + stand.handlerSeconds +
+                         static_cast<double>(ids) * flush +
+                         static_cast<double>(statements) * dbTrip;
+    const auto perUnit = [&](long n) { return static_cast<double>(n) / static_cast<double>(size); };
+    Measure measure{operation.name, size, operation.unit, run.seconds, 0, {{"platform", floor}},
+                    std::nullopt,   {},   size,           run.cpu};
+    measure.ownProcess = true;
+    measure.peakMebibytes = run.peakMebibytes;
+    measure.note = fmt::format(
+        "{} connection(s)  per {}: {:.2f} requests {:.2f} ids {:.2f} statements {:.2f} commits "
+        "{:.2f} flushes  (http trip {:.3f} ms, stand-in {:.3f} ms/request, flush {:.2f} ms, "
+        "db trip {:.3f} ms, start-up {:.2f} s)",
+        stand.connections, operation.unit, perUnit(stand.requests), perUnit(ids),
+        perUnit(statements), perUnit(after.commits - before.commits),
+        perUnit(after.flushes - before.flushes), httpTrip * 1000,
+        stand.requests ? stand.handlerSeconds * 1000 / static_cast<double>(stand.requests) : 0.0,
+        flush * 1000, dbTrip * 1000, startUp);
+    return measure;
+}
 
-    std::string numberList(long first, long count) {
-        std::string list;
-        for (long n = 0; n < count; ++n)
-            list += (n ? "," : "") + std::to_string(first + n);
-        return list;
-    }
+std::string numberList(long first, long count) {
+    std::string list;
+    for (long n = 0; n < count; ++n)
+        list += (n ? "," : "") + std::to_string(first + n);
+    return list;
+}
 
-    constexpr long kFirstBenchOrder = 400001;
-    constexpr long kFirstBenchVehicle = 100001;
+constexpr long kFirstBenchOrder = 400001;
+constexpr long kFirstBenchVehicle = 100001;
 
-    // N pending orders of company 4, each a copy of one of the demo's six pending orders with its
-    // items (1.83 items an order), for customers, delivery places and products that are at Ravex
-    // already.
-    std::string benchOrders(long orders) {
-        return fmt::format(
-            R"SQL(
+// N pending orders of company 4, each a copy of one of the demo's six pending orders with its
+// items (1.83 items an order), for customers, delivery places and products that are at Ravex
+// already.
+std::string benchOrders(long orders) {
+    return fmt::format(
+        R"SQL(
 UPDATE zenta_fin.tipo_cliente SET id_integracao_ravex = 'GR';
 UPDATE zenta_fin.cliente SET id_integracao_ravex = 'PR-' || codigo_cliente, id_uf_ravex = 'UF',
        id_cidade_ravex = 'CID';
@@ -1112,57 +1110,55 @@ SELECT (jsonb_populate_record(NULL::zenta_ven.item_pedido,
   FROM generate_series(0, {orders} - 1) n
   JOIN zenta_ven.item_pedido i ON i.sequencial_pedido = 4001 + n % 6
  ORDER BY n, i.sequencial_item_pedido)SQL",
-            fmt::arg("first", kFirstBenchOrder), fmt::arg("orders", orders));
-    }
+        fmt::arg("first", kFirstBenchOrder), fmt::arg("orders", orders));
+}
 
-    // "Enviar" of a Ravex company: the orders sent through the monitoring form, as on a working day
-    // (their customers and products known to Ravex).
-    PlatformOperation ravexSend(long orders) {
-        using test::ravex::ok;
-        return {"ravex-send",
-                "order",
-                benchOrders(orders),
-                nlohmann::json::array(
-                    {ok("POST", "/pedidos", "PED-X"), ok("POST", "/pedidos/PED-X/itens", "IT-X")}),
-                {"--company", "4", "export", "--orders", numberList(kFirstBenchOrder, orders)},
-                fmt::format(
-                    "SELECT (SELECT count(*) FROM zenta_ven.pedido"
+// "Enviar" of a Ravex company: the orders sent through the monitoring form, as on a working day
+// (their customers and products known to Ravex).
+PlatformOperation ravexSend(long orders) {
+    using test::ravex::ok;
+    return {
+        "ravex-send",
+        "order",
+        benchOrders(orders),
+        nlohmann::json::array(
+            {ok("POST", "/pedidos", "PED-X"), ok("POST", "/pedidos/PED-X/itens", "IT-X")}),
+        {"--company", "4", "export", "--orders", numberList(kFirstBenchOrder, orders)},
+        fmt::format("SELECT (SELECT count(*) FROM zenta_ven.pedido"
                     "         WHERE id_integracao_ravex IS NOT NULL AND sequencial_pedido >= {0})"
                     "     + (SELECT count(*) FROM zenta_ven.item_pedido"
                     "         WHERE id_integracao_ravex IS NOT NULL AND sequencial_pedido >= {0})",
                     kFirstBenchOrder),
-                fmt::format(
-                    "SELECT (SELECT count(*) FROM zenta_ven.pedido WHERE sequencial_pedido >= {0})"
+        fmt::format("SELECT (SELECT count(*) FROM zenta_ven.pedido WHERE sequencial_pedido >= {0})"
                     "     + (SELECT count(*) FROM zenta_ven.item_pedido"
                     "         WHERE sequencial_pedido >= {0})",
                     kFirstBenchOrder)};
-    }
+}
 
-    constexpr long kOrdersPerRoute = 10;
+constexpr long kOrdersPerRoute = 10;
 
-    // The route retrieval ("import-return") of N of those orders in routes of ten: each route a
-    // manifest of its own, which keeps the route's id. What it stores is each order's link to its
-    // route, committed order by order with its log row: a failure keeps the orders before it.
-    PlatformOperation ravexRoutes(long orders) {
-        using test::ravex::ok;
-        nlohmann::json routes = nlohmann::json::array();
-        nlohmann::json answers = nlohmann::json::array();
-        for (long r = 0; r < orders / kOrdersPerRoute; ++r) {
-            const std::string id = fmt::format("R-{}", r + 1);
-            routes.push_back({{"id", id},
-                              {"veiculo", {{"Placa", "DEF5678"}, {"modelo", "TOCO"}}},
-                              {"distanciaAjustadaemMetros", 1000 + r}});
-            nlohmann::json items = nlohmann::json::array();
-            for (long i = 0; i < kOrdersPerRoute; ++i) {
-                const long order = kFirstBenchOrder + r * kOrdersPerRoute + i;
-                items.push_back({{"id", fmt::format("ITEM-{}", order)},
-                                 {"pedido", {{"numero", order}, {"ordemCarregamento", i + 1}}}});
-            }
-            answers.push_back(ok("GET", "/rotas/" + id + "/itens", std::move(items)));
+// The route retrieval ("import-return") of N of those orders in routes of ten: each route a
+// manifest of its own, which keeps the route's id. What it stores is each order's link to its
+// route, committed order by order with its log row: a failure keeps the orders before it.
+PlatformOperation ravexRoutes(long orders) {
+    using test::ravex::ok;
+    nlohmann::json routes = nlohmann::json::array();
+    nlohmann::json answers = nlohmann::json::array();
+    for (long r = 0; r < orders / kOrdersPerRoute; ++r) {
+        const std::string id = fmt::format("R-{}", r + 1);
+        routes.push_back({{"id", id},
+                          {"veiculo", {{"Placa", "DEF5678"}, {"modelo", "TOCO"}}},
+                          {"distanciaAjustadaemMetros", 1000 + r}});
+        nlohmann::json items = nlohmann::json::array();
+        for (long i = 0; i < kOrdersPerRoute; ++i) {
+            const long order = kFirstBenchOrder + r * kOrdersPerRoute + i;
+            items.push_back({{"id", fmt::format("ITEM-{}", order)},
+                             {"pedido", {{"numero", order}, {"ordemCarregamento", i + 1}}}});
         }
-        answers.push_back(ok("GET", "/rotas", std::move(routes)));
-        return {
-            "ravex-routes",
+        answers.push_back(ok("GET", "/rotas/" + id + "/itens", std::move(items)));
+    }
+    answers.push_back(ok("GET", "/rotas", std::move(routes)));
+    return {"ravex-routes",
             "order",
             benchOrders(orders),
             std::move(answers),
@@ -1170,16 +1166,16 @@ SELECT (jsonb_populate_record(NULL::zenta_ven.item_pedido,
             "SELECT count(*) FROM zenta_ven.retorno_roteirizador_pedido WHERE codigo_empresa = 4",
             fmt::format("SELECT count(*) FROM zenta_ven.pedido WHERE sequencial_pedido >= {}",
                         kFirstBenchOrder)};
-    }
+}
 
-    // The initial load of N vehicles of the two demo fleet types, which go first (with the first
-    // vehicle of each); no owner has a tax id, so no carrier is looked up.
-    PlatformOperation ravexVehicles(long vehicles) {
-        using test::ravex::ok;
-        return {"ravex-vehicles",
-                "vehicle",
-                fmt::format(
-                    R"SQL(
+// The initial load of N vehicles of the two demo fleet types, which go first (with the first
+// vehicle of each); no owner has a tax id, so no carrier is looked up.
+PlatformOperation ravexVehicles(long vehicles) {
+    using test::ravex::ok;
+    return {"ravex-vehicles",
+            "vehicle",
+            fmt::format(
+                R"SQL(
 INSERT INTO zenta_fro.equipamento
     (codigo_equipamento, numero_placa, uf_placa, ativo_inativo, codigo_modelo,
      codigo_denominacao, codigo_proprietario, capacidade_carga, capacidade_m3, codigo_tipo,
@@ -1188,22 +1184,22 @@ SELECT {first} + n, 'BEN' || lpad(n::text, 4, '0'), 'MG', 'A', 1, 1, 1 + n % 2, 
        1 + n % 2, 'F-' || ({first} + n), 4800 + n % 7 * 100,
        CASE WHEN n % 3 = 0 THEN '02' ELSE '01' END
   FROM generate_series(0, {vehicles} - 1) n)SQL",
-                    fmt::arg("first", kFirstBenchVehicle), fmt::arg("vehicles", vehicles)),
-                nlohmann::json::array({ok("POST", "/tipos-veiculo", "TV-1"),
-                                       ok("POST", "/tipos-veiculo", "TV-2"),
-                                       ok("POST", "/veiculos", "VE-X")}),
-                {"--company", "4", "--yes", "initial-load", "vehicles", "--vehicles",
-                 numberList(kFirstBenchVehicle, vehicles)},
-                fmt::format("SELECT (SELECT count(*) FROM zenta_fro.equipamento"
-                            "         WHERE id_integracao_ravex IS NOT NULL"
-                            "           AND codigo_equipamento >= {})"
-                            "     + (SELECT count(*) FROM zenta_fro.tipo_frota"
-                            "         WHERE id_integracao_ravex IS NOT NULL)",
-                            kFirstBenchVehicle),
-                fmt::format("SELECT count(*) + 2 FROM zenta_fro.equipamento"
-                            " WHERE codigo_equipamento >= {}",
-                            kFirstBenchVehicle)};
-    }
+                fmt::arg("first", kFirstBenchVehicle), fmt::arg("vehicles", vehicles)),
+            nlohmann::json::array({ok("POST", "/tipos-veiculo", "TV-1"),
+                                   ok("POST", "/tipos-veiculo", "TV-2"),
+                                   ok("POST", "/veiculos", "VE-X")}),
+            {"--company", "4", "--yes", "initial-load", "vehicles", "--vehicles",
+             numberList(kFirstBenchVehicle, vehicles)},
+            fmt::format("SELECT (SELECT count(*) FROM zenta_fro.equipamento"
+                        "         WHERE id_integracao_ravex IS NOT NULL"
+                        "           AND codigo_equipamento >= {})"
+                        "     + (SELECT count(*) FROM zenta_fro.tipo_frota"
+                        "         WHERE id_integracao_ravex IS NOT NULL)",
+                        kFirstBenchVehicle),
+            fmt::format("SELECT count(*) + 2 FROM zenta_fro.equipamento"
+                        " WHERE codigo_equipamento >= {}",
+                        kFirstBenchVehicle)};
+}
 
 } // namespace
 } // namespace zenta
