@@ -22,6 +22,14 @@ private:
     const std::function<void(bool)>& m_suspend;
 };
 
+void runFiles(ExportConsole& console, const GerarContext& context,
+              const std::function<void(ExportConsole&)>& run) {
+    if (context.geraArquivos)
+        context.geraArquivos(run);
+    else
+        run(console);
+}
+
 } // namespace
 
 void generateOrSend(ExportConsole& console, const GerarContext& context) {
@@ -42,11 +50,16 @@ void generateOrSend(ExportConsole& console, const GerarContext& context) {
         if (context.pagina == OrderPage::Pendentes) {
             if (context.consultaClienteSefaz)
                 context.consultaClienteSefaz();
+            bool searched = false;
+            runFiles(console, context, [&](ExportConsole& on) {
+                searched = geraArquivosRoteirizacao(on, context.workbooks);
+            });
             // A run that recorded states has searched already.
-            if (!geraArquivosRoteirizacao(console, context.workbooks))
+            if (!searched)
                 console.localizar();
         } else if (context.pagina == OrderPage::Enviados) {
-            geraArquivosEnviados(console, context.workbooks);
+            runFiles(console, context,
+                     [&](ExportConsole& on) { geraArquivosEnviados(on, context.workbooks); });
         }
         ui.progressHide();
     } catch (const SilentCancel&) {

@@ -20,6 +20,10 @@ struct GerarContext {
     std::function<void()> enviarPedidos;
     // Stops (true) and resumes (false) the pending list's repainting around the action.
     std::function<void(bool)> suspendeListaPendentes;
+    // Runs a file run (the export or the re-export), handing it the console it is to read and
+    // tell through; empty: in place, on the dispatch's console. The desktop runs it on a worker
+    // thread under its run panel, the window keeping its event loop.
+    std::function<void(const std::function<void(ExportConsole&)>&)> geraArquivos;
     WorkbookFactory workbooks = defaultWorkbookFactory();
 };
 

@@ -21,7 +21,7 @@ void paraAntesDoArquivo(Ui& ui) {
     if (!ui.cancelRequested())
         return;
     ui.progressHide();
-    ui.information(msg::kExportacaoCancelada);
+    ui.warning(msg::kExportacaoCancelada);
     throw OperationCancelled();
 }
 

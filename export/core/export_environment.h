@@ -32,7 +32,7 @@ struct Statement {
 };
 
 // The last point at which an export or initial load stops at the person's request: past it
-// the file is written whole (and its states recorded). When the person asked to stop, says
+// the file is written whole (and its states recorded). When the person asked to stop, warns
 // that nothing was written and raises OperationCancelled; whatever the caller staged in an
 // open unit is undone as the exception leaves it.
 void paraAntesDoArquivo(Ui& ui);

@@ -149,8 +149,16 @@ CargaInicial::CargaInicial(RoutingConsole& console, RegionalSettings regional)
 
 void CargaInicial::setView(CargaInicialView* view) { m_view = view ? view : &m_cursor; }
 
-ExportEnvironment CargaInicial::ambiente() const {
-    return ExportEnvironment{m_console.db(), m_console.ui(), m_regional, m_console.clock()};
+void CargaInicial::grava(const std::function<void(ExportEnvironment&)>& escreve) {
+    const auto gravacao = [&](Ui& ui) {
+        paraAntesDoArquivo(ui);
+        ExportEnvironment env{m_console.db(), ui, m_regional, m_console.clock()};
+        escreve(env);
+    };
+    if (m_executa)
+        m_executa(gravacao);
+    else
+        gravacao(m_console.ui());
 }
 
 std::string CargaInicial::pastaExportacao() const {
@@ -286,14 +294,17 @@ void CargaInicial::gerarCargaProdutos() {
             ui.progressHide();
             throw SilentCancel();
         }
-        paraAntesDoArquivo(ui);
-        ExportEnvironment env = ambiente();
-        if (m_console.layoutCode() == RoutingLayout::Roadnet)
-            escreveRemessaProdutosRoadnet(env, pastaExportacao(), empresa(),
-                                          ModoProdutos::CargaInicial, m_produtosCarga);
-        else
-            escreveRemessaProdutos(env, pastaExportacao(), empresa(), ModoProdutos::CargaInicial,
-                                   m_produtosCarga);
+        const bool roadnet = m_console.layoutCode() == RoutingLayout::Roadnet;
+        const std::string pasta = pastaExportacao();
+        const double codigoEmpresa = empresa();
+        grava([&](ExportEnvironment& env) {
+            if (roadnet)
+                escreveRemessaProdutosRoadnet(env, pasta, codigoEmpresa, ModoProdutos::CargaInicial,
+                                              m_produtosCarga);
+            else
+                escreveRemessaProdutos(env, pasta, codigoEmpresa, ModoProdutos::CargaInicial,
+                                       m_produtosCarga);
+        });
     });
 }
 
@@ -315,9 +326,8 @@ void CargaInicial::gerarCargaVeiculos() {
             enviaVeiculosMonitoramento();
             return;
         }
-        paraAntesDoArquivo(ui);
-        ExportEnvironment env = ambiente();
-        escreveRemessaVeiculos(env, pastaExportacao(), m_veiculosCarga);
+        const std::string pasta = pastaExportacao();
+        grava([&](ExportEnvironment& env) { escreveRemessaVeiculos(env, pasta, m_veiculosCarga); });
     });
 }
 
@@ -343,12 +353,15 @@ void CargaInicial::enviaVeiculosMonitoramento() {
 }
 
 void CargaInicial::gerarCargaClientes() {
-    paraAntesDoArquivo(m_console.ui());
-    ExportEnvironment env = ambiente();
-    if (m_console.layoutCode() == RoutingLayout::Roadnet)
-        escreveRemessaClientesRoadnet(env, pastaExportacao(), empresa(), m_clientes);
-    else
-        escreveRemessaClientes(env, pastaExportacao(), empresa(), m_clientes);
+    const bool roadnet = m_console.layoutCode() == RoutingLayout::Roadnet;
+    const std::string pasta = pastaExportacao();
+    const double codigoEmpresa = empresa();
+    grava([&](ExportEnvironment& env) {
+        if (roadnet)
+            escreveRemessaClientesRoadnet(env, pasta, codigoEmpresa, m_clientes);
+        else
+            escreveRemessaClientes(env, pasta, codigoEmpresa, m_clientes);
+    });
     atualizaCargaClientes();
 }
 

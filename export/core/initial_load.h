@@ -78,6 +78,12 @@ public:
     void setMonitoramento(CriaEnvioCargaMonitoramento cria) { m_monitoramento = std::move(cria); }
     // Title of the question boxes: the console's caption.
     void setTitulo(std::string titulo) { m_titulo = std::move(titulo); }
+    // Runs the writing of a load's file, handing it the Ui it is to tell through; none: in
+    // place, with the console's Ui. The desktop runs it on a worker thread under its run panel:
+    // what the writing needs of the console and the lists is read before, on the caller's
+    // thread, and the lists are touched again only after it.
+    using ExecutaGravacao = std::function<void(const std::function<void(Ui&)>&)>;
+    void setExecucao(ExecutaGravacao executa) { m_executa = std::move(executa); }
 
     // Opens (again) the product-group or vehicle list; every tick starts at 0.
     void abreProdutos();
@@ -101,7 +107,9 @@ public:
 
 private:
     static std::size_t indice(ListaCarga lista) { return static_cast<std::size_t>(lista); }
-    ExportEnvironment ambiente() const;
+    // The last stop point, then `escreve` with the writing's environment, as setExecucao runs
+    // it.
+    void grava(const std::function<void(ExportEnvironment&)>& escreve);
     std::string pastaExportacao() const;
     double empresa() const;
     void abre(ListaCarga lista, const std::string& sql, const Params& params);
@@ -129,6 +137,7 @@ private:
     Cursor m_cursor;
     CargaInicialView* m_view;
     CriaEnvioCargaMonitoramento m_monitoramento;
+    ExecutaGravacao m_executa;
     std::string m_titulo;
 };
 

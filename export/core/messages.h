@@ -63,6 +63,10 @@ inline constexpr const char* kExportacaoCancelada =
 inline constexpr const char* kAguardandoExportacao =
     "Aguardando o fim de outra exportação desta empresa...";
 inline constexpr const char* kProgressoInicial = "...";
+// The run panel's caption until the writers name their file.
+inline constexpr const char* kGerandoArquivosPedidos =
+    "Gerando os arquivos de remessa dos pedidos selecionados...";
+inline constexpr const char* kGerandoCargaInicial = "Gerando a carga inicial...";
 inline constexpr const char* kGerandoArquivo = "Gerando arquivo ";         // + full path + "..."
 inline constexpr const char* kGerandoArquivoGenerico = "Gerando Arquivo "; // + bare name + "..."
 

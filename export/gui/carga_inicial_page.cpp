@@ -1,6 +1,8 @@
 #include "export/gui/carga_inicial_page.h"
 
 #include "console/gui/console_form.h"
+#include "export/core/messages.h"
+#include "host/gui/background_run.h"
 #include "host/gui/error_handler.h"
 
 #include <QBoxLayout>
@@ -41,10 +43,14 @@ CargaInicialPage::CargaInicialPage(TF_IntegracaoPedidosRoteirizacao& console,
                                    CriaEnvioCargaMonitoramento monitoramento)
     : QObject(&console), m_console(console),
       m_carga(std::make_unique<CargaInicial>(console.state(),
-                                             RegionalSettings::from(console.settings()))) {
+                                             RegionalSettings::from(console.settings()))),
+      m_runner(std::make_unique<BackgroundRunner>(&console, &console.state().ui())) {
     setObjectName("CargaInicialPage");
     m_carga->setView(this);
     m_carga->setMonitoramento(std::move(monitoramento));
+    m_carga->setExecucao([this](const std::function<void(Ui&)>& grava) {
+        m_runner->run(msg::kGerandoCargaInicial, grava);
+    });
 
     QWidget* produtos = consolePage(console, "tbProdutos");
     QWidget* veiculos = consolePage(console, "tbVeiculos");
@@ -143,6 +149,7 @@ void CargaInicialPage::mostraColunas(ListaCarga lista) {
 
 template <class Acao> void CargaInicialPage::gera(Acao acao) {
     m_carga->setTitulo(m_console.windowTitle().toStdString());
+    m_runner->cancelFlag().clear();
     (m_carga.get()->*acao)();
 }
 

@@ -15,6 +15,7 @@ class QWidget;
 
 namespace zenta {
 
+class BackgroundRunner;
 class TF_IntegracaoPedidosRoteirizacao;
 
 class CargaInicialPage : public QObject, public CargaInicialView {
@@ -29,6 +30,8 @@ public:
     CargaInicial& carga() { return *m_carga; }
     QTableView* view(ListaCarga lista) const { return m_grades[indice(lista)].view; }
     OrderListProxy* proxy(ListaCarga lista) const { return m_grades[indice(lista)].proxy; }
+    // Writes the files of "Gerar Carga" on a worker thread under its panel.
+    BackgroundRunner& runner() { return *m_runner; }
 
     // CargaInicialView
     void listaVaiMudar(ListaCarga lista) override;
@@ -57,6 +60,7 @@ private:
 
     TF_IntegracaoPedidosRoteirizacao& m_console;
     std::unique_ptr<CargaInicial> m_carga;
+    std::unique_ptr<BackgroundRunner> m_runner;
     std::array<Grade, 3> m_grades;
 };
 

@@ -3,24 +3,30 @@
 // through the trip-monitoring window.
 
 #include "console/gui/console_form.h"
+#include "export/core/integration_states.h"
 #include "export/core/messages.h"
 #include "export/core/send_orders.h"
 #include "export/gui/gerar_action.h"
 #include "host/core/helpers.h"
 #include "host/core/scripted_ui.h"
+#include "host/gui/background_run.h"
 #include "taxcheck/gui/consulta_cliente_sefaz_form.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/fake_ravex.h"
 #include "tests/support/monitoring_window_watch.h"
 #include "tests/support/qt_test.h"
 #include "tests/support/test_services.h"
+#include "tests/support/ui_messages.h"
 #include "tools/fake-platforms/fake_platforms.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -51,8 +57,11 @@ protected:
         m_host.run("CALL pkg_zenta.set_empresa(" + std::to_string(company) + ")");
         m_form = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(m_services);
         m_form->state().setUi(m_ui);
-        conectaGerar(*m_form);
+        m_runner = &conectaGerar(*m_form);
         m_form->FormShow();
+    }
+    std::string panelText(const char* label) {
+        return test::control<QLabel>(m_runner->panel(), label)->text().toStdString();
     }
     template <class T> T* control(const char* name) { return test::control<T>(*m_form, name); }
     void tick(QTableView* view, int row) {
@@ -88,6 +97,7 @@ protected:
     ScriptedUi m_ui;
     test::TestServices m_services{m_host.db(), m_ui, m_settings};
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> m_form;
+    BackgroundRunner* m_runner = nullptr;
 };
 
 TEST_F(GerarWindow, ExportsWhatTheFilteredViewShowsTicked) {
@@ -216,6 +226,124 @@ TEST_F(GerarWindow, RavexEnviarSendsTheTickedOrdersThroughTheMonitoringWindow) {
     EXPECT_EQ(m_ui.messages().size(), 1u);
     EXPECT_FALSE(m_ui.progressVisible());
 }
+
+// The files are written on a worker under the run panel: the window's timers keep firing while
+// they are, and the panel, like the console's own progress, ends on the last record of the last
+// file rather than on whatever count was drawn last.
+TEST_F(GerarWindow, RunPanelEndsOnTheLastRecordWhileTheWindowKeepsItsLoop) {
+    open(3);
+    control<QPushButton>("B_Localizar")->click();
+    QTableView* view = control<QTableView>("cxGridPedidos");
+    tick(view, 0); // 3001, which asks for the tax check
+    tick(view, 2); // 3003
+    TaxCheckReader reader{1};
+    reader.watch();
+    int ticksWhileRunning = 0;
+    QTimer timer(m_form.get());
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (m_runner->running())
+            ++ticksWhileRunning;
+    });
+    timer.start(0);
+    m_ui.answerConfirm(true);
+    control<QPushButton>("B_Gerar")->click();
+    timer.stop();
+
+    EXPECT_EQ(m_ui.messages().back().text, msg::kArquivosGerados);
+    ASSERT_EQ(test::fileLines(remessaPedido()).size(), 2u);
+    EXPECT_GT(ticksWhileRunning, 0);
+    EXPECT_EQ(panelText("lblRegistro"), "registro 2 de 2");
+    const auto* bar = test::control<QProgressBar>(m_runner->panel(), "pbExecucao");
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(m_runner->panel().isHidden());
+    EXPECT_EQ(m_ui.progressMaximumValue(), 2);
+    EXPECT_EQ(m_ui.progressPositionValue(), 2);
+    EXPECT_FALSE(m_ui.progressVisible());
+}
+
+// "Cancelar" while the run waits for another workstation's export of the company: once that
+// export ends, the run stops before its files, writes none, records nothing and warns; the list
+// is as it was, and "&Gerar" again writes everything. The export and the re-export alike.
+struct CancelCase {
+    const char* name;
+    int tab;          // the order page shown
+    const char* grid; // its list
+    std::int64_t order;
+    const char* question;
+};
+
+class GerarWindowCancel : public GerarWindow, public testing::WithParamInterface<CancelCase> {};
+
+TEST_P(GerarWindowCancel, WhileWaitingForAnotherExportWritesNothingAndARerunWritesAll) {
+    const CancelCase& p = GetParam();
+    open(3);
+    control<QTabWidget>("pgPedidos")->setCurrentIndex(p.tab);
+    control<QPushButton>("B_Localizar")->click();
+    const auto page = static_cast<OrderPage>(p.tab);
+    const int row = rowOf(page, p.order);
+    ASSERT_GE(row, 0);
+    tick(control<QTableView>(p.grid), row); // a category without the tax check
+    const std::vector<std::string> statesBefore = test::integrationStates(m_host.db());
+
+    Database other;
+    other.adopt(m_host.connect());
+    other.begin();
+    reservaExportacao(other, 3);
+    bool clicked = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    QTimer timer(m_form.get());
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!other.inTransaction())
+            return;
+        if (m_runner->running() && panelText("lblOperacao") == msg::kAguardandoExportacao) {
+            clicked = true;
+            test::control<QPushButton>(m_runner->panel(), "btnCancelar")->click();
+            other.commit();
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            other.commit(); // a failing test ends rather than waits for ever
+        }
+    });
+    timer.start(0);
+    m_ui.answerConfirm(true);
+    control<QPushButton>("B_Gerar")->click();
+    timer.stop();
+
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(test::messageLines(m_ui),
+              (std::vector<std::string>{std::string("confirmation: ") + p.question,
+                                        std::string("warning: ") + msg::kExportacaoCancelada}));
+    EXPECT_TRUE(test::folderFiles(m_dir.path()).empty());
+    EXPECT_EQ(test::integrationStates(m_host.db()), statesBefore);
+    EXPECT_FALSE(m_host.db().inTransaction());
+    EXPECT_EQ(m_host.db()
+                  .scalar("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'"
+                          " AND pid = pg_backend_pid()")
+                  .toInt(),
+              0);
+    EXPECT_TRUE(m_runner->panel().isHidden());
+    EXPECT_FALSE(m_ui.progressVisible());
+    EXPECT_FALSE(m_form->listFrozen(OrderPage::Pendentes));
+    EXPECT_GE(rowOf(page, p.order), 0);
+
+    m_ui.clear();
+    m_ui.answerConfirm(true);
+    control<QPushButton>("B_Gerar")->click();
+    EXPECT_EQ(m_ui.messages().back().text, msg::kArquivosGerados);
+    const auto lines = test::fileLines(remessaPedido());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(std::stoll(lines[0].substr(43, 15)), p.order);
+    const auto states =
+        test::integrationStates(m_host.db(), "sequencial_pedido = " + std::to_string(p.order));
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0].substr(states[0].rfind('|') + 1), remessaPedido().string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, GerarWindowCancel,
+                         testing::Values(CancelCase{"Export", 0, "cxGridPedidos", 3003,
+                                                    msg::kConfirmaGeracao},
+                                         CancelCase{"Reexport", 2, "cxGridPedidosEnviados", 3008,
+                                                    msg::kConfirmaReenvio}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace zenta

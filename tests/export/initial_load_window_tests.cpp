@@ -4,9 +4,11 @@
 // real one against the Ravex stand-in.
 
 #include "console/gui/console_form.h"
+#include "export/core/messages.h"
 #include "export/gui/carga_inicial_page.h"
 #include "host/core/helpers.h"
 #include "host/core/scripted_ui.h"
+#include "host/gui/background_run.h"
 #include "monitoring/gui/envio_carga_window.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/fake_ravex.h"
@@ -17,6 +19,8 @@
 
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -268,6 +272,101 @@ TEST_F(InitialLoadWindow, CustomerPageFollowsTheSearchedPeriod) {
     // Issued two days ago: orders 1 (customer 101) and 13 (106).
     EXPECT_EQ(column("cxGridClientes", 0), (Lines{"106", "101"}));
 }
+
+// Presses "Cancelar" on a run panel as it shows, before its worker begins.
+class CancelAtShow : public QObject {
+public:
+    CancelAtShow() { test::ensureApplication().installEventFilter(this); }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* panel = qobject_cast<RunPanel*>(watched)) {
+                ++presses;
+                test::control<QPushButton>(*panel, "btnCancelar")->click();
+            }
+        return false;
+    }
+};
+
+// "Cancelar" on the run panel of "Gerar Carga": no file is written, the load warns that nothing
+// was and that running it again writes it, and the list stands where it stood; the next
+// "Gerar Carga" writes the file whole, its panel ending on the file's last record.
+struct LoadCancelCase {
+    const char* name;
+    const char* page;
+    const char* grid;
+    const char* button;
+    const char* file;
+    const char* tickAll;  // the bulk button that ticks every row; none: the period's search
+    const char* question; // none for the customer load
+};
+
+class InitialLoadCancel : public InitialLoadWindow,
+                          public testing::WithParamInterface<LoadCancelCase> {};
+
+TEST_P(InitialLoadCancel, WritesNothingAndARerunWritesTheWholeFile) {
+    const LoadCancelCase& p = GetParam();
+    open(3);
+    showPage(p.page);
+    if (p.tickAll) {
+        control<QPushButton>(p.tickAll)->click();
+    } else {
+        const DateTime today = ServerDateTime(m_host.db()).date();
+        setDates(today.addDays(-3), today.addDays(-2));
+        control<QPushButton>("B_Localizar")->click();
+    }
+    QTableView* view = control<QTableView>(p.grid);
+    const int last = view->model()->rowCount() - 1;
+    ASSERT_GT(last, 0);
+    view->setCurrentIndex(view->model()->index(last, 1));
+    Lines asked;
+    if (p.question)
+        asked.push_back(std::string("confirmation: ") + p.question);
+    {
+        CancelAtShow cancel;
+        m_ui.answerConfirm(true);
+        control<QPushButton>(p.button)->click();
+        EXPECT_EQ(cancel.presses, 1);
+    }
+    Lines told = asked;
+    told.push_back(std::string("warning: ") + msg::kExportacaoCancelada);
+    EXPECT_EQ(test::messageLines(m_ui), told);
+    EXPECT_TRUE(test::folderFiles(m_dir.path()).empty());
+    EXPECT_EQ(view->currentIndex().row(), last);
+    EXPECT_TRUE(m_page->runner().panel().isHidden());
+    EXPECT_FALSE(m_ui.progressVisible());
+
+    m_ui.clear();
+    m_ui.answerConfirm(true);
+    control<QPushButton>(p.button)->click();
+    const auto lines = test::fileLines(file(p.file));
+    ASSERT_FALSE(lines.empty());
+    const std::string count =
+        "registro " + std::to_string(lines.size()) + " de " + std::to_string(lines.size());
+    EXPECT_EQ(test::control<QLabel>(m_page->runner().panel(), "lblRegistro")->text().toStdString(),
+              count);
+    const auto* bar = test::control<QProgressBar>(m_page->runner().panel(), "pbExecucao");
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(m_ui.progressPositionValue(), static_cast<int>(lines.size()));
+    EXPECT_EQ(m_ui.progressMaximumValue(), static_cast<int>(lines.size()));
+    EXPECT_FALSE(m_ui.progressVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, InitialLoadCancel,
+    testing::Values(LoadCancelCase{"Products", "tbProdutos", "cxGridProdutos",
+                                   "btnGerarCargaProdutos", "REMESSA_PRODUTO",
+                                   "btnSelecionarTodosProdutos",
+                                   "Deseja gerar a carga inicial dos produtos selecionados?"},
+                    LoadCancelCase{"Vehicles", "tbVeiculos", "cxGridVeiculos",
+                                   "btnGerarCargaVeiculos", "REMESSA_VEICULO",
+                                   "btnSelecionarTodosVeiculos",
+                                   "Deseja gerar a carga inicial dos veículos selecionados?"},
+                    LoadCancelCase{"Customers", "tbCargaClientes", "cxGridClientes",
+                                   "btnGerarCargaClientes", "REMESSA_CLIENTE", nullptr, nullptr}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace zenta

@@ -258,7 +258,7 @@ TEST_P(ExportRunCancelled, BeforeTheFileNothingIsWrittenAndARerunWrites) {
     m_ui.answerConfirm(true);
     m_ui.cancelFlag().request();
     EXPECT_THROW(geraArquivosRoteirizacao(c), OperationCancelled);
-    EXPECT_EQ(messages(), (Lines{kAsk, std::string("information: ") + msg::kExportacaoCancelada}));
+    EXPECT_EQ(messages(), (Lines{kAsk, std::string("warning: ") + msg::kExportacaoCancelada}));
     EXPECT_TRUE(folderFiles(folder()).empty());
     EXPECT_TRUE(states().empty());
     EXPECT_TRUE(staged().empty());

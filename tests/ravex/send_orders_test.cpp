@@ -8,10 +8,13 @@
 #include "host/core/scripted_ui.h"
 #include "tests/export/export_fixture.h"
 #include "tests/ravex/ravex_fixture.h"
+#include "tests/returns/visilog_stand_in.h"
 #include "tests/support/routing_cli.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_messages.h"
 
 #include <csignal>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -194,8 +197,9 @@ TEST_F(ExportCommand, RefusedOrderStateKeepsTheLastItemsId) {
                                "Concluído")));
 }
 
-// The headless host as a child whose standard output is read line by line: `onLine` sees each
-// line as it comes and may signal the child. Returns the exit status and the output.
+// The headless host as a child whose standard output and error are read line by line, as they
+// come: `onLine` sees each line and may signal the child. Returns the exit status and both
+// outputs, interleaved as written.
 std::pair<int, std::string>
 runWatched(const std::string& conninfo, const std::vector<std::string>& arguments,
            const std::function<void(const std::string&, pid_t)>& onLine) {
@@ -205,6 +209,7 @@ runWatched(const std::string& conninfo, const std::vector<std::string>& argument
     const pid_t child = fork();
     if (child == 0) {
         dup2(out[1], STDOUT_FILENO);
+        dup2(out[1], STDERR_FILENO);
         close(out[0]);
         close(out[1]);
         std::vector<std::string> words{ZENTA_BINARY_DIR "/tools/zenta-routing", "--db", conninfo};
@@ -267,5 +272,90 @@ TEST_F(ExportCommand, InterruptedSendStopsAtTheNextRequestAndARerunCompletesIt) 
               "5");
 }
 
+// SIGINT in the middle of the other long commands: the command stops at its next safe point,
+// says where, exits 3, and what it finished before stays stored.
+class InterruptedCommand;
+
+struct InterruptCase {
+    const char* name;
+    // Makes the platform slow and returns the command's arguments after --db.
+    std::vector<std::string> (*prepare)(InterruptedCommand&);
+    const char* signalAfter; // the output line upon which SIGINT goes
+    const char* stopLine;    // the line that says where it stopped
+    const char* storedSql;   // what the run stored, read afterwards
+    const char* stored;
+};
+
+class InterruptedCommand : public ExportCommand, public testing::WithParamInterface<InterruptCase> {
+public:
+    // The demo's fiscal-document manager answering every registration query slowly.
+    static std::vector<std::string> slowTaxCheck(InterruptedCommand& fixture) {
+        std::ifstream demo(ZENTA_SOURCE_DIR "/tools/fake-platforms/demo/script.json");
+        nlohmann::json script = nlohmann::json::parse(demo);
+        for (auto& answer : script["edocmanager"]["answers"])
+            answer["delay_ms"] = 600;
+        fixture.platforms.loadScript(script);
+        fixture.database.run(
+            "UPDATE zenta_nfe.parametros SET edoc_host = '127.0.0.1', edoc_porta = " +
+            std::to_string(fixture.platforms.port()));
+        return {"--company", "1", "tax-check", "--orders", "1001,1002,1003,1004,1005,1006"};
+    }
+
+    // The Visilog route service answering with a route of the period, slowly.
+    static std::vector<std::string> slowVisilog(InterruptedCommand& fixture) {
+        const nlohmann::json routes = nlohmann::json::array(
+            {{{"ROT_PLACA", "ABC-1234"},
+              {"ROT_CODROTA", 901},
+              {"ROT_LISTPED", nlohmann::json::array({{{"PED_DOC", 2001}, {"PED_ROTA_SEQ", 1}}})}}});
+        zenta::test::scriptVisilog(fixture.platforms, {{"routes", routes}, {"delay_ms", 5000}});
+        const std::string settings = (fixture.dir.path() / "routing.ini").string();
+        std::ofstream(settings) << zenta::test::visilogSettings(fixture.platforms);
+        return {"--settings", settings, "--company",  "2",     "--from",
+                "01/03/2024", "--to",   "31/03/2024", "--yes", "import-return"};
+    }
+
+protected:
+    zenta::test::TempDir dir;
+};
+
+TEST_P(InterruptedCommand, StopsAtItsNextSafePointAndKeepsWhatItFinished) {
+    const InterruptCase& p = GetParam();
+    const std::vector<std::string> arguments = p.prepare(*this);
+    bool signalled = false;
+    const auto [status, out] =
+        runWatched(database.conninfo(), arguments, [&](const std::string& line, pid_t child) {
+            if (!signalled && line == p.signalAfter) {
+                signalled = true;
+                kill(child, SIGINT);
+            }
+        });
+    EXPECT_TRUE(signalled) << out;
+    EXPECT_EQ(status, 3) << out;
+    EXPECT_THAT(out, ::testing::HasSubstr(p.stopLine));
+    EXPECT_EQ(text(p.storedSql), p.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, InterruptedCommand,
+    testing::Values(
+        InterruptCase{"TaxCheck", &InterruptedCommand::slowTaxCheck, "Consultando o Pedido... 1004",
+                      "Consulta cancelada pelo usuário após o pedido 1004: os pedidos seguintes "
+                      "não foram consultados.",
+                      "SELECT string_agg(sequencial_pedido || coalesce(situacao_sintegra, '-'),"
+                      " ',' ORDER BY sequencial_pedido) FROM zenta_ven.pedido"
+                      " WHERE sequencial_pedido BETWEEN 1001 AND 1006",
+                      // 1001 and 1004 answered (1002 and 1005 were 'H' already; 1003's category
+                      // asks for no check); 1006, which the manager blocks, never asked.
+                      "1001H,1002H,1003-,1004H,1005H,1006-"},
+        InterruptCase{"VisilogRouteFetch", &InterruptedCommand::slowVisilog, "answer: Yes",
+                      "information: Operação cancelada pelo usuário antes da importação: nenhuma "
+                      "rota foi importada; execute novamente para buscar as rotas.",
+                      "SELECT (SELECT count(*) FROM zenta_ven.retorno_roteirizador"
+                      "         WHERE codigo_empresa = 2) || '/' ||"
+                      "       (SELECT coalesce(sequencial_romaneio::text, '-')"
+                      "          FROM zenta_ven.pedido WHERE sequencial_pedido = 2001)",
+                      // The demo's two returns of the company, and 2001 on no manifest.
+                      "2/-"}),
+    [](const auto& row) { return std::string(row.param.name); });
 } // namespace
 } // namespace zenta::monitoring::ravex::test

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -19,6 +20,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -128,15 +130,7 @@ public:
             });
         }
         initialLoadPicture();
-        // The Ravex company fetches its routes through the trip-monitoring window, whose log
-        // the user reads at the end.
-        if (selectCompany(kRavexCompany)) {
-            showOrderPage(0);
-            expect("08-monitoramento");
-            press("B_ProcessarRetorno",
-                  dialogPicture("08-monitoramento", "TF_IntegracaoMonitoramentoViagens"),
-                  QMessageBox::Yes);
-        }
+        monitoringPictures();
         integracoesPicture();
         for (const QString& name : m_expected) {
             std::cerr << "zenta-host: no picture of " << name.toStdString() << '\n';
@@ -192,6 +186,40 @@ private:
         principal->setCurrentIndex(index);
         save(m_console, "09-carga-inicial");
         principal->setCurrentIndex(0);
+    }
+
+    // The Ravex company fetches its routes through the trip-monitoring window. While the
+    // stand-in takes its time over the second route, the window's log shows the first one done
+    // and the run panel in front counts the routes; at the end the user reads the whole log.
+    void monitoringPictures() {
+        if (!selectCompany(kRavexCompany))
+            return;
+        showOrderPage(0);
+        expect("10-monitoramento-em-andamento");
+        expect("08-monitoramento");
+        const auto finished =
+            dialogPicture("08-monitoramento", "TF_IntegracaoMonitoramentoViagens");
+        press(
+            "B_ProcessarRetorno",
+            [this, finished](QWidget& window) {
+                if (window.objectName() != "pnlExecucao")
+                    return finished(window);
+                // The panel is left to the run: closing it would stop the retrieval.
+                QWidget* monitoring = window.parentWidget();
+                const auto* count = window.findChild<QLabel*>("lblRegistro");
+                const auto* log =
+                    monitoring ? monitoring->findChild<QTextEdit*>("memoRetorno") : nullptr;
+                const QStringList words = count ? count->text().split(' ') : QStringList();
+                if (m_expected.contains("10-monitoramento-em-andamento") && log &&
+                    words.size() == 4 && words[1].toInt() > 0 &&
+                    words[1].toInt() < words[3].toInt()) {
+                    QApplication::processEvents();
+                    write(inFrontOf(inFrontOf(withCaption(m_console), monitoring), &window),
+                          "10-monitoramento-em-andamento");
+                }
+                return false;
+            },
+            QMessageBox::Yes);
     }
 
     // The "Integrações" window of the Ravex company, whose tile the demo's refused customer
