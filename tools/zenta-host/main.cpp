@@ -195,13 +195,15 @@ private:
         if (!selectCompany(kRavexCompany))
             return;
         showOrderPage(0);
-        expect("10-monitoramento-em-andamento");
         expect("08-monitoramento");
+        // Only a retrieval of several routes has a middle to picture (the demo's stand-in gives
+        // two); without a stand-in the run ends before it counts any.
+        auto midRunShown = std::make_shared<bool>(false);
         const auto finished =
             dialogPicture("08-monitoramento", "TF_IntegracaoMonitoramentoViagens");
         press(
             "B_ProcessarRetorno",
-            [this, finished](QWidget& window) {
+            [this, finished, midRunShown](QWidget& window) {
                 if (window.objectName() != "pnlExecucao")
                     return finished(window);
                 // The panel is left to the run: closing it would stop the retrieval.
@@ -210,12 +212,17 @@ private:
                 const auto* log =
                     monitoring ? monitoring->findChild<QTextEdit*>("memoRetorno") : nullptr;
                 const QStringList words = count ? count->text().split(' ') : QStringList();
-                if (m_expected.contains("10-monitoramento-em-andamento") && log &&
-                    words.size() == 4 && words[1].toInt() > 0 &&
-                    words[1].toInt() < words[3].toInt()) {
-                    QApplication::processEvents();
-                    write(inFrontOf(inFrontOf(withCaption(m_console), monitoring), &window),
-                          "10-monitoramento-em-andamento");
+                const int done = words.size() == 4 ? words[1].toInt() : 0;
+                const int routes = words.size() == 4 ? words[3].toInt() : 0;
+                if (routes >= 2 && !*midRunShown && log) {
+                    if (!m_expected.contains("10-monitoramento-em-andamento"))
+                        expect("10-monitoramento-em-andamento");
+                    if (done > 0 && done < routes) {
+                        QApplication::processEvents();
+                        write(inFrontOf(inFrontOf(withCaption(m_console), monitoring), &window),
+                              "10-monitoramento-em-andamento");
+                        *midRunShown = true;
+                    }
                 }
                 return false;
             },
