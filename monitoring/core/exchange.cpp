@@ -67,6 +67,7 @@ Exchange ExchangePath::send(const ApiRequest& request) {
     if (safePoint && m_services.cancelRequested())
         throw OperationCancelled();
     flushFailure();
+    ++m_requestsSent;
     Exchange exchange = sendOnce(request, safePoint);
     const auto* token = std::get_if<Token>(&m_auth);
     if (exchange.answered && exchange.status == 401 && request.authenticated && token &&

@@ -119,6 +119,8 @@ public:
     // the request in flight is also abandoned when the person asks, as far as the HTTP client
     // can do so without losing what the platform took.
     Exchange send(const ApiRequest& request);
+    // Requests sent so far: while it stays the same, nothing this path stores has changed.
+    std::size_t requestsSent() const { return m_requestsSent; }
 
     // One log row, the resource's pointer and, when given, the id the platform gave (or the
     // record's own writes), committed together.
@@ -142,6 +144,7 @@ private:
     Platform m_platform = Platform::Other;
     double m_idApi = 0;
     std::size_t m_logAnswerBytes = kDefaultLogAnswerBytes;
+    std::size_t m_requestsSent = 0;
     std::map<std::pair<double, std::string>, std::optional<IntegrationResource>> m_resources;
     SecretMask m_secrets;
     struct NoAuth {};

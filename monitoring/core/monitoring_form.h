@@ -145,6 +145,7 @@ public:
                                                              bool nameFirst = false);
     // Sends a request with the authentication that Autenticacao configured.
     Exchange send(const ApiRequest& request);
+    std::size_t requestsSent() const { return m_exchange.requestsSent(); }
     // Records a failing step's context (with secrets masked) and returns it. A failure that
     // follows an exchange is logged even when no handler row follows.
     const FailureContext& fail(FailureContext context);

@@ -205,7 +205,10 @@ struct Chain {
     Database& db() { return form.db(); }
     double idApi() const { return form.vIdApi(); }
 
+    // Requests sent when the order and its customer were last read.
+    std::size_t readAtRequest = 0;
     void openQuerys() {
+        readAtRequest = form.requestsSent();
         pedido = Record(db().query(kPedido, {{"CODIGO_EMPRESA", form.vCodigoEmpresa},
                                              {"SEQUENCIAL_PEDIDO", form.vSequencialPedido}}));
         cliente = Record(
@@ -618,7 +621,10 @@ bool enviaPedido(Chain& chain) {
         if (chain.itens.isNull(r, "PROD_INTEGRACAO_RAVEX") && !enviaProduto(chain, r))
             return false;
     }
-    chain.openQuerys();
+    // The ids sent since the last read go into the order's body; with no request made since,
+    // that read stands: the order is held, and an id its customer had then is there still.
+    if (form.requestsSent() != chain.readAtRequest)
+        chain.openQuerys();
     if (chain.pedido.isNull("PED_INTEGRACAO_RAVEX") && !enviarPedido(chain, "enviarPedido"))
         return false;
     chain.openItens();
