@@ -461,6 +461,19 @@ void Database::releasePendingLocks() noexcept {
     }
 }
 
+void Database::commitQueued() {
+    if (m_queued.empty()) {
+        runPlain("COMMIT");
+        return;
+    }
+    enterPipeline();
+    if (PQsendQueryParams(m_conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
+        throw DatabaseError(serverMessage(nullptr, m_conn));
+    collect(true, true);
+    // The end of a transaction is what lets a waiting release run.
+    releasePendingLocks();
+}
+
 void Database::begin() { runPlain("BEGIN"); }
 void Database::commit() { runPlain("COMMIT"); }
 void Database::rollback() { runUndoing("ROLLBACK"); }
@@ -525,14 +538,20 @@ Transaction::Transaction(Database& db, TransactionMode mode) : m_db(db), m_mode(
 void Transaction::open() {
     m_joined = m_db.inTransaction();
     m_savepoint.clear();
-    if (!m_joined) {
-        m_db.begin();
-    } else if (m_mode == TransactionMode::Nested) {
-        m_savepoint = nextSavepointName();
-        m_db.runPlain(("SAVEPOINT " + m_savepoint).c_str());
-    }
     m_done = false;
     ++m_db.m_units;
+    try {
+        if (!m_joined) {
+            // Goes to the server with the unit's first statement.
+            m_db.queueCommand("BEGIN");
+        } else if (m_mode == TransactionMode::Nested) {
+            m_savepoint = nextSavepointName();
+            m_db.runPlain(("SAVEPOINT " + m_savepoint).c_str());
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
 }
 
 Transaction::~Transaction() {
@@ -553,12 +572,21 @@ void Transaction::finish() {
 
 void Transaction::commit() {
     // A queued statement refused leaves the unit open, for its guard to roll back.
-    m_db.flush();
-    finish();
-    if (!m_savepoint.empty())
+    if (!m_savepoint.empty()) {
+        m_db.flush();
+        finish();
         m_db.runPlain(("RELEASE SAVEPOINT " + m_savepoint).c_str());
-    else
-        m_db.commit();
+        return;
+    }
+    try {
+        m_db.commitQueued();
+    } catch (const QueuedStatementError&) {
+        throw;
+    } catch (...) {
+        finish(); // a refused or lost COMMIT has ended the transaction on the server
+        throw;
+    }
+    finish();
 }
 
 void Transaction::rollback() {

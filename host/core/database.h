@@ -149,6 +149,9 @@ private:
     void runUndoing(const char* command);
     // Makes the releases that waited, once no transaction is open.
     void releasePendingLocks() noexcept;
+    // COMMIT after what is queued, in the same round trip. A queued statement refused is thrown
+    // as such, the COMMIT not run; the COMMIT's own failure as a plain DatabaseError.
+    void commitQueued();
 
     // A statement as the caller writes it, prepared on the server under `name` with its
     // ":NAME" binds, in order, as $1..$n. The preparation goes out with the statement's first

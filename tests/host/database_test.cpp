@@ -350,10 +350,13 @@ TEST(QueuedStatements, TheFirstRefusedIsThrownWithItsTagAndEndsTheUnit) {
     EXPECT_EQ(db.scalar("select 1"), Value(1));
 }
 
-// A statement's first run carries its preparation: one wait, queued or not.
-TEST(PreparedStatements, AFirstRunWaitsOnceWithItsPreparation) {
+// A statement's first run carries its preparation, a unit's BEGIN goes with its first
+// statements and its COMMIT with its last queued ones: none of them waits on its own.
+TEST(PreparedStatements, FirstRunsBeginAndCommitTakeNoWaitOfTheirOwn) {
     HostDatabase host;
     Database& db = host.db();
+    const char* rename = "update zenta_fis.empresa set razao_social = :r where codigo_empresa = 1";
+    const char* name = "select razao_social from zenta_fis.empresa where codigo_empresa = 1";
     const test::TempDir dir;
     test::ProtocolTrace trace(host.hostConnection(), dir.path() / "trace.txt");
     EXPECT_EQ(db.scalar("select 41 + :n", {{"n", 1}}), Value(42));
@@ -361,15 +364,16 @@ TEST(PreparedStatements, AFirstRunWaitsOnceWithItsPreparation) {
     {
         Transaction unit(db);
         addCompanyQueued(db, 1);
-        db.queue("update zenta_fis.empresa set razao_social = :r where codigo_empresa = 1",
-                 {{"r", "Um"}});
-        EXPECT_EQ(db.scalar("select razao_social from zenta_fis.empresa where codigo_empresa = 1"),
-                  Value("Um"));
+        db.queue(rename, {{"r", "Um"}});
+        EXPECT_EQ(db.scalar(name), Value("Um"));
+        db.queue(rename, {{"r", "Uno"}});
         unit.commit();
     }
     const test::ProtocolCounts counts = trace.stop();
-    EXPECT_EQ(counts.statements, 5);
-    EXPECT_EQ(counts.waits(), 5); // each select, BEGIN, the queue with the read, COMMIT
+    EXPECT_EQ(counts.statements, 8); // BEGIN and COMMIT among them
+    EXPECT_EQ(counts.waits(), 4);    // each select, BEGIN to the read, the rename with COMMIT
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar(name), Value("Uno"));
 }
 
 struct UnpreparedCase {
