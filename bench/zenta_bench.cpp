@@ -882,6 +882,7 @@ std::vector<Measure> integrationHealth(long rows) {
     filter.from = today.addDays(-monitoring::kDaysShown);
     filter.to = today;
     filter.limit = monitoring::kExchangesShown;
+    filter.withBodies = false; // as the window lists them
 
     struct Opened {
         std::size_t tiles = 0;

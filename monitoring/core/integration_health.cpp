@@ -91,7 +91,10 @@ const std::string kHealth =
 const std::string kExchanges =
     std::string("SELECT L.ID_INTEGRACAO_LOG, L.TIMESTAMP_LOG, R.ID_INTEGRACAO_API,\n"
                 "       API.NOME INTEGRACAO, R.NOME_RECURSO, L.IDENTIFICADOR, L.CHAVE,\n"
-                "       L.SITUACAO, L.RESOLVE_INTEGRACAO, L.JSON_ENVIO, L.JSON_RETORNO,\n"
+                "       L.SITUACAO, L.RESOLVE_INTEGRACAO,\n"
+                "       CASE WHEN CAST(:CORPOS AS integer) = 1 THEN L.JSON_ENVIO END JSON_ENVIO,\n"
+                "       CASE WHEN CAST(:CORPOS AS integer) = 1 THEN L.JSON_RETORNO END\n"
+                "           JSON_RETORNO,\n"
                 "       X.USUARIO RESOLVIDO_POR, X.DATA_RESOLUCAO\n"
                 "  FROM ZENTA_MAT.INTEGRACAO_LOG L\n"
                 "  JOIN ZENTA_MAT.INTEGRACAO_RECURSO R\n"
@@ -113,6 +116,14 @@ const std::string kExchanges =
     "   AND (CAST(:PENDENTES AS integer) = 0 OR L.RESOLVE_INTEGRACAO = 1)\n"
     " ORDER BY L.ID_INTEGRACAO_LOG DESC\n"
     " LIMIT CAST(:LIMITE AS bigint)";
+
+const std::string kBodies = std::string("SELECT L.JSON_ENVIO, L.JSON_RETORNO\n"
+                                        "  FROM ZENTA_MAT.INTEGRACAO_LOG L\n"
+                                        "  JOIN ZENTA_MAT.INTEGRACAO_RECURSO R\n"
+                                        "    ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO\n"
+                                        " WHERE L.ID_INTEGRACAO_LOG = :ID\n"
+                                        "   AND R.ID_INTEGRACAO_API IN (") +
+                            kCompanyApis + ")";
 
 const std::string kLockRows =
     std::string("SELECT L.ID_INTEGRACAO_LOG, L.RESOLVE_INTEGRACAO\n"
@@ -321,6 +332,7 @@ std::optional<Reading> IntegrationLog::exchangesReading(const ExchangeFilter& fi
                     {"ATE", filter.to ? Value(filter.to->date().addDays(1)) : Value()},
                     {"CHAVE", textOrNull(trim(filter.key))},
                     {"PENDENTES", filter.onlyAwaiting ? 1 : 0},
+                    {"CORPOS", filter.withBodies ? 1 : 0},
                     {"LIMITE", filter.limit > 0 ? Value(filter.limit) : Value()}}};
 }
 
@@ -417,11 +429,23 @@ std::vector<LoggedExchange> IntegrationLog::exchanges(const ExchangeFilter& filt
         row.awaiting = rows.value(r, "RESOLVE_INTEGRACAO").toInt() == 1;
         row.request = mask(rows.text(r, "JSON_ENVIO"));
         row.answer = mask(rows.text(r, "JSON_RETORNO"));
+        row.bodiesRead = filter.withBodies;
         row.resolvidoPor = rows.text(r, "RESOLVIDO_POR");
         row.resolvidoEm = rows.value(r, "DATA_RESOLUCAO").toDateTime();
         out.push_back(std::move(row));
     }
     return out;
+}
+
+void IntegrationLog::readBodies(LoggedExchange& row) const {
+    if (row.bodiesRead)
+        return;
+    const Result bodies = m_db.query(kBodies, {{"ID", row.id}, {"CODIGO_EMPRESA", m_company}});
+    if (bodies.rowCount() > 0) {
+        row.request = mask(bodies.text(0, "JSON_ENVIO"));
+        row.answer = mask(bodies.text(0, "JSON_RETORNO"));
+    }
+    row.bodiesRead = true;
 }
 
 std::string IntegrationLog::shown(std::string_view text) const {

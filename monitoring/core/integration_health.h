@@ -75,6 +75,9 @@ struct ExchangeFilter {
     std::string key; // the row's key exactly; empty for all
     bool onlyAwaiting = false;
     int limit = 0; // the newest rows only; 0 for all
+    // Without them a list of many rows moves no request or answer: the window reads the one
+    // row it shows (IntegrationLog::readBodies).
+    bool withBodies = true;
 };
 
 struct LoggedExchange {
@@ -90,6 +93,7 @@ struct LoggedExchange {
     bool awaiting = false;
     std::string request; // masked as kept
     std::string answer;
+    bool bodiesRead = true;   // false while request and answer are still to be read
     std::string resolvidoPor; // who marked it as dealt with, and when
     std::optional<DateTime> resolvidoEm;
 };
@@ -146,6 +150,8 @@ public:
     std::vector<ApiHealth> health(const DateTime& now, const HealthOptions& options) const;
     // Newest first; request and answer masked again.
     std::vector<LoggedExchange> exchanges(const ExchangeFilter& filter) const;
+    // Reads the request and answer of a row listed without them, masked again.
+    void readBodies(LoggedExchange& row) const;
     // A request or an answer as shown: masked, and indented when it is JSON.
     std::string shown(std::string_view text) const;
     std::string mask(std::string text) const { return m_secrets.mask(std::move(text)); }

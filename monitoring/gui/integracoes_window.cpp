@@ -224,6 +224,7 @@ void TF_Integracoes::fillExchanges() {
     filter.key = m_edtChave->text().toStdString();
     filter.onlyAwaiting = m_chkAguardando->isChecked();
     filter.limit = kExchangesShown;
+    filter.withBodies = false; // read for the row shown
     m_exchanges = m_log.exchanges(filter);
     m_gridTrocas->clearContents();
     m_gridTrocas->setRowCount(static_cast<int>(m_exchanges.size()));
@@ -274,6 +275,8 @@ int TF_Integracoes::currentRow() const {
 void TF_Integracoes::showCurrent() {
     const int row = currentRow();
     const bool valid = row >= 0 && row < static_cast<int>(m_exchanges.size());
+    if (valid)
+        m_log.readBodies(m_exchanges[row]);
     m_memoEnvio->setPlainText(valid ? qt(m_log.shown(m_exchanges[row].request)) : QString());
     m_memoRetorno->setPlainText(valid ? qt(m_log.shown(m_exchanges[row].answer)) : QString());
     const bool resend = valid && m_log.resendTarget(m_exchanges[row]).has_value();

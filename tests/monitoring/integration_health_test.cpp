@@ -11,6 +11,7 @@
 #include "tests/support/fake_ravex.h"
 #include "tests/support/table_cases.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 
 namespace zenta::monitoring::test {
@@ -267,6 +268,30 @@ TEST_F(IntegrationLogTest, NoPlantedSecretInAnythingShown) {
               "{\n  \"access_token\": \"********\"\n}");
     // A token in an answer that is not JSON, and one the API row does not hold.
     EXPECT_EQ(log.shown("access_token=tok-outro&x=1"), "access_token=********&x=1");
+}
+
+// The window lists rows without their request and answer and reads them for the row it shows:
+// the same masked texts, and only for a row of the company's own APIs.
+TEST_F(IntegrationLogTest, BodiesLeftOutOfAListAreReadForOneRowAsTheyWouldHaveBeen) {
+    const IntegrationLog log(database.db(), 4);
+    const auto full = log.exchanges({});
+    ExchangeFilter bare;
+    bare.withBodies = false;
+    auto rows = log.exchanges(bare);
+    ASSERT_EQ(rows.size(), full.size());
+    const auto withRequest =
+        std::find_if(full.begin(), full.end(), [](const auto& e) { return !e.request.empty(); });
+    ASSERT_NE(withRequest, full.end());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        EXPECT_FALSE(rows[r].bodiesRead);
+        EXPECT_EQ(rows[r].request + rows[r].answer, "");
+        LoggedExchange foreign = rows[r];
+        log.readBodies(rows[r]);
+        EXPECT_EQ(rows[r].request, full[r].request);
+        EXPECT_EQ(rows[r].answer, full[r].answer);
+        IntegrationLog(database.db(), 5).readBodies(foreign);
+        EXPECT_EQ(foreign.request + foreign.answer, "");
+    }
 }
 
 TEST_F(IntegrationLogTest, RequestsAndAnswersAreShownIndentedWhenJson) {
