@@ -35,6 +35,10 @@ endif()
 # The heavy headers most sources of a target include, compiled once per target instead of once
 # per source. ZENTA_PCH=OFF builds without them, which shows a source that forgets an include.
 option(ZENTA_PCH "Precompile the heavy headers of each target" ON)
+# Each test program compiled as one source: the fixtures, GoogleTest's and the JSON library's
+# templates are instantiated once per program instead of once per file, about a third of the
+# processor time. A test source's file-local names must then differ from its neighbours'.
+option(ZENTA_UNITY_TESTS "Compile each test program as one source" ON)
 set(ZENTA_PCH_CORE <nlohmann/json.hpp> <fmt/format.h> <algorithm> <functional> <map> <memory>
     <optional> <string> <string_view> <vector>)
 set(ZENTA_PCH_GUI ${ZENTA_PCH_CORE} <QAction> <QApplication> <QComboBox> <QFileDialog> <QFrame>

@@ -264,7 +264,7 @@ TEST_F(GerarWindow, RunPanelEndsOnTheLastRecordWhileTheWindowKeepsItsLoop) {
 // "Cancelar" while the run waits for another workstation's export of the company: once that
 // export ends, the run stops before its files, writes none, records nothing and warns; the list
 // is as it was, and "&Gerar" again writes everything. The export and the re-export alike.
-struct CancelCase {
+struct GerarCancelCase {
     const char* name;
     int tab;          // the order page shown
     const char* grid; // its list
@@ -272,10 +272,11 @@ struct CancelCase {
     const char* question;
 };
 
-class GerarWindowCancel : public GerarWindow, public testing::WithParamInterface<CancelCase> {};
+class GerarWindowCancel : public GerarWindow,
+                          public testing::WithParamInterface<GerarCancelCase> {};
 
 TEST_P(GerarWindowCancel, WhileWaitingForAnotherExportWritesNothingAndARerunWritesAll) {
-    const CancelCase& p = GetParam();
+    const GerarCancelCase& p = GetParam();
     open(3);
     control<QTabWidget>("pgPedidos")->setCurrentIndex(p.tab);
     control<QPushButton>("B_Localizar")->click();
@@ -339,10 +340,10 @@ TEST_P(GerarWindowCancel, WhileWaitingForAnotherExportWritesNothingAndARerunWrit
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, GerarWindowCancel,
-                         testing::Values(CancelCase{"Export", 0, "cxGridPedidos", 3003,
-                                                    msg::kConfirmaGeracao},
-                                         CancelCase{"Reexport", 2, "cxGridPedidosEnviados", 3008,
-                                                    msg::kConfirmaReenvio}),
+                         testing::Values(GerarCancelCase{"Export", 0, "cxGridPedidos", 3003,
+                                                         msg::kConfirmaGeracao},
+                                         GerarCancelCase{"Reexport", 2, "cxGridPedidosEnviados",
+                                                         3008, msg::kConfirmaReenvio}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -20,7 +20,7 @@ namespace {
 using test::FakeConsole;
 using Lines = std::vector<std::string>;
 
-const std::string kAsk = std::string("confirmation: ") + msg::kConfirmaGeracao;
+const std::string kAskToGenerate = std::string("confirmation: ") + msg::kConfirmaGeracao;
 
 // pg_locks shows the locks of every database of the server, and the tests running beside this
 // one use the same keys in theirs.
@@ -91,7 +91,7 @@ TEST_F(RunConsistency, SecondRunWaitsForTheFirstAndLeavesOutWhatItSent) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(43, 15), "000000000007002");
     EXPECT_EQ(test::messageLines(m_ui),
-              (Lines{kAsk, std::string("warning: ") + msg::kAlgunsJaEnviados + "7001.",
+              (Lines{kAskToGenerate, std::string("warning: ") + msg::kAlgunsJaEnviados + "7001.",
                      "information: Arquivos gerados com sucesso!"}));
     EXPECT_EQ(m_ui.progressCaptions().front(), msg::kAguardandoExportacao);
 }
@@ -103,8 +103,9 @@ TEST_F(RunConsistency, RunWhoseOrdersWereAllSentMeanwhileWritesNothing) {
 
     EXPECT_EQ(states(), (Lines{"7001|L|E|PRIMEIRA.txt", "7002|L|E|PRIMEIRA.txt"}));
     EXPECT_TRUE(test::folderFiles(folder()).empty());
-    EXPECT_EQ(test::messageLines(m_ui),
-              (Lines{kAsk, std::string("warning: ") + msg::kTodosJaEnviados + "7001, 7002."}));
+    EXPECT_EQ(
+        test::messageLines(m_ui),
+        (Lines{kAskToGenerate, std::string("warning: ") + msg::kTodosJaEnviados + "7001, 7002."}));
     EXPECT_FALSE(m_ui.progressVisible());
 }
 
@@ -130,8 +131,9 @@ CREATE TRIGGER corta_exportacao AFTER INSERT ON zenta_ven.pedido_integracao
 
     EXPECT_TRUE(states().empty());
     EXPECT_EQ(test::fileLines(file).size(), 2u);
-    EXPECT_EQ(test::messageLines(m_ui), (Lines{kAsk, std::string("error: ") + msg::kArquivoGravado +
-                                                         file + msg::kConexaoPerdida}));
+    EXPECT_EQ(test::messageLines(m_ui),
+              (Lines{kAskToGenerate,
+                     std::string("error: ") + msg::kArquivoGravado + file + msg::kConexaoPerdida}));
 }
 
 struct RecordingFailure {
@@ -196,12 +198,12 @@ TEST_P(RecordingCutOff, FileStaysOnlyWhenTheConnectionIsLost) {
     const Lines shown = test::messageLines(m_ui);
     if (c.terminated) {
         EXPECT_EQ(test::fileLines(file).size(), 2u);
-        EXPECT_EQ(shown, (Lines{kAsk, std::string("error: ") + msg::kArquivoGravado + file +
-                                          msg::kConexaoPerdida}));
+        EXPECT_EQ(shown, (Lines{kAskToGenerate, std::string("error: ") + msg::kArquivoGravado +
+                                                    file + msg::kConexaoPerdida}));
     } else {
         EXPECT_FALSE(std::filesystem::exists(file));
-        EXPECT_EQ(shown, (Lines{kAsk, std::string("error: ") + msg::kEstadosNaoGravados +
-                                          msg::kArquivoApagado + file + "."}));
+        EXPECT_EQ(shown, (Lines{kAskToGenerate, std::string("error: ") + msg::kEstadosNaoGravados +
+                                                    msg::kArquivoApagado + file + "."}));
     }
 }
 

@@ -36,8 +36,8 @@ struct Watch {
 class MonitoringRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::ensureApplication();
-        test::ravex::useFakeRavex(platforms, database);
+        zenta::test::ensureApplication();
+        zenta::test::ravex::useFakeRavex(platforms, database);
         const DateTime now = DateTime::fromParts(2026, 3, 10, 10, 0, 0);
         clock.setLocalNow(now);
         clock.setServerNow(now);
@@ -49,7 +49,8 @@ protected:
         // Every order waits at the platform, so that the window has time to show it.
         nlohmann::json slowOrder = ok("POST", "/pedidos", "PED-X");
         slowOrder["delay_ms"] = 150;
-        test::ravex::script(platforms, {slowOrder, ok("POST", "/pedidos/PED-X/itens", "IT-X")});
+        zenta::test::ravex::script(platforms,
+                                   {slowOrder, ok("POST", "/pedidos/PED-X/itens", "IT-X")});
     }
 
     // The console's "Enviar": a batch window of its own for the ticked orders. `onTick` runs on
@@ -66,7 +67,7 @@ protected:
         window.FormShow();
         window.show();
         auto* memo = window.memoRetorno();
-        auto* count = test::control<QLabel>(window.runner().panel(), "lblRegistro");
+        auto* count = zenta::test::control<QLabel>(window.runner().panel(), "lblRegistro");
         QTimer timer(&window);
         QObject::connect(&timer, &QTimer::timeout, [&] {
             if (!window.runner().running())
@@ -105,7 +106,7 @@ protected:
             .toString();
     }
 
-    test::HostDatabase database{test::HostDatabase::Content::Demo};
+    zenta::test::HostDatabase database{zenta::test::HostDatabase::Content::Demo};
     fake::FakePlatforms platforms;
     CurlHttpClient http;
     SettableClock clock;
@@ -134,14 +135,15 @@ TEST_F(MonitoringRun, WindowKeepsItsEventLoopAndCountsEveryOrderToTheLast) {
 // the next "Enviar" sends only what is missing, none twice.
 TEST_F(MonitoringRun, CancelarDuringTheThirdOrderStopsBetweenOrdersAndARerunSendsTheRest) {
     std::string boxText;
-    test::closeShown<QMessageBox>([&](QMessageBox& box) { boxText = box.text().toStdString(); });
+    zenta::test::closeShown<QMessageBox>(
+        [&](QMessageBox& box) { boxText = box.text().toStdString(); });
     Watch watch;
     bool clicked = false;
     const PressOutcome outcome = send(watch, [&](TF_IntegracaoMonitoramentoViagens& window) {
         if (clicked || window.memoRetorno()->toPlainText().indexOf("Integrando Pedido 4003") < 0)
             return;
         clicked = true;
-        test::control<QPushButton>(window.runner().panel(), "btnCancelar")->click();
+        zenta::test::control<QPushButton>(window.runner().panel(), "btnCancelar")->click();
     });
     EXPECT_EQ(outcome, PressOutcome::Cancelled);
     EXPECT_TRUE(clicked);

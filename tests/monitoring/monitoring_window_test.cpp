@@ -30,7 +30,7 @@ std::vector<Paragraph> paragraphs(const QTextEdit& memo) {
 }
 
 TEST(MemoRetorno, LinesInColourBoldUnlessBlackEachFollowedByAnEmptyLine) {
-    test::ensureApplication();
+    zenta::test::ensureApplication();
     QTextEdit memo;
     MemoLog log(&memo);
     log.line("Enviando Carregamento dos Pedidos", LogColour::Black);
@@ -56,7 +56,7 @@ TEST(MemoRetorno, LinesInColourBoldUnlessBlackEachFollowedByAnEmptyLine) {
 }
 
 TEST(MonitoringWindow, BatchModeHidesHeaderAndOperations) {
-    test::ensureApplication();
+    zenta::test::ensureApplication();
     Database db; // never opened: the window only lays itself out here
     SettableClock clock;
     Settings settings;
@@ -65,11 +65,11 @@ TEST(MonitoringWindow, BatchModeHidesHeaderAndOperations) {
     } http;
     TF_IntegracaoMonitoramentoViagens window(db, http, clock, settings);
     window.show();
-    auto* header = test::control<QWidget>(window, "pnlRomaneio");
-    auto* operations = test::control<QWidget>(window, "pnlOperacoes");
+    auto* header = zenta::test::control<QWidget>(window, "pnlRomaneio");
+    auto* operations = zenta::test::control<QWidget>(window, "pnlOperacoes");
     EXPECT_TRUE(header->isVisible());
-    EXPECT_TRUE(test::control<QWidget>(window, "btnEnvia")->isVisible());
-    EXPECT_FALSE(test::control<QWidget>(window, "btnEnviaCarga")->isVisible());
+    EXPECT_TRUE(zenta::test::control<QWidget>(window, "btnEnvia")->isVisible());
+    EXPECT_FALSE(zenta::test::control<QWidget>(window, "btnEnviaCarga")->isVisible());
     window.setBatchMode(true);
     EXPECT_FALSE(header->isVisible());
     EXPECT_FALSE(operations->isVisible());

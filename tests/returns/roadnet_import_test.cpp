@@ -7,8 +7,8 @@
 namespace zenta::returns {
 namespace {
 
-const std::string kRejected = "Os pedidos listados não foram importados, existe(m) "
-                              "inconsistência(s) nos dados! Favor verique.";
+const std::string kRoadnetRejected = "Os pedidos listados não foram importados, existe(m) "
+                                     "inconsistência(s) nos dados! Favor verique.";
 
 class RoadnetImport : public test::ReturnsFixture {
 protected:
@@ -92,7 +92,7 @@ TEST_F(RoadnetImport, FirstLineOfARouteGivesPlateAndDistanceEachLineChecksItsOwn
 
 TEST_F(RoadnetImport, LeadingRouteZeroBelongsToNoManifestAndIsNeverCommitted) {
     EXPECT_EQ(import({"ABC1234;10;1;2024-03-01;101;0", "ABC1234;10;1;2024-03-01;102;3"}), 0);
-    EXPECT_EQ(messageTexts(), std::vector<std::string>{kRejected});
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{kRoadnetRejected});
     EXPECT_TRUE(m_log.empty()) << "a stop without a manifest has no inconsistency of its own";
     expectNothingStayed();
 }

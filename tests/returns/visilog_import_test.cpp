@@ -26,7 +26,7 @@ json rota(json placa, json pedidos, json codigo = "R-1") {
 }
 
 // The console around the driver: windows and refreshes are recorded.
-class RecordingPort : public ReturnDriverPort {
+class VisilogRecordingPort : public ReturnDriverPort {
 public:
     void showInconsistencies(Importer importer, const InconsistencyLog& log) override {
         calls.push_back(std::string("window ") + inconsistencyCaption(importer));
@@ -115,14 +115,15 @@ INSERT INTO zenta_ven.transportadora (sequencial_transportadora, id_entidade, no
 
     fake::FakePlatforms m_fake;
     VisilogSettings m_settings;
-    RecordingPort m_port;
+    VisilogRecordingPort m_port;
 };
 
-const Message kRejected{MessageKind::Error,
-                        "Os pedidos listados não foram importados, existe(m) inconsistência(s) "
-                        "nos dados! Favor verique.",
-                        ""};
-const Message kImported{MessageKind::Information, "Arquivo importado com sucesso!", ""};
+const Message kVisilogRejected{
+    MessageKind::Error,
+    "Os pedidos listados não foram importados, existe(m) inconsistência(s) "
+    "nos dados! Favor verique.",
+    ""};
+const Message kVisilogImported{MessageKind::Information, "Arquivo importado com sucesso!", ""};
 
 TEST_F(VisilogRoundTrip, KeepsTheValidOrdersAndStoresTheRejection) {
     answer(json::array(
@@ -130,7 +131,7 @@ TEST_F(VisilogRoundTrip, KeepsTheValidOrdersAndStoresTheRejection) {
     const auto outcome = click();
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->result, 0);
-    EXPECT_EQ(m_ui.messages(), std::vector<Message>{kRejected});
+    EXPECT_EQ(m_ui.messages(), std::vector<Message>{kVisilogRejected});
     EXPECT_EQ(m_port.calls,
               (std::vector<std::string>{"query", "window Importação de Rotas Visilog", "refresh"}));
 
@@ -221,7 +222,7 @@ TEST_F(VisilogRoundTrip, PlateComparisonAndTheUnknownVehicleThatRejectsNothing) 
         const auto outcome = click();
         ASSERT_TRUE(outcome) << c.name;
         EXPECT_GT(outcome->result, 0) << c.name;
-        EXPECT_EQ(m_ui.messages(), std::vector<Message>{kImported}) << c.name;
+        EXPECT_EQ(m_ui.messages(), std::vector<Message>{kVisilogImported}) << c.name;
         EXPECT_EQ(m_port.calls, (std::vector<std::string>{"query", "refresh"})) << c.name;
         const std::string manifest = formatNumber(manifestOf(order));
         EXPECT_EQ(scalar("select codigo_veiculo from zenta_ven.romaneio "
@@ -272,7 +273,7 @@ TEST_F(VisilogRoundTrip, SameAnswerTwice) {
     const auto second = click();
     ASSERT_TRUE(second);
     EXPECT_EQ(second->result, 0);
-    EXPECT_EQ(m_ui.messages(), std::vector<Message>{kRejected});
+    EXPECT_EQ(m_ui.messages(), std::vector<Message>{kVisilogRejected});
     // Both new manifests were deleted again; the second return stays with its inconsistencies.
     EXPECT_EQ(count("zenta_ven.romaneio"), 2);
     EXPECT_EQ(count("zenta_ven.retorno_roteirizador"), 2);
@@ -380,7 +381,7 @@ TEST_F(VisilogRoundTrip, AnswersThatImportNothing) {
     const auto outcome = click();
     ASSERT_TRUE(outcome);
     EXPECT_GT(outcome->result, 0);
-    EXPECT_EQ(m_ui.messages(), std::vector<Message>{kImported});
+    EXPECT_EQ(m_ui.messages(), std::vector<Message>{kVisilogImported});
     EXPECT_EQ(count("zenta_ven.retorno_roteirizador"), 1);
 }
 
