@@ -343,14 +343,18 @@ void Database::queue(std::string_view statement, const Params& params, long tag)
         flush();
 }
 
+void Database::sendCommand(const char* command) {
+    enterPipeline();
+    if (PQsendQueryParams(m_conn, command, 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
+        throw DatabaseError(serverMessage(nullptr, m_conn));
+}
+
 void Database::queueCommand(const std::string& command, long tag) {
     if (m_units == 0) {
         runPlain(command.c_str());
         return;
     }
-    enterPipeline();
-    if (PQsendQueryParams(m_conn, command.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
-        throw DatabaseError(serverMessage(nullptr, m_conn));
+    sendCommand(command.c_str());
     m_queued.push_back({tag});
 }
 
@@ -466,9 +470,7 @@ void Database::commitQueued() {
         runPlain("COMMIT");
         return;
     }
-    enterPipeline();
-    if (PQsendQueryParams(m_conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
-        throw DatabaseError(serverMessage(nullptr, m_conn));
+    sendCommand("COMMIT");
     collect(true, true);
     // The end of a transaction is what lets a waiting release run.
     releasePendingLocks();

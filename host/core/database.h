@@ -183,6 +183,7 @@ private:
     void enterPipeline();
     // Sends without waiting (pipeline mode), the preparation first when it is still to be made.
     void send(Prepared& prepared, const Bound& bound, long tag);
+    void sendCommand(const char* command);
     // Syncs the queue and reads what it brought: the queued statements' results and, when
     // `withLast`, the result of the statement sent last, which is returned. The first queued
     // statement refused is thrown when `throwRefused`; then the last one's own failure.

@@ -350,15 +350,7 @@ protected:
         zenta::test::ravex::useFakeRavex(platforms, database);
         clock.setLocalNow(DateTime::fromParts(2026, 3, 10, 10, 0, 0));
         clock.setServerNow(DateTime::fromParts(2026, 3, 10, 10, 0, 0));
-        // Order 4001 with everything it refers to at Ravex but the order itself.
-        database.run(
-            "UPDATE zenta_fin.tipo_cliente SET id_integracao_ravex = 'GR-1'"
-            " WHERE sequencial_tipo_cliente = 1;\n"
-            "UPDATE zenta_fin.cliente SET id_integracao_ravex = 'PR-101',"
-            " id_uf_ravex = 'UF-MG', id_cidade_ravex = 'CID-BH' WHERE codigo_cliente = 101;\n"
-            "UPDATE zenta_ven.produto SET id_integracao_ravex = 'PROD-' || sequencial_produto;\n"
-            "UPDATE zenta_ven.item_pedido SET id_integracao_ravex = 'IT-' || "
-            "sequencial_item_pedido WHERE sequencial_pedido = 4001");
+        zenta::test::ravex::onlyTheOrderMissing(database);
     }
     PressOutcome sendOrderOnce() {
         ClearInClause(database.db(), staging::kOrders);

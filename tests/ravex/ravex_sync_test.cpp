@@ -32,16 +32,9 @@ protected:
 
     // Everything order 4001 refers to is already known to Ravex.
     void allAtRavex() {
-        database.run(
-            "UPDATE zenta_fin.tipo_cliente SET id_integracao_ravex = 'GR-1'"
-            " WHERE sequencial_tipo_cliente = 1;\n"
-            "UPDATE zenta_fin.cliente SET id_integracao_ravex = 'PR-101',"
-            " id_uf_ravex = 'UF-MG', id_cidade_ravex = 'CID-BH' WHERE codigo_cliente = 101;\n"
-            "UPDATE zenta_ven.produto SET id_integracao_ravex = 'PROD-' || sequencial_produto;\n"
-            "UPDATE zenta_ven.pedido SET id_integracao_ravex = 'PED-4001'"
-            " WHERE sequencial_pedido = 4001;\n"
-            "UPDATE zenta_ven.item_pedido SET id_integracao_ravex = 'IT-' || sequencial_item_pedido"
-            " WHERE sequencial_pedido = 4001");
+        zenta::test::ravex::onlyTheOrderMissing(database);
+        database.run("UPDATE zenta_ven.pedido SET id_integracao_ravex = 'PED-4001'"
+                     " WHERE sequencial_pedido = 4001");
     }
 
     PressOutcome send(const std::vector<double>& orders) {

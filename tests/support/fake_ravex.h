@@ -42,4 +42,16 @@ inline void useFakeRavex(fake::FakePlatforms& platforms, HostDatabase& database)
     script(platforms, nlohmann::json::array());
 }
 
+// Order 4001 of the demo with everything it refers to already at Ravex but the order itself.
+inline void onlyTheOrderMissing(HostDatabase& database) {
+    database.run(
+        "UPDATE zenta_fin.tipo_cliente SET id_integracao_ravex = 'GR-1'"
+        " WHERE sequencial_tipo_cliente = 1;\n"
+        "UPDATE zenta_fin.cliente SET id_integracao_ravex = 'PR-101',"
+        " id_uf_ravex = 'UF-MG', id_cidade_ravex = 'CID-BH' WHERE codigo_cliente = 101;\n"
+        "UPDATE zenta_ven.produto SET id_integracao_ravex = 'PROD-' || sequencial_produto;\n"
+        "UPDATE zenta_ven.item_pedido SET id_integracao_ravex = 'IT-' || sequencial_item_pedido"
+        " WHERE sequencial_pedido = 4001");
+}
+
 } // namespace zenta::test::ravex
