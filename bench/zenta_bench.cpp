@@ -25,7 +25,8 @@
 // the exports' floor is the server's time of their reading statements and of their statement
 // writing the states, the statements and commands they sent × one round trip and the writing of
 // their file bytes (Visilog's also its customers' states read and written, one statement each);
-// the lists' is the server's own execution of the same statement; the platform operations' is
+// the lists' is the server's own execution of the same statement (for a command-line program,
+// in a new session, as its own is); the platform operations' is
 // the requests × one kept-alive HTTP round trip + the stand-in's own time + the ids stored × one
 // commit's flush + the statements and commands × one round trip, each measured in the same run.
 
@@ -143,6 +144,31 @@ struct Cpu {
     double client = 0;
     double server = 0;
 };
+
+// A command-line program's statements run in a session of its own, opened for the run: its
+// server process has nothing cached and no memory of its own yet, and a first run of a large
+// SELECT there costs the server a good deal more than a rerun in an old session. Its floor is
+// therefore the server's time for the same statements in a new session, as the host opens it.
+struct ServerRun {
+    double seconds = 0;
+    double cpu = 0; // the session's processor time, from its start
+};
+ServerRun newSessionServerRun(const std::string& conninfo,
+                              const std::vector<std::pair<std::string, Params>>& statements) {
+    std::unique_ptr<PGconn, decltype(&PQfinish)> connection(PQconnectdb(conninfo.c_str()),
+                                                            &PQfinish);
+    if (PQstatus(connection.get()) != CONNECTION_OK)
+        throw std::runtime_error(PQerrorMessage(connection.get()));
+    Database session;
+    session.adopt(connection.get());
+    session.execute("CALL zenta.set_nls_parameters()");
+    ServerRun run;
+    for (const auto& [statement, params] : statements)
+        run.seconds += serverSeconds(session, statement, params, true);
+    run.cpu = processSeconds(PQbackendPID(connection.get()));
+    session.release();
+    return run;
+}
 
 // Times one operation on a connection: wall time, processor time of both ends, and what was
 // sent (from the protocol trace, when given a file for it). The trace writes out every message,
@@ -717,7 +743,7 @@ ProgramRun runRouting(test::HostDatabase& database, const std::vector<std::strin
 Measure programMeasure(test::HostDatabase& database, const char* operation, long size,
                        const char* unit, const std::vector<std::string>& options,
                        const std::vector<std::string>& command, int expected,
-                       const std::function<double()>& server, const char* printedRows) {
+                       const std::function<ServerRun()>& server, const char* printedRows) {
     test::TempDir dir;
     auto with = [&](const std::vector<std::string>& words) {
         std::vector<std::string> args = options;
@@ -733,10 +759,9 @@ Measure programMeasure(test::HostDatabase& database, const char* operation, long
     std::vector<double> startUp;
     for (int run = 0; run < kRuns; ++run) {
         runs.push_back(runRouting(database, with(command), output, expected));
-        Timing alone(database.hostConnection(), nullptr);
-        serverTimes.push_back(server());
-        alone.stop();
-        serverCpu.push_back(alone.cpu().server);
+        const ServerRun alone = server();
+        serverTimes.push_back(alone.seconds);
+        serverCpu.push_back(alone.cpu);
         startUp.push_back(runRouting(database, with({"info"}), dir.path() / "info.txt").seconds);
     }
     std::sort(runs.begin(), runs.end(),
@@ -772,7 +797,7 @@ Measure programMeasure(test::HostDatabase& database, const char* operation, long
 
 // "zenta-routing list pending" as a script runs it (process start, login, session rows, the
 // console opened on the company, the list read and printed) beside the server's own planning
-// and execution of the list's SELECT, which the program plans once.
+// and execution of the list's SELECT in a new session, as the program's own is.
 Measure commandLineList(long orders) {
     test::HostDatabase database;
     fillListDatabase(database, orders);
@@ -785,7 +810,8 @@ Measure commandLineList(long orders) {
     return programMeasure(
         database, "cli-list", orders, "list", options, {"list", "pending"}, 0,
         [&] {
-            return serverSeconds(database.db(), listStatement(OrderPage::Pendentes), params, true);
+            return newSessionServerRun(database.conninfo(),
+                                       {{listStatement(OrderPage::Pendentes), params}});
         },
         "rows");
 }
@@ -870,7 +896,7 @@ SELECT id_integracao_log, 'OPERADOR', localtimestamp(0)
 // each, the exchanges of the last days and the registration checks), each run on a plug-in
 // instance of its own (its statements prepared afresh), beside the server's own planning and
 // execution of the same SELECTs and their round trips; and "zenta-routing health" as a cron
-// runs it, start-up included, beside the server's time for its two SELECTs.
+// runs it, start-up included, beside the server's time for its two SELECTs in a new session.
 std::vector<Measure> integrationHealth(long rows) {
     test::HostDatabase database;
     fillIntegrationLog(database, rows);
@@ -922,7 +948,13 @@ std::vector<Measure> integrationHealth(long rows) {
     // The command line: rows await attention, so it ends with status 3.
     const Measure command = programMeasure(
         database, "cli-health", rows, "run", {"--db", database.conninfo(), "--company", "1"},
-        {"health"}, 3, [&] { return serverOf(2); }, "lines");
+        {"health"}, 3,
+        [&] {
+            return newSessionServerRun(database.conninfo(),
+                                       {{std::string(readings[0].statement), readings[0].params},
+                                        {std::string(readings[1].statement), readings[1].params}});
+        },
+        "lines");
     return {window, command};
 }
 

@@ -37,6 +37,16 @@ TEST(Database, BindsTypedValuesAndReadsThemBack) {
     EXPECT_THROW(r.value(0, "missing"), DatabaseError);
 }
 
+// Every test's database is a copy of the host database, settings included: the statements are
+// planned as the host plans them.
+TEST(Database, CopiesOfTheHostDatabaseKeepItsSettings) {
+    for (const auto content : {HostDatabase::Content::Schema, HostDatabase::Content::Demo}) {
+        HostDatabase host(content);
+        EXPECT_EQ(host.db().scalar("SHOW jit").toString(), "off");
+        EXPECT_EQ(host.db().scalar("SHOW random_page_cost").toString(), "1.1");
+    }
+}
+
 // Many rows in one parameter: every item arrives as it would bound alone, whatever it holds.
 TEST(Database, ArrayParameterKeepsEveryItem) {
     HostDatabase host;

@@ -52,6 +52,20 @@ HostDatabase::HostDatabase(Content content) : m_admin(adminConninfo()) {
     m_name = "zt_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
     const char* source = content == Content::Demo ? "zenta_demo_template" : "zenta_template";
     adminExec(m_admin, "CREATE DATABASE " + m_name + " TEMPLATE " + source);
+    // A copy does not take the settings the host database was given (no JIT, the cost of an
+    // index probe): without them the statements run with plans the host never uses.
+    adminExec(m_admin,
+              std::string("DO $$ DECLARE s text; BEGIN\n"
+                          "  FOR s IN SELECT unnest(c.setconfig) FROM pg_db_role_setting c\n"
+                          "             JOIN pg_database d ON d.oid = c.setdatabase\n"
+                          "            WHERE d.datname = '") +
+                  source +
+                  "' AND c.setrole = 0 LOOP\n"
+                  "    EXECUTE format('ALTER DATABASE %I SET %I = %L', '" +
+                  m_name +
+                  "', split_part(s, '=', 1), substr(s, strpos(s, '=') + 1));\n"
+                  "  END LOOP;\n"
+                  "END $$");
     m_conninfo = replaceDbname(m_admin, m_name);
     m_db.adopt(connect());
 }

@@ -225,22 +225,27 @@ void RowWriter::header(std::vector<std::string> columns) {
 }
 
 void RowWriter::row(const std::vector<Value>& values) {
+    row(values.size(), [&](std::size_t i) -> const Value& { return values[i]; });
+}
+
+void RowWriter::row(std::size_t count, const std::function<const Value&(std::size_t)>& value) {
     if (m_json) {
         nlohmann::ordered_json object = nlohmann::ordered_json::object();
-        for (std::size_t i = 0; i < values.size() && i < m_columns.size(); ++i)
-            object[m_columns[i]] = toJson(values[i]);
+        for (std::size_t i = 0; i < count && i < m_columns.size(); ++i)
+            object[m_columns[i]] = toJson(value(i));
         m_out << object.dump() << '\n';
         return;
     }
-    // The line goes out whole: a list prints thousands of them.
-    std::string line;
-    for (std::size_t i = 0; i < values.size(); ++i) {
+    // The line goes out whole, built in one buffer kept from row to row: a list prints
+    // thousands of them.
+    m_line.clear();
+    for (std::size_t i = 0; i < count; ++i) {
         if (i)
-            line += '\t';
-        line += cell(values[i]);
+            m_line += '\t';
+        m_line += cell(value(i));
     }
-    line += '\n';
-    m_out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    m_line += '\n';
+    m_out.write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
 }
 
 void RowWriter::rowSet(const RowSet& rows, std::vector<std::string> fields,
@@ -253,12 +258,14 @@ void RowWriter::rowSet(const RowSet& rows, std::vector<std::string> fields,
     for (const auto& field : fields)
         columns.push_back(rows.fieldIndex(field));
     const auto write = [&](int r) {
-        std::vector<Value> values;
-        values.reserve(fields.size());
-        for (std::size_t f = 0; f < fields.size(); ++f)
-            values.push_back(columns[f] < 0 ? rows.value(r, fields[f])
-                                            : rows.row(r)[static_cast<std::size_t>(columns[f])]);
-        row(values);
+        const std::vector<Value>& stored = rows.row(r);
+        Value missing;
+        row(fields.size(), [&](std::size_t f) -> const Value& {
+            if (columns[f] >= 0)
+                return stored[static_cast<std::size_t>(columns[f])];
+            missing = rows.value(r, fields[f]);
+            return missing;
+        });
     };
     if (which) {
         for (const int r : *which)
