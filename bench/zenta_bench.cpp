@@ -24,7 +24,8 @@
 // few statements;
 // the exports' floor is the server's time of their reading statements and of their statement
 // writing the states, the statements and commands they sent × one round trip and the writing of
-// their file bytes (Visilog's also its customers' states read and written, one statement each);
+// their file bytes (Visilog's: the workbook writer's own time for the same cells, and its
+// customers' states read and written, one statement each);
 // the lists' is the server's own execution of the same statement (for a command-line program,
 // in a new session, as its own is); the platform operations' is
 // the requests × one kept-alive HTTP round trip + the stand-in's own time + the ids stored × one
@@ -34,9 +35,11 @@
 #include "console/core/routing_console.h"
 #include "export/core/export_run.h"
 #include "export/core/statements.h"
+#include "export/core/visilog_workbook.h"
 #include "host/core/curl_http.h"
 #include "host/core/helpers.h"
 #include "host/core/session.h"
+#include "host/workbook/model.h"
 #include "monitoring/core/integration_health.h"
 #include "returns/core/pathfind_import.h"
 #include "tests/export/export_fixture.h"
@@ -509,6 +512,34 @@ void addVisilogRow(RowSet& rows, long long order, long long customer) {
                {"NOME", Value("REGIAO METROPOLITANA")}});
 }
 
+// A workbook the export writes as it always does, kept once the export is done with it, so that
+// the same cells can be saved again for the floor.
+class KeptWorkbook final : public workbook::Workbook {
+public:
+    explicit KeptWorkbook(std::shared_ptr<workbook::detail::WorkbookModel> model)
+        : m_model(std::move(model)) {}
+    workbook::Format format() const override { return m_model->format(); }
+    workbook::Worksheet& addWorksheet(std::string_view name) override {
+        return m_model->addWorksheet(name);
+    }
+    void save(const std::filesystem::path& path) const override { m_model->save(path); }
+
+private:
+    std::shared_ptr<workbook::detail::WorkbookModel> m_model;
+};
+
+// The workbook writer's own time for the same cells: each kept workbook saved again.
+double
+workbookSaveSeconds(const std::vector<std::shared_ptr<workbook::detail::WorkbookModel>>& books,
+                    const std::filesystem::path& scratch) {
+    const auto start = Clock::now();
+    for (const auto& book : books)
+        book->save(scratch);
+    const double seconds = secondsSince(start);
+    std::filesystem::remove(scratch);
+    return seconds;
+}
+
 Measure exportRun(const char* operation, int layout, long orders, Pass pass) {
     test::HostDatabase database;
     test::TempDir dir;
@@ -529,9 +560,14 @@ Measure exportRun(const char* operation, int layout, long orders, Pass pass) {
         else
             test::FakeConsole::addPendingRow(console.pendentes(), 100000 + n, 10001 + n % 1000);
     }
+    std::vector<std::shared_ptr<workbook::detail::WorkbookModel>> books;
+    const WorkbookFactory keep = [&]() -> std::unique_ptr<workbook::Workbook> {
+        books.push_back(std::make_shared<workbook::detail::WorkbookModel>(workbook::Format::Xls));
+        return std::make_unique<KeptWorkbook>(books.back());
+    };
     const auto traceFile = dir.path() / "trace.txt";
     Timing timing(database.hostConnection(), pass == Pass::Count ? &traceFile : nullptr);
-    geraArquivosRoteirizacao(console);
+    geraArquivosRoteirizacao(console, keep);
     timing.stop();
     if (database.count("zenta_ven.pedido_integracao") != orders)
         throw std::runtime_error(std::string(operation) + " did not record every order");
@@ -539,7 +575,10 @@ Measure exportRun(const char* operation, int layout, long orders, Pass pass) {
         return {operation, orders, "order", 0, 0, {}, std::nullopt, timing.counts(), orders, {}};
 
     // The statements it sent (from the counting pass) add their round trips when printed.
-    double floor = fileBytesSeconds(folder, dir.path() / "scratch") + stateWriteSeconds(db);
+    // A workbook's bytes cost what its writer takes to lay out the cells.
+    double floor = (layout == 2 ? workbookSaveSeconds(books, dir.path() / "scratch.xls")
+                                : fileBytesSeconds(folder, dir.path() / "scratch")) +
+                   stateWriteSeconds(db);
     if (layout == 2) {
         std::vector<Value> customers;
         for (long c = 0; c < std::min(orders, 1000L); ++c)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -124,9 +125,47 @@ void WorksheetModel::put(int row, int column, CellValue value, const CellFormat&
     m_columns = m_cells.empty() ? std::pair{column, column}
                                 : std::pair{std::min(m_columns.first, column),
                                             std::max(m_columns.second, column)};
-    // Cells mostly come in row-major order: the end is where they go, found at once.
-    m_cells.insert_or_assign(m_cells.end(), CellRef{row, column},
-                             Cell{std::move(value), m_formats.intern(format)});
+    // Cells mostly come in row-major order, and a sheet holds hundreds of thousands: they are
+    // kept side by side, each at the end, or a few cells back when the row being written goes
+    // back to a column. Only a sheet written further out of order is sorted, when it is read.
+    const CellRef ref{row, column};
+    Cell cell{std::move(value), m_formats.intern(format)};
+    if (m_inOrder && !m_cells.empty() && !(m_cells.back().first < ref)) {
+        constexpr std::ptrdiff_t kNearTheEnd = 64;
+        auto at = m_cells.end();
+        const auto stop =
+            std::ssize(m_cells) > kNearTheEnd ? m_cells.end() - kNearTheEnd : m_cells.begin();
+        while (at != stop && ref < std::prev(at)->first)
+            --at;
+        if (at == m_cells.begin() || std::prev(at)->first < ref) {
+            m_cells.emplace(at, ref, std::move(cell));
+            return;
+        }
+        if (std::prev(at)->first == ref) {
+            std::prev(at)->second = std::move(cell);
+            return;
+        }
+        m_inOrder = false;
+    }
+    m_cells.emplace_back(ref, std::move(cell));
+}
+
+const WorksheetModel::Cells& WorksheetModel::cells() const {
+    if (!m_inOrder) {
+        // The stable sort keeps a cell's writes in their order; the last one stays.
+        std::stable_sort(m_cells.begin(), m_cells.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        Cells unique;
+        for (auto& entry : m_cells) {
+            if (!unique.empty() && unique.back().first == entry.first)
+                unique.back().second = std::move(entry.second);
+            else
+                unique.push_back(std::move(entry));
+        }
+        m_cells = std::move(unique);
+        m_inOrder = true;
+    }
+    return m_cells;
 }
 
 void WorksheetModel::writeText(int row, int column, std::string_view text,

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
@@ -66,8 +67,10 @@ public:
     const std::string& name() const { return m_name; }
     // Column -> width in characters, as given by the caller.
     const std::map<int, double>& columnWidths() const { return m_columnWidths; }
-    // Row-major order, which is the order both file formats want cells in.
-    const std::map<CellRef, Cell>& cells() const { return m_cells; }
+    // Row-major order, which is the order both file formats want cells in; a cell written
+    // twice holds its last value.
+    using Cells = std::deque<std::pair<CellRef, Cell>>;
+    const Cells& cells() const;
     // The first and the last column that hold a cell; meaningless while there is none.
     std::pair<int, int> columns() const { return m_columns; }
 
@@ -79,7 +82,9 @@ private:
     SheetLimits m_limits;
     FormatTable& m_formats;
     std::map<int, double> m_columnWidths;
-    std::map<CellRef, Cell> m_cells;
+    // In the order written; put in row-major order, once, when they are read.
+    mutable Cells m_cells;
+    mutable bool m_inOrder = true;
     std::pair<int, int> m_columns{0, 0};
 };
 
