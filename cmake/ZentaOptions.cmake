@@ -33,19 +33,28 @@ if(ZENTA_FUZZ)
 endif()
 
 # The heavy headers most sources of a target include, compiled once per target instead of once
-# per source. ZENTA_PCH=OFF builds without them, which shows a source that forgets an include.
+# per source. ZENTA_PCH=OFF builds without them; with ZENTA_UNITY=OFF and ZENTA_UNITY_TESTS=OFF
+# too, the build shows a source that forgets an include.
 option(ZENTA_PCH "Precompile the heavy headers of each target" ON)
 # Each test program compiled as one source: the fixtures, GoogleTest's and the JSON library's
 # templates are instantiated once per program instead of once per file, about a third of the
 # processor time. A test source's file-local names must then differ from its neighbours'.
 option(ZENTA_UNITY_TESTS "Compile each test program as one source" ON)
+# The same for the product's libraries and programs and the stand-ins: a library's sources share
+# most of their headers (their own, fmt's and the JSON library's templates, Qt's), which are then
+# read and instantiated once per library. File-local names must differ within a library too.
+option(ZENTA_UNITY "Compile each library and program of the product as one source" ON)
 set(ZENTA_PCH_CORE <nlohmann/json.hpp> <fmt/format.h> <algorithm> <functional> <map> <memory>
     <optional> <string> <string_view> <vector>)
 set(ZENTA_PCH_GUI ${ZENTA_PCH_CORE} <QAction> <QApplication> <QComboBox> <QFileDialog> <QFrame>
     <QHBoxLayout> <QHeaderView> <QLabel> <QMessageBox> <QPlainTextEdit> <QProgressBar>
     <QPushButton> <QTabWidget> <QTableView> <QTableWidget> <QVBoxLayout>)
+# A target compiled as one source (ZENTA_UNITY, ZENTA_UNITY_TESTS) reads its headers once anyway:
+# compiling them apart first only adds a compilation (the demo's programs took half as much
+# processor time again with them).
 function(zenta_precompile target)
-    if(ZENTA_PCH)
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(ZENTA_PCH AND NOT unity)
         target_precompile_headers(${target} PRIVATE ${ARGN})
     endif()
 endfunction()
