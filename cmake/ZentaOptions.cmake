@@ -12,9 +12,20 @@ target_compile_options(zenta_options INTERFACE
     $<$<AND:$<BOOL:$<TARGET_PROPERTY:ZENTA_TEST_CODE>>,$<CXX_COMPILER_ID:GNU>>:-Wno-restrict>
     # In the Check build the tests' own code is not optimised: their time goes to the database
     # and the stand-ins, and GoogleTest's templates compile in far less time at -O0. The code
-    # under test keeps -O1.
-    $<$<AND:$<CONFIG:Check>,$<BOOL:$<TARGET_PROPERTY:ZENTA_TEST_CODE>>>:-O0>
+    # under test keeps -O1. Nor has it line tables (a seventh of its compile time): GoogleTest
+    # names the file and line of a failed check itself, and a backtrace keeps the functions.
+    $<$<AND:$<CONFIG:Check>,$<BOOL:$<TARGET_PROPERTY:ZENTA_TEST_CODE>>>:-O0;-g0>
     $<$<BOOL:${ZENTA_WERROR}>:-Werror>)
+# lld, or else gold, links in a fraction of the processor time of the default linker (the
+# largest test program: 0.4 s and 0.6 s instead of 1.8 s).
+include(CheckLinkerFlag)
+foreach(linker lld gold)
+    check_linker_flag(CXX -fuse-ld=${linker} ZENTA_LINKER_${linker})
+    if(ZENTA_LINKER_${linker})
+        target_link_options(zenta_options INTERFACE -fuse-ld=${linker})
+        break()
+    endif()
+endforeach()
 if(ZENTA_SANITIZE)
     target_compile_options(zenta_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(zenta_options INTERFACE -fsanitize=address,undefined)
