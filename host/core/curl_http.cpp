@@ -15,16 +15,20 @@
 
 namespace zenta {
 
+// Outside the file-local namespace: CurlHttpClient::Handles, a member of a class with external
+// linkage, holds them.
+struct EasyCleanup {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int kMaxRedirects = 10;
 
-struct EasyCleanup {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 struct SlistCleanup {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -34,7 +38,6 @@ struct UrlCleanup {
 struct CurlFree {
     void operator()(char* text) const { curl_free(text); }
 };
-using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
 using HeaderList = std::unique_ptr<curl_slist, SlistCleanup>;
 using UrlHandle = std::unique_ptr<CURLU, UrlCleanup>;
 using CurlText = std::unique_ptr<char, CurlFree>;
@@ -72,7 +75,7 @@ enum class Cut { None, ReadTimeout, TotalTimeout, LowSpeed, TooLarge, Cancelled 
 
 // Bytes received by a moment, for the low-speed limit.
 struct Sample {
-    Clock::time_point at;
+    SteadyClock::time_point at;
     std::size_t received;
 };
 
@@ -84,10 +87,10 @@ struct Exchange {
     const Limits* limits = nullptr;
     const HttpRequest* request = nullptr;
     HttpMethod method = HttpMethod::Get; // of this hop
-    Clock::time_point deadline;
+    SteadyClock::time_point deadline;
     HttpResponse response;
-    std::optional<Clock::time_point> requestOut; // the connection is up, the request leaves
-    Clock::time_point lastActivity;
+    std::optional<SteadyClock::time_point> requestOut; // the connection is up, the request leaves
+    SteadyClock::time_point lastActivity;
     curl_off_t uploaded = 0;
     std::size_t received = 0; // header and body bytes of the answer
     std::size_t headerBytes = 0;
@@ -95,7 +98,7 @@ struct Exchange {
     Cut cut = Cut::None;
 
     void noteReceived(std::size_t bytes) {
-        const auto now = Clock::now();
+        const auto now = SteadyClock::now();
         if (received == 0)
             samples.push_back({now, 0});
         received += bytes;
@@ -104,7 +107,7 @@ struct Exchange {
 
     // Fewer than lowSpeedBytes a second over the last lowSpeedTime, once the answer has begun
     // (before its first byte the read time-out alone rules, so a server may think at length).
-    bool tooSlow(Clock::time_point now) {
+    bool tooSlow(SteadyClock::time_point now) {
         if (samples.empty())
             return false;
         if (now - samples.back().at >= kSampleStep)
@@ -180,7 +183,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
 // Called once the connection is up (new or reused), right before the request goes out.
 int onRequestOut(void* user, char*, char*, int, int) {
     auto* exchange = static_cast<Exchange*>(user);
-    exchange->requestOut = Clock::now();
+    exchange->requestOut = SteadyClock::now();
     exchange->lastActivity = *exchange->requestOut;
     return CURL_PREREQFUNC_OK;
 }
@@ -198,7 +201,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_
             return 1;
         }
     }
-    const auto now = Clock::now();
+    const auto now = SteadyClock::now();
     if (now >= exchange->deadline) {
         exchange->cut = Cut::TotalTimeout;
         return 1;
@@ -420,7 +423,8 @@ private:
 };
 
 HopResult perform(CURL* handle, const HttpRequest& request, const Hop& hop,
-                  const HttpSettings& settings, const Limits& limits, Clock::time_point deadline) {
+                  const HttpSettings& settings, const Limits& limits,
+                  SteadyClock::time_point deadline) {
     const std::string address = urlWithoutCredentials(hop.url);
     curl_easy_reset(handle);
 
@@ -458,8 +462,8 @@ HopResult perform(CURL* handle, const HttpRequest& request, const Hop& hop,
               static_cast<long>(settings.connectTimeout.count()));
     // The overall limit is kept by onProgress with its own message; libcurl's own time-out
     // stands behind it only should a wait ever pass without a progress call.
-    const auto remaining =
-        std::chrono::duration_cast<milliseconds>(deadline - Clock::now()) + milliseconds(5000);
+    const auto remaining = std::chrono::duration_cast<milliseconds>(deadline - SteadyClock::now()) +
+                           milliseconds(5000);
     setOption(handle, CURLOPT_TIMEOUT_MS, std::max(static_cast<long>(remaining.count()), 1L));
     setOption(handle, CURLOPT_ERRORBUFFER, errorText);
     setOption(handle, CURLOPT_WRITEFUNCTION, &onBody);
@@ -497,7 +501,7 @@ HopResult perform(CURL* handle, const HttpRequest& request, const Hop& hop,
     if (headers)
         setOption(handle, CURLOPT_HTTPHEADER, headers.get());
 
-    exchange.lastActivity = Clock::now();
+    exchange.lastActivity = SteadyClock::now();
     const CURLcode code = curl_easy_perform(handle);
     if (exchange.cut != Cut::None)
         throw cutError(exchange.cut, limits, address);
@@ -544,7 +548,7 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request) {
                         address);
 
     const Limits limits(request, m_settings);
-    const auto deadline = Clock::now() + limits.totalTimeout;
+    const auto deadline = SteadyClock::now() + limits.totalTimeout;
     const Lease lease(m_handles->mutex, m_handles->idle);
     if (!lease.get())
         throw HttpError(HttpError::Kind::Transfer, "Falha ao iniciar a comunicação HTTP", address);

@@ -19,8 +19,6 @@ namespace zenta {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
 bool onThreadOf(const QObject* object) { return QThread::currentThread() == object->thread(); }
 
 } // namespace
@@ -57,7 +55,7 @@ RunPanel::RunPanel(QWidget* parent) : QDialog(parent) {
 void RunPanel::start(const std::string& caption) {
     m_maximum = 0;
     m_position = 0;
-    m_caption->setText(q(caption));
+    m_caption->setText(QString::fromStdString(caption));
     m_cancelButton->setEnabled(true);
     m_cancelButton->setText("Cancelar");
     showCount();
@@ -67,7 +65,7 @@ void RunPanel::start(const std::string& caption) {
 
 void RunPanel::setCaption(const std::string& caption) {
     if (!m_cancel.requested())
-        m_caption->setText(q(caption));
+        m_caption->setText(QString::fromStdString(caption));
 }
 
 void RunPanel::setMaximum(int maximum) {
@@ -85,7 +83,8 @@ void RunPanel::showCount() {
     m_bar->setRange(0, m_maximum > 0 ? m_maximum : 0);
     if (m_maximum > 0)
         m_bar->setValue(std::min(m_position, m_maximum));
-    m_count->setText(m_maximum > 0 ? q(recordCount(m_position, m_maximum)) : QString());
+    m_count->setText(m_maximum > 0 ? QString::fromStdString(recordCount(m_position, m_maximum))
+                                   : QString());
 }
 
 void RunPanel::requestCancel() {

@@ -11,8 +11,6 @@ namespace zenta::workbook::detail {
 
 namespace {
 
-using namespace std::chrono;
-
 // Excel refuses longer cell text; counted in UTF-16 units, its own notion of a character.
 constexpr std::size_t kMaxTextLength = 32767;
 constexpr std::size_t kMaxSheetNameLength = 31;
@@ -189,7 +187,7 @@ void WorksheetModel::writeNumber(int row, int column, double value, const CellFo
     put(row, column, value, format);
 }
 
-void WorksheetModel::writeDateTime(int row, int column, local_seconds value,
+void WorksheetModel::writeDateTime(int row, int column, std::chrono::local_seconds value,
                                    const CellFormat& format) {
     if (format.numberFormat.empty() || format.numberFormat == "General") {
         throw std::invalid_argument("Date in cell " + cellName(row, column) +
@@ -290,7 +288,9 @@ std::size_t utf16Length(std::string_view text) {
     return length;
 }
 
-double excelSerialDate(local_seconds value) {
+double excelSerialDate(std::chrono::local_seconds value) {
+    // Here only: the workbook's other sources meet this one in a single compilation.
+    using namespace std::chrono;
     // Excel believes 1900 was a leap year, so serial numbers before March 1900 mean a
     // different day in Excel than in every reader that does the arithmetic correctly.
     constexpr local_days firstUnambiguous{year{1900} / March / 1};

@@ -15,7 +15,7 @@ using test::nestedObjects;
 
 struct DepthCase {
     const char* name;
-    std::string text;
+    test::RowText text;
     std::size_t maxDepth;
     bool within;
 };
@@ -24,7 +24,7 @@ class JsonDepth : public ::testing::TestWithParam<DepthCase> {};
 
 TEST_P(JsonDepth, CountsOnlyTheBracketsOutsideStrings) {
     const DepthCase& c = GetParam();
-    EXPECT_EQ(jsonDepthWithin(c.text, c.maxDepth), c.within);
+    EXPECT_EQ(jsonDepthWithin(c.text(), c.maxDepth), c.within);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,10 +46,13 @@ INSTANTIATE_TEST_SUITE_P(
         DepthCase{"UnclosedStringHidesTheRest", R"({"a":"[[[[)", 1, true},
         DepthCase{"AtTheLimit", nestedObjects(kJsonMaxDepth - 1), kJsonMaxDepth, true},
         DepthCase{"OnePastTheLimit", nestedObjects(kJsonMaxDepth), kJsonMaxDepth, false},
-        DepthCase{"HostileObjects", nestedObjects(kHostileDepth), kJsonMaxDepth, false},
-        DepthCase{"HostileArrays", nestedArrays(kHostileDepth), kJsonMaxDepth, false},
+        DepthCase{"HostileObjects", [] { return nestedObjects(kHostileDepth); }, kJsonMaxDepth,
+                  false},
+        DepthCase{"HostileArrays", [] { return nestedArrays(kHostileDepth); }, kJsonMaxDepth,
+                  false},
         // An answer cut short still counts what it opened.
-        DepthCase{"HostileUnclosed", std::string(kHostileDepth, '['), kJsonMaxDepth, false}),
+        DepthCase{"HostileUnclosed", [] { return std::string(kHostileDepth, '['); }, kJsonMaxDepth,
+                  false}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ParseBoundedJson, ReadsWhatNestsUpToTheLimit) {

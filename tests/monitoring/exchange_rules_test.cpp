@@ -65,7 +65,7 @@ using zenta::test::nestedObjects;
 
 struct DeepFieldCase {
     const char* name;
-    std::string json;
+    zenta::test::RowText json;
     const char* expected;
 };
 
@@ -74,7 +74,7 @@ class FieldSearchAtDepth : public ::testing::TestWithParam<DeepFieldCase> {};
 // The same rules hundreds of levels down, where the walk keeps its own stack of open objects.
 TEST_P(FieldSearchAtDepth, KeepsTheRulesWhereverTheFieldLies) {
     const DeepFieldCase& c = GetParam();
-    EXPECT_EQ(getCamposJsonString(c.json, "id"), c.expected);
+    EXPECT_EQ(getCamposJsonString(c.json(), "id"), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,15 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
         DeepFieldCase{"MatchBeforeADeepEmptyArrayStands",
                       R"({"id":"first","n":)" + nestedObjects(150, R"({"e":[]})") + "}", "first"},
         DeepFieldCase{"NonAsciiDeep", nestedObjects(200, R"({"ID":"São"})"), "S?o"},
-        DeepFieldCase{"HostileObjects", nestedObjects(kHostileDepth, R"({"id":"x"})"), ""},
-        DeepFieldCase{"HostileArrays", R"({"id":"x","d":)" + nestedArrays(kHostileDepth) + "}", ""},
+        DeepFieldCase{"HostileObjects",
+                      [] { return nestedObjects(kHostileDepth, R"({"id":"x"})"); }, ""},
+        DeepFieldCase{"HostileArrays",
+                      [] { return R"({"id":"x","d":)" + nestedArrays(kHostileDepth) + "}"; }, ""},
         DeepFieldCase{"HostileFirstElements",
-                      nested(R"({"d":[)", kHostileDepth / 2, R"({"id":"x"})", "]}"), ""}),
+                      [] { return nested(R"({"d":[)", kHostileDepth / 2, R"({"id":"x"})", "]}"); },
+                      ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct HostileCase {
     const char* name;
-    std::string answer;
+    zenta::test::RowText answer;
 };
 
 class HostileAnswer : public ::testing::TestWithParam<HostileCase> {};
@@ -130,7 +133,7 @@ class HostileAnswer : public ::testing::TestWithParam<HostileCase> {};
 // Every field a reader looks for stands at the top of the answer, ahead of the deep part: the
 // answer is refused whole, as one that does not parse.
 TEST_P(HostileAnswer, EveryReaderTakesItAsAnAnswerThatDoesNotParse) {
-    const std::string& answer = GetParam().answer;
+    const std::string answer = GetParam().answer();
     for (const char* field : {"success", "id", "data", "codigo", "status", "error"})
         EXPECT_EQ(getCamposJsonString(answer, field), "") << field;
     EXPECT_EQ(tokenFromAnswer(Platform::Ravex, answer), std::nullopt);
@@ -147,12 +150,17 @@ const std::string kEveryField =
 INSTANTIATE_TEST_SUITE_P(
     Answers, HostileAnswer,
     ::testing::Values(
-        HostileCase{"TwentyThousandObjects", kEveryField + nestedObjects(20000) + "}"},
-        HostileCase{"DeepObjects", kEveryField + nestedObjects(kHostileDepth) + "}"},
-        HostileCase{"DeepArrays", kEveryField + nestedArrays(kHostileDepth) + "}"},
+        HostileCase{"TwentyThousandObjects",
+                    [] { return kEveryField + nestedObjects(20000) + "}"; }},
+        HostileCase{"DeepObjects", [] { return kEveryField + nestedObjects(kHostileDepth) + "}"; }},
+        HostileCase{"DeepArrays", [] { return kEveryField + nestedArrays(kHostileDepth) + "}"; }},
         HostileCase{"DeepFirstElements",
-                    kEveryField + nested(R"([{"data":)", kHostileDepth / 2, "1", "}]") + "}"},
-        HostileCase{"DeepAndCutShort", kEveryField + std::string(kHostileDepth, '[')}),
+                    [] {
+                        return kEveryField + nested(R"([{"data":)", kHostileDepth / 2, "1", "}]") +
+                               "}";
+                    }},
+        HostileCase{"DeepAndCutShort",
+                    [] { return kEveryField + std::string(kHostileDepth, '['); }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // The same fields with the nesting at the limit: the readers find them.

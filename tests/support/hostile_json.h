@@ -3,8 +3,11 @@
 // JSON nested far past any reader's depth limit, and answers of several megabytes.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace zenta::test {
 
@@ -34,6 +37,22 @@ inline std::string nestedObjects(std::size_t levels, std::string_view inner = "{
 inline std::string nestedArrays(std::size_t levels, std::string_view inner = "") {
     return nested("[", levels, inner, "]");
 }
+
+// A table row's text, made when its case runs: a test process registers every row of its program
+// (and copies each several times) to run one case, and the hostile texts are megabytes.
+class RowText {
+public:
+    RowText(std::string text) : m_make([text = std::move(text)] { return text; }) {}
+    RowText(const char* text) : RowText(std::string(text)) {}
+    template <class Make>
+    requires std::is_invocable_r_v<std::string, const Make&> RowText(Make make)
+        : m_make(std::move(make)) {}
+
+    std::string operator()() const { return m_make(); }
+
+private:
+    std::function<std::string()> m_make;
+};
 
 // A Ravex-shaped answer ({"success":true,"data":[...]}) of at least `bytes` bytes, wide rather
 // than deep: many small route objects.

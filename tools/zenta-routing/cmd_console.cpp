@@ -104,7 +104,7 @@ int exportGrid(Context& context, const std::vector<std::string>& arguments) {
     return kExitDone;
 }
 
-const bool registered = registerCommand(
+const bool registeredList = registerCommand(
     {"list",
      "list pending|inconsistent|sent|routed|products|vehicles|customers",
      list,
@@ -114,7 +114,7 @@ const bool registered = registerCommand(
      {"pendentes, inconsistentes, enviados, roteirizados, produtos, veiculos, clientes  os "
       "mesmos nomes em português"},
      false});
-const bool registeredExport = registerCommand(
+const bool registeredExportGrid = registerCommand(
     {"export-grid",
      "export-grid pending|sent|inconsistent --out ARQUIVO",
      exportGrid,

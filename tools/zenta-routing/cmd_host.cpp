@@ -36,7 +36,7 @@ int info(Context& context, const std::vector<std::string>& args) {
     return 0;
 }
 
-const bool registered = registerCommand(
+const bool registeredInfo = registerCommand(
     {"info",
      "info",
      info,

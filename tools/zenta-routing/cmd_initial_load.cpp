@@ -240,7 +240,7 @@ void listInitialLoad(Context& context, ListaCarga page) {
 
 namespace {
 
-const bool registered = registerCommand(
+const bool registeredInitialLoad = registerCommand(
     {"initial-load",
      kUsage,
      initialLoad,

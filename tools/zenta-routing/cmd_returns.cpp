@@ -395,7 +395,7 @@ int undoReturn(Context& context, const std::vector<std::string>& args) {
     return kExitDone;
 }
 
-const bool registered =
+const bool registeredImportReturn =
     registerCommand(
         {"import-return",
          "import-return [--check] [ARQUIVO]",

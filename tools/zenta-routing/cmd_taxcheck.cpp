@@ -54,7 +54,7 @@ int taxCheck(Context& context, std::vector<std::string> args) {
     return queried == 0 ? context.stop(reason) : context.partly(reason);
 }
 
-const bool registered = registerCommand(
+const bool registeredTaxCheck = registerCommand(
     {"tax-check",
      "tax-check --orders N,N,...",
      [](Context& context, const std::vector<std::string>& args) { return taxCheck(context, args); },

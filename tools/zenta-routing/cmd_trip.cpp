@@ -63,7 +63,7 @@ int trip(Context& context, const std::vector<std::string>& args) {
     return outcome == PressOutcome::Done ? kExitDone : kExitStopped;
 }
 
-const bool registered = registerCommand(
+const bool registeredTrip = registerCommand(
     {"trip",
      "trip MANIFEST envia|resolve|cancela",
      [](Context& context, const std::vector<std::string>& args) { return trip(context, args); },

@@ -12,7 +12,7 @@ namespace zenta::fake {
 
 namespace {
 
-const char* const kPath = "/ManagerAPIWeb/nfe/conscad";
+const char* const kConsultaPath = "/ManagerAPIWeb/nfe/conscad";
 
 std::string digits(const std::string& text) {
     std::string out;
@@ -105,9 +105,10 @@ public:
     std::string name() const override { return "edocmanager"; }
 
     void install(ServiceContext& context) override {
-        context.get(kPath, [this, &context](const httplib::Request& req, httplib::Response& res) {
-            answer(req, res, context);
-        });
+        context.get(kConsultaPath,
+                    [this, &context](const httplib::Request& req, httplib::Response& res) {
+                        answer(req, res, context);
+                    });
     }
 
     void script(const nlohmann::json& section) override {

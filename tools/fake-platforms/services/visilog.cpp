@@ -11,7 +11,7 @@ namespace zenta::fake {
 namespace {
 
 // A pattern: the dot is literal.
-const char* const kPath = "/Visilog_Rotas_PR_G/Service/VisiLog_Rotas_PRO_WS\\.asmx";
+const char* const kServicePath = "/Visilog_Rotas_PR_G/Service/VisiLog_Rotas_PRO_WS\\.asmx";
 const char* const kEnvelopeNamespace = "http://schemas.xmlsoap.org/soap/envelope/";
 const char* const kDefaultNamespace = "http://tempuri.org/";
 const char* const kParameters[] = {"SeacAut", "Lote", "status", "codRota", "dateI", "dateF"};
@@ -153,9 +153,10 @@ public:
     std::string name() const override { return "visilog"; }
 
     void install(ServiceContext& context) override {
-        context.post(kPath, [this, &context](const httplib::Request& req, httplib::Response& res) {
-            answer(req, res, context);
-        });
+        context.post(kServicePath,
+                     [this, &context](const httplib::Request& req, httplib::Response& res) {
+                         answer(req, res, context);
+                     });
     }
 
     void script(const nlohmann::json& section) override {
