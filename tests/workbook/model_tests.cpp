@@ -322,6 +322,31 @@ TEST_F(CellOrder, AnyWritingOrderMakesTheSameFile) {
     EXPECT_EQ(anyOrder, rowMajor);
 }
 
+// A sheet written column by column goes back hundreds of cells at a time, further than the
+// few a row's late cell goes back: its cells are put in order when it is saved, a cell written
+// twice keeping its last content.
+TEST_F(CellOrder, ColumnByColumnMakesTheSameFileAsRowByRow) {
+    constexpr int kRows = 300;
+    constexpr int kColumns = 4;
+    auto save = [&](const std::string& name, bool byColumn) {
+        auto book = createWorkbook(Format::Xls);
+        Worksheet& sheet = book->addWorksheet("Folha");
+        for (int outer = 0; outer < (byColumn ? kColumns : kRows); ++outer)
+            for (int inner = 0; inner < (byColumn ? kRows : kColumns); ++inner) {
+                const int row = byColumn ? inner : outer;
+                const int column = byColumn ? outer : inner;
+                sheet.writeText(row, column,
+                                "R" + std::to_string(row) + "C" + std::to_string(column));
+            }
+        if (byColumn)
+            sheet.writeNumber(150, 0, 1); // replaced by the text below
+        sheet.writeText(150, 0, "R150C0");
+        book->save(folder() / name);
+        return zenta::test::readFile(folder() / name);
+    };
+    EXPECT_EQ(save("colunas.xls", true), save("linhas.xls", false));
+}
+
 TEST_P(SaveFailure, WorkbookWithoutSheetIsRefused) {
     auto book = createWorkbook(GetParam());
     const auto path = folder() / ("vazio" + extensionOf(GetParam()));
