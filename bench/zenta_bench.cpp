@@ -156,15 +156,11 @@ struct ServerRun {
     double seconds = 0;
     double cpu = 0; // the session's processor time, from its start
 };
-ServerRun newSessionServerRun(const std::string& conninfo,
+ServerRun newSessionServerRun(const test::HostDatabase& database,
                               const std::vector<std::pair<std::string, Params>>& statements) {
-    std::unique_ptr<PGconn, decltype(&PQfinish)> connection(PQconnectdb(conninfo.c_str()),
-                                                            &PQfinish);
-    if (PQstatus(connection.get()) != CONNECTION_OK)
-        throw std::runtime_error(PQerrorMessage(connection.get()));
+    const test::HostDatabase::Session connection = database.newSession();
     Database session;
     session.adopt(connection.get());
-    session.execute("CALL zenta.set_nls_parameters()");
     ServerRun run;
     for (const auto& [statement, params] : statements)
         run.seconds += serverSeconds(session, statement, params, true);
@@ -849,8 +845,7 @@ Measure commandLineList(long orders) {
     return programMeasure(
         database, "cli-list", orders, "list", options, {"list", "pending"}, 0,
         [&] {
-            return newSessionServerRun(database.conninfo(),
-                                       {{listStatement(OrderPage::Pendentes), params}});
+            return newSessionServerRun(database, {{listStatement(OrderPage::Pendentes), params}});
         },
         "rows");
 }
@@ -989,7 +984,7 @@ std::vector<Measure> integrationHealth(long rows) {
         database, "cli-health", rows, "run", {"--db", database.conninfo(), "--company", "1"},
         {"health"}, 3,
         [&] {
-            return newSessionServerRun(database.conninfo(),
+            return newSessionServerRun(database,
                                        {{std::string(readings[0].statement), readings[0].params},
                                         {std::string(readings[1].statement), readings[1].params}});
         },

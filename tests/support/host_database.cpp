@@ -80,12 +80,16 @@ HostDatabase::~HostDatabase() {
     }
 }
 
-pg_conn* HostDatabase::connect() {
-    std::unique_ptr<pg_conn, Finish> conn(PQconnectdb(m_conninfo.c_str()));
+HostDatabase::Session HostDatabase::newSession() const {
+    Session conn(PQconnectdb(m_conninfo.c_str()));
     if (PQstatus(conn.get()) != CONNECTION_OK)
         throw std::runtime_error(std::string("cannot connect: ") + PQerrorMessage(conn.get()));
     prepareHostSession(conn.get());
-    m_connections.push_back(std::move(conn));
+    return conn;
+}
+
+pg_conn* HostDatabase::connect() {
+    m_connections.push_back(newSession());
     return m_connections.back().get();
 }
 

@@ -24,6 +24,12 @@ public:
     // A new connection in the host's manner (session formats, time zone), closed with the
     // fixture. The first one is the host connection of `db()`.
     pg_conn* connect();
+    struct Finish {
+        void operator()(pg_conn* c) const;
+    };
+    using Session = std::unique_ptr<pg_conn, Finish>;
+    // The same, owned by the caller: closed when the caller lets it go.
+    Session newSession() const;
     pg_conn* hostConnection() const { return m_connections.front().get(); }
     // A Database that has adopted the first connection.
     Database& db() { return m_db; }
@@ -35,13 +41,10 @@ public:
     long count(const std::string& table);
 
 private:
-    struct Finish {
-        void operator()(pg_conn* c) const;
-    };
     std::string m_admin;
     std::string m_name;
     std::string m_conninfo;
-    std::vector<std::unique_ptr<pg_conn, Finish>> m_connections;
+    std::vector<Session> m_connections;
     Database m_db;
 };
 

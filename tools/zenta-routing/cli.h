@@ -134,8 +134,6 @@ public:
     RowWriter(std::ostream& out, bool json) : m_out(out), m_json(json) {}
     void header(std::vector<std::string> columns);
     void row(const std::vector<Value>& values);
-    // A row of `count` values, each read where it is kept.
-    void row(std::size_t count, const std::function<const Value&(std::size_t)>& value);
     void result(const Result& rows); // header and every row of a statement's result
     // Header and rows of an in-memory list: the given fields (every field when none) of the
     // given rows (every row when not given).
@@ -143,6 +141,9 @@ public:
                 const std::optional<std::vector<int>>& which = std::nullopt);
 
 private:
+    // A row of `count` values, each read where it is kept.
+    void row(std::size_t count, const std::function<const Value&(std::size_t)>& value);
+
     std::ostream& m_out;
     bool m_json;
     std::vector<std::string> m_columns;
